@@ -1,0 +1,2 @@
+// Placeholder entry point until the front-ends land.
+int main() { return 0; }

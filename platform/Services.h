@@ -1,0 +1,123 @@
+#pragma once
+
+// Small services the game asks of the platform: the running platform,
+// random numbers, haptics, analytics, the diagnostic log, and the record of
+// what the game did that the headless driver reports as events.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace encore {
+
+enum class RuntimePlatform { Android, Other };
+
+// Random whole numbers; the upper bound is excluded.
+class Random {
+public:
+    explicit Random(uint32_t seed);
+    // min when maxExclusive <= min
+    int32_t Range(int32_t min, int32_t maxExclusive);
+
+private:
+    std::mt19937 engine_;
+};
+
+// --- Event record -----------------------------------------------------------
+
+using EventValue = std::variant<int64_t, double, bool, std::string>;
+using EventParams = std::map<std::string, EventValue, std::less<>>;
+
+// What the game did that a tester wants to see, in order. Each entry is one
+// line of JSON text; the headless driver hands them out with `events`.
+class EventLog {
+public:
+    void Analytics(std::string_view name, const EventParams& params);
+    void Flush();
+    void Haptic(std::string_view pulse);                       // "selection" or "pop"
+    void Audio(std::string_view source, std::string_view action);  // "play" or "pause"
+    void Log(std::string_view text);
+
+    // Everything recorded since the last call, oldest first.
+    std::vector<std::string> Take();
+
+private:
+    std::vector<std::string> entries_;
+};
+
+// --- Diagnostic log ---------------------------------------------------------
+
+class Log {
+public:
+    explicit Log(EventLog& events, bool verbose = false) : events_(events), verbose_(verbose) {}
+    void Write(std::string_view line);
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    EventLog& events_;
+    bool verbose_;
+    std::vector<std::string> lines_;
+};
+
+// --- Haptics ----------------------------------------------------------------
+
+class Haptics {
+public:
+    virtual ~Haptics() = default;
+    virtual void SelectionPulse() = 0;   // the lightest preset, used on Android
+    virtual void PopVibration() = 0;     // a short pop, used elsewhere
+};
+
+// Records each pulse; the desktop has no motor to drive.
+class RecordedHaptics final : public Haptics {
+public:
+    explicit RecordedHaptics(EventLog& events) : events_(events) {}
+    void SelectionPulse() override;
+    void PopVibration() override;
+
+private:
+    EventLog& events_;
+};
+
+// --- Analytics --------------------------------------------------------------
+
+class AnalyticsReporter {
+public:
+    virtual ~AnalyticsReporter() = default;
+    virtual void Report(std::string_view event, const EventParams& params) = 0;
+    virtual void Flush() = 0;
+};
+
+// Stands in on platforms without an analytics client: accepts every call and
+// sends nothing. Calls are still recorded for testers.
+class NullReporter final : public AnalyticsReporter {
+public:
+    explicit NullReporter(EventLog& events) : events_(events) {}
+    void Report(std::string_view event, const EventParams& params) override;
+    void Flush() override;
+
+private:
+    EventLog& events_;
+};
+
+// Our Android client: buffers events and, on each flush, appends each one as
+// a JSON line to a file (events.jsonl beside the save).
+class FileAnalyticsClient final : public AnalyticsReporter {
+public:
+    FileAnalyticsClient(std::filesystem::path file, EventLog& events);
+    void Report(std::string_view event, const EventParams& params) override;
+    void Flush() override;
+
+private:
+    std::filesystem::path file_;
+    EventLog& events_;
+    std::vector<std::string> buffer_;
+};
+
+}  // namespace encore

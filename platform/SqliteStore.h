@@ -1,0 +1,43 @@
+#pragma once
+
+// The save file: the preferences store on SQLite. Reads come from the copy
+// loaded at open; Commit() writes the changed keys in one transaction.
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/Store.h"
+
+struct sqlite3;
+
+namespace encore {
+
+// One line naming the file and what is wrong with it.
+class SaveError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SqliteStore final : public SaveStore {
+public:
+    // Opens the save, creating it (and its folder, mode 0700; the file 0600)
+    // when missing. Throws SaveError when the file is not an Encore save; the
+    // file is then left exactly as it was.
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& file);
+    ~SqliteStore() override;  // commits and closes
+
+    void Commit() override;
+    void Close();
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    SqliteStore(std::filesystem::path file, sqlite3* db);
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+};
+
+// $XDG_DATA_HOME/encore/save.db, else ~/.local/share/encore/save.db.
+std::filesystem::path DefaultSavePath();
+
+}  // namespace encore

@@ -1,0 +1,105 @@
+#pragma once
+
+// The tweening service: float, integer and position tweens advanced by the
+// frame loop, plus preset tweens configured on scene objects.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+
+namespace encore {
+
+enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutCubic, OutBack, InOutSine };
+
+float Evaluate(Ease ease, float t);  // t in 0..1
+// "linear", "inQuad", "outQuad", ...; false for an unknown name
+bool ParseEase(std::string_view name, Ease& ease);
+
+struct TweenOptions {
+    float delay = 0;
+    Ease ease = Ease::OutQuad;
+    std::string id;                     // empty: no id
+    std::function<void()> onStart;      // first update after the delay
+    std::function<void()> onComplete;   // after the last update
+};
+
+class TweenPreset;
+
+class Tweens {
+public:
+    Tweens();
+    ~Tweens();
+
+    // Each update gets the eased value; the last one is exactly `to`.
+    void Float(float from, float to, float duration, std::function<void(float)> onUpdate,
+               TweenOptions options = {});
+    // Values are rounded to the nearest integer.
+    void Int(int32_t from, int32_t to, float duration, std::function<void(int32_t)> onUpdate,
+             TweenOptions options = {});
+    // Moves from wherever the object is when the tween starts.
+    void Move(GameObject& target, Vec3 to, float duration, TweenOptions options = {});
+
+    // Pauses every tween and preset with this id; paused tweens never complete.
+    void PauseById(std::string_view id);
+    // Restarts every tween and preset with this id from the beginning, delay included.
+    void RestartById(std::string_view id);
+    // Restarts the presets on this object.
+    void RestartPresets(GameObject& object);
+
+    void Update(double deltaTime);
+    // Drops the tweens that move this object or its subtree (it is being destroyed).
+    void Forget(const GameObject& object);
+    size_t RunningCount() const;
+
+    void AddPreset(TweenPreset& preset);
+    void RemovePreset(TweenPreset& preset);
+
+private:
+    struct Tween;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+    std::vector<TweenPreset*> presets_;
+};
+
+// A tween set up in the scene on its object: "moveBy" (offset from where the
+// object is at the restart), "fade" (object alpha) or "scale" (object scale).
+class TweenPreset : public ComponentOf<TweenPreset> {
+public:
+    static constexpr std::string_view kType = "TweenPreset";
+    std::string id;
+    std::string kind = "moveBy";
+    float from = 0, to = 1;             // fade and scale
+    float offsetX = 0, offsetY = 0, offsetZ = 0;  // moveBy
+    float duration = 1;
+    float delay = 0;
+    std::string ease = "outQuad";
+    bool autoPlay = false;              // restart whenever the object becomes active
+    bool hideOnComplete = false;
+
+    TweenPreset() = default;
+    TweenPreset(const TweenPreset& other);
+    TweenPreset& operator=(const TweenPreset&) = delete;
+    ~TweenPreset() override;
+
+    void Restart();
+    void Pause();
+    bool playing() const { return playing_; }
+    // Advanced by Tweens::Update.
+    void Step(double deltaTime);
+
+    void Awake() override;     // registers with the tween service
+    void OnEnable() override;
+    void Reflect(FieldVisitor& v) override;
+
+private:
+    Tweens* owner_ = nullptr;
+    bool playing_ = false;
+    bool started_ = false;
+    double elapsed_ = 0;
+    Vec3 origin_;
+};
+
+}  // namespace encore

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Installs the Debian packages Encore needs to build, play and test, when
+# any of them is missing. Runs apt-get as root, else through sudo.
+set -eu
+
+packages="g++ cmake make pkg-config libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev librsvg2-common fonts-dejavu-core"
+if [ "${1:-}" = "--test" ]; then
+    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev"
+fi
+
+missing=""
+for p in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    echo "error: packages missing ($missing) and neither root nor sudo is available" >&2
+    exit 1
+fi
+$sudo apt-get update
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
