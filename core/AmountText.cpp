@@ -1,0 +1,43 @@
+#include "core/AmountText.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+namespace encore {
+
+std::string TotalsAmountText(int32_t value)
+{
+    if (value <= 99999) return std::to_string(value);
+    // Single precision, as the totals have always been shown; it is exact for
+    // every whole number below 2^24. Above that its rounding error reaches
+    // the second decimal, so the largest totals are divided in double.
+    if (value < (1 << 24)) return fmt::format("{:.2f}k", static_cast<float>(value) / 1000.0f);
+    return fmt::format("{:.2f}k", static_cast<double>(value) / 1000.0);
+}
+
+std::string ShopAmountText(int32_t value)
+{
+    if (value <= 9999) return std::to_string(value);
+    return fmt::format("{}k", value / 1000);
+}
+
+std::string PlusAmountText(int32_t value) { return "+" + std::to_string(value); }
+
+int32_t SaturatingAdd(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + b;
+    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(sum);
+}
+
+int32_t SaturatingMultiply(int32_t a, int32_t b)
+{
+    const int64_t product = static_cast<int64_t>(a) * b;
+    if (product > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (product < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(product);
+}
+
+}  // namespace encore

@@ -1,0 +1,22 @@
+#pragma once
+
+// How amounts read on screen, and how saved counters grow.
+
+#include <cstdint>
+#include <string>
+
+namespace encore {
+
+// Coin and fan totals, the info panel: plain up to 99999, then thousands with
+// two decimals and "k" (123456 reads "123.46k").
+std::string TotalsAmountText(int32_t value);
+// Shop prices: plain up to 9999, then whole thousands and "k" (142000 reads "142k").
+std::string ShopAmountText(int32_t value);
+// "+" and the plain number, for coin pops and rewards.
+std::string PlusAmountText(int32_t value);
+
+// Saved counters stop at the 32-bit limit instead of wrapping to negative.
+int32_t SaturatingAdd(int32_t a, int32_t b);
+int32_t SaturatingMultiply(int32_t a, int32_t b);
+
+}  // namespace encore

@@ -1,0 +1,74 @@
+#pragma once
+
+// The time-based economy: the income tick, the tap award, the fan tick, the
+// coin pops and the totals on the main screen. Owns the saved economy values.
+
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+class FansControll;
+class ShopDecorationScene1;
+class ShopDecorationScene2;
+class ShopInstrument;
+class ShopModels;
+
+class CoinsManager : public ComponentOf<CoinsManager> {
+public:
+    static constexpr std::string_view kType = "CoinsManager";
+
+    float timer = 0;             // seconds since the pending press
+    float delayActiveCoins = 0;  // seconds from a press to its tap award
+    Label* textTotalCoins = nullptr;
+    Label* textTotalFans = nullptr;
+    GameObject* CoinsList = nullptr;  // Object Pool: its children are the coin pops (child 0 is none)
+    GameObject* CoinsStartingPosition = nullptr;
+    Image* notificationBandGroup = nullptr;
+    Image* notificationInstrument = nullptr;
+    Image* notificationSceneProbs = nullptr;
+    ShopModels* objShopModels = nullptr;
+    ShopInstrument* objShopInstrument = nullptr;
+    ShopDecorationScene1* objShopDecoration1 = nullptr;
+    ShopDecorationScene2* objShopDecoration2 = nullptr;
+    FansControll* objFansControll = nullptr;
+    bool isTouchDown = false;  // a tap award is pending
+    int32_t coinIndex = 1;
+
+    // --- saved economy values
+    int32_t TotalCoins() const;
+    void SetTotalCoins(int32_t value);
+    int32_t CoinsPrice() const;  // key "Coins"
+    void SetCoinsPrice(int32_t value);
+    int32_t TotalFans() const;
+    void SetTotalFans(int32_t value);
+    int32_t FansNumber() const;  // key "FansCounter"
+    void SetFansNumber(int32_t value);
+    int32_t TicketPrice() const;
+    void SetTicketPrice(int32_t value);
+    int32_t TotalSponser() const;
+    void SetTotalSponser(int32_t value);
+    int32_t AFKincome() const;
+    void SetAFKincome(int32_t value);
+
+    void Awake() override;   // writes both totals
+    void Start() override;   // starts the income tick and the fan tick
+    void Update() override;  // the tap path
+
+    void CoinsEarn();
+    void FansCounters();
+    void SetText();
+    void CheckNotificationOnPassivecoins();
+    void CheckNotificationOnBuy();
+
+    void Reflect(FieldVisitor& v) override;
+    void DeclareOperations(OperationTable& table) override;
+    void Validate(SceneCheck& check) const override;
+
+private:
+    static std::string PriceToString(int32_t price);
+};
+
+}  // namespace encore

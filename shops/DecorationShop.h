@@ -1,0 +1,59 @@
+#pragma once
+
+// A venue's decoration shop: one-off props that stay in the venue once
+// bought. Venue 1 and the other venues each have their own instance, under
+// the two class names below.
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+class DecorationShop : public Component {
+public:
+    struct ModelInfo {
+        Picture Logo;
+        std::string name;
+        std::string discription;
+        GameObject* DecorationProb = nullptr;  // the prop in the venue, hidden until bought
+        int32_t PriceModels = 0;
+        void Reflect(FieldVisitor& v);
+    };
+
+    GameObject* ListItem = nullptr;
+    GameObject* windowCongratulation = nullptr;  // never shown by these shops
+    std::vector<Image*> Logo;
+    std::vector<Label*> textTitle;
+    std::vector<Label*> textDiscription;
+    std::vector<GameObject*> buyButton;
+    std::vector<GameObject*> DoneButton;
+    std::vector<Label*> textPriceBuy;
+    Image* indicatorDecoration = nullptr;
+    Picture NormalSprite;
+    Picture DisableSprite;
+    int32_t CurrentIndex = 0;
+    std::vector<ModelInfo> modelInfo;
+
+    std::string IsModelBuyed() const;
+    void SetIsModelBuyed(const std::string& value);
+
+    void Start() override;  // InitializeVariables, then IndicatorControll
+
+    void OpenList();
+    void SetButtonState();
+    void IndicatorControll();
+    void BuyModel(int32_t index);
+
+    void Reflect(FieldVisitor& v) override;
+    void DeclareOperations(OperationTable& table) override;
+    void Validate(SceneCheck& check) const override;
+
+private:
+    void InitializeVariables();
+    static std::string PriceToString(int32_t price);
+};
+
+}  // namespace encore

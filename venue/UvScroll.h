@@ -1,0 +1,24 @@
+#pragma once
+
+// Slides the main texture of its object's own material with the game clock.
+
+#include "platform/Engine.h"
+#include "platform/Visuals.h"
+
+namespace encore {
+
+class UvScroll : public ComponentOf<UvScroll> {
+public:
+    static constexpr std::string_view kType = "UvScroll";
+
+    float scrollSpeed_u = 0.5f;  // texture widths per second
+    float scrollSpeed_v = 0.5f;  // texture heights per second
+    Renderer* rend = nullptr;    // taken from the object at start-up
+
+    void Start() override;
+    void Update() override;
+
+    void Reflect(FieldVisitor& v) override;
+};
+
+}  // namespace encore
