@@ -141,23 +141,12 @@ void GameManager::Vibrate() {}
 void GameManager::SetBandName(Label&) {}
 AnalyticsReporter& GameManager::AnalyticsInstance() { return *analyticsReporter_; }
 void GameManager::ResetAnalyticsInstance() { analyticsReporter_.reset(); }
-void GameManager::OpenRankWindow() {}
 void GameManager::RewardLevelComplete() {}
 void GameManager::CollectAnswerReward() {}
 void GameManager::CollectSponserReward() {}
 void GameManager::CollectDonationReward() {}
 void GameManager::CollectWellcomeBackReward() {}
-void GameManager::popupringNotification() {}
-void GameManager::PopupWindowopen() {}
 void GameManager::InvokeResetPopupringNotification() {}
-void GameManager::SetPopUpWindowState(const std::string&) {}
-void GameManager::OpenQuesitonWindow() {}
-void GameManager::CheckAnswer(int32_t) {}
-void GameManager::welcomeBackReward() {}
-void GameManager::OpenBandGroupWindow() {}
-void GameManager::OpenInstrumentWindow() {}
-void GameManager::OpenDecorationWindow() {}
-void GameManager::OpenInfoWindow() {}
 std::string GameManager::PriceToString(int32_t price) { return std::to_string(price); }
 void GameManager::DeclareOperations(OperationTable&) {}
 void GameManager::Validate(SceneCheck&) const {}
