@@ -41,6 +41,8 @@ public:
 
 private:
     void FansModelInitialize();
+    // Remembers the figure's speech bubble (its first child) in slot k.
+    void KeepBubble(size_t slot, GameObject& fan);
 };
 
 }  // namespace encore

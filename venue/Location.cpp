@@ -1,6 +1,23 @@
 #include "venue/Location.h"
 
+#include <string>
+
+#include "core/AmountText.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+
 namespace encore {
+
+namespace {
+
+void Show(GameObject* object, bool shown)
+{
+    if (object != nullptr) object->SetActive(shown);
+}
+
+std::string VenueKey(size_t row) { return "Scene_" + std::to_string(row + 1); }
+
+}  // namespace
 
 void Location::ListScene::Reflect(FieldVisitor& v)
 {
@@ -14,11 +31,62 @@ void Location::ListScene::Reflect(FieldVisitor& v)
 
 void Location::Reflect(FieldVisitor& v) { Visit(v, "listScene", listScene); }
 
-// --- placeholders, filled in by the venue work ---------------------------------
+void Location::DeclareOperations(OperationTable& table)
+{
+    table.Add("OpenList", &Location::OpenList);
+    table.Add("GoButton", &Location::GoButton);
+}
 
-void Location::Start() {}
-void Location::OpenList() {}
-void Location::GoButton(int32_t) {}
-void Location::DeclareOperations(OperationTable&) {}
+void Location::Start() { OpenList(); }
+
+bool Location::IsLocked(const ListScene& venue) const
+{
+    const int32_t displayedLevel = SaturatingAdd(GameManager::Instance->CurrentLevel(), 1);
+    return displayedLevel < venue.unlockAtLevel;
+}
+
+void Location::ShowLocked(ListScene& venue) const
+{
+    Show(venue.unlockButton, true);
+    if (venue.textUnlock != nullptr) venue.textUnlock->text = "Level" + std::to_string(venue.unlockAtLevel);
+}
+
+void Location::OpenList()
+{
+    const std::string current = GameManager::Instance->CurrentScene();
+    for (size_t i = 0; i < listScene.size(); ++i) {
+        ListScene& venue = listScene[i];
+        Show(venue.activeButton, false);
+        Show(venue.goButton, false);
+        Show(venue.unlockButton, false);
+        Show(venue.Environment, false);
+        if (IsLocked(venue)) {
+            ShowLocked(venue);
+        } else if (current == VenueKey(i)) {
+            Show(venue.activeButton, true);
+            Show(venue.Environment, true);
+        } else {
+            Show(venue.goButton, true);
+        }
+    }
+}
+
+void Location::GoButton(int32_t index)
+{
+    for (ListScene& venue : listScene) {
+        Show(venue.activeButton, false);
+        Show(venue.goButton, false);
+        if (IsLocked(venue)) {
+            ShowLocked(venue);
+        } else {
+            Show(venue.unlockButton, false);
+            Show(venue.Environment, false);
+        }
+    }
+    if (index < 0 || static_cast<size_t>(index) >= listScene.size()) return;
+    Show(listScene[static_cast<size_t>(index)].Environment, true);
+    GameManager::Instance->SetCurrentScene(VenueKey(static_cast<size_t>(index)));
+    if (GameManager::Instance->coinsManager != nullptr) GameManager::Instance->coinsManager->CheckNotificationOnBuy();
+}
 
 }  // namespace encore

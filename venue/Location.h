@@ -34,6 +34,10 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void DeclareOperations(OperationTable& table) override;
+
+private:
+    bool IsLocked(const ListScene& venue) const;
+    void ShowLocked(ListScene& venue) const;
 };
 
 }  // namespace encore

@@ -9,9 +9,15 @@ void UvScroll::Reflect(FieldVisitor& v)
     Visit(v, "rend", rend);
 }
 
-// --- placeholders, filled in by the venue work ---------------------------------
+void UvScroll::Start() { rend = gameObject().GetComponent<Renderer>(); }
 
-void UvScroll::Start() {}
-void UvScroll::Update() {}
+void UvScroll::Update()
+{
+    if (rend == nullptr) return;
+    // From the clock, not summed frame by frame, so it never drifts; the
+    // texture repeats, so the offset is left to grow.
+    const auto t = static_cast<float>(engine().time());
+    rend->material().SetTextureOffset("_MainTex", -t * scrollSpeed_u, -t * scrollSpeed_v);
+}
 
 }  // namespace encore
