@@ -17,7 +17,8 @@ public:
     using Runner = std::function<void(Component& owner, const std::string& operation)>;
     explicit Scheduler(Runner runner);
 
-    // Times are game seconds from the current time.
+    // Times are game seconds from the current time; while a scheduled call
+    // runs, that is the time the call was due.
     void Invoke(Component& owner, std::string operation, double delay);
     void InvokeRepeating(Component& owner, std::string operation, double first, double period);
     // Cancels every pending call of this operation on this owner, including

@@ -1,0 +1,92 @@
+#include "platform/Scheduler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace encore {
+
+namespace {
+
+// Frame times are sums of frame durations: sixty steps of 1/60 s must still
+// reach a call due at 1 s, and two calls due "at the same time" by different
+// sums must still tie.
+constexpr double kEpsilon = 1e-9;
+
+}  // namespace
+
+Scheduler::Scheduler(Runner runner) : runner_(std::move(runner)) {}
+
+void Scheduler::Invoke(Component& owner, std::string operation, double delay)
+{
+    calls_.push_back({&owner, std::move(operation), now_ + std::max(0.0, delay), 0, 0, nextOrder_++});
+}
+
+void Scheduler::InvokeRepeating(Component& owner, std::string operation, double first, double period)
+{
+    calls_.push_back({&owner, std::move(operation), now_ + std::max(0.0, first), period, 0, nextOrder_++});
+}
+
+void Scheduler::CancelInvoke(const Component& owner, std::string_view operation)
+{
+    std::erase_if(calls_,
+                  [&](const Call& call) { return call.owner == &owner && call.operation == operation; });
+    if (runningOwner_ == &owner && runningOperation_ == operation) runningCancelled_ = true;
+}
+
+void Scheduler::CancelAll(const Component& owner)
+{
+    std::erase_if(calls_, [&](const Call& call) { return call.owner == &owner; });
+    if (runningOwner_ == &owner) runningCancelled_ = true;
+}
+
+bool Scheduler::IsInvoking(const Component& owner, std::string_view operation) const
+{
+    if (runningOwner_ == &owner && runningOperation_ == operation && !runningCancelled_) return true;
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& call) { return call.owner == &owner && call.operation == operation; });
+}
+
+void Scheduler::RunDue(double now)
+{
+    for (;;) {
+        // The earliest due call; calls due within the epsilon of it tie and
+        // go in scheduling order.
+        double earliest = INFINITY;
+        for (const Call& call : calls_) earliest = std::min(earliest, call.due());
+        if (earliest > now + kEpsilon) break;
+        auto next = calls_.end();
+        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+            if (it->due() > earliest + kEpsilon) continue;
+            if (next == calls_.end() || it->order < next->order) next = it;
+        }
+        Call call = std::move(*next);
+        calls_.erase(next);
+
+        // While the call runs the scheduler's clock reads the time it was
+        // due, so a call it schedules is timed from there: a hide scheduled
+        // by a repeating show for one period later ties with the next show,
+        // however late the frame that ran them.
+        now_ = std::max(now_, call.due());
+        runningOwner_ = call.owner;
+        runningOperation_ = call.operation;
+        // A one-shot call leaves nothing to repeat, as if its repeat were cancelled.
+        runningCancelled_ = call.period <= 0;
+        runner_(*call.owner, call.operation);
+        const bool repeat = !runningCancelled_;
+        runningOwner_ = nullptr;
+        runningOperation_.clear();
+        runningCancelled_ = false;
+
+        if (repeat) {
+            // Scheduled again only now, so calls made during the run come
+            // first when they fall due at the same time.
+            ++call.repeats;
+            call.order = nextOrder_++;
+            calls_.push_back(std::move(call));
+        }
+    }
+    now_ = std::max(now_, now);
+}
+
+}  // namespace encore
