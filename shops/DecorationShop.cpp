@@ -1,6 +1,20 @@
 #include "shops/DecorationShop.h"
 
+#include <algorithm>
+
+#include "core/AmountText.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "shops/ShopPattern.h"
+#include "venue/AudioManager.h"
+
 namespace encore {
+
+namespace {
+
+constexpr int32_t kAbsenceBonusPerProp = 100;
+
+}  // namespace
 
 void DecorationShop::ModelInfo::Reflect(FieldVisitor& v)
 {
@@ -28,18 +42,128 @@ void DecorationShop::Reflect(FieldVisitor& v)
     Visit(v, "modelInfo", modelInfo);
 }
 
-// --- placeholders, filled in by the shops work ---------------------------------
+void DecorationShop::DeclareOperations(OperationTable& table)
+{
+    table.Add("OpenList", &DecorationShop::OpenList);
+    table.Add("SetButtonState", &DecorationShop::SetButtonState);
+    table.Add("IndicatorControll", &DecorationShop::IndicatorControll);
+    table.Add("BuyModel", &DecorationShop::BuyModel);
+}
 
-std::string DecorationShop::IsModelBuyed() const { return "No"; }
-void DecorationShop::SetIsModelBuyed(const std::string&) {}
-void DecorationShop::Start() {}
-void DecorationShop::OpenList() {}
-void DecorationShop::SetButtonState() {}
-void DecorationShop::IndicatorControll() {}
-void DecorationShop::BuyModel(int32_t) {}
-void DecorationShop::DeclareOperations(OperationTable&) {}
-void DecorationShop::Validate(SceneCheck&) const {}
-void DecorationShop::InitializeVariables() {}
-std::string DecorationShop::PriceToString(int32_t price) { return std::to_string(price); }
+void DecorationShop::Validate(SceneCheck& check) const
+{
+    check.NotNull("ListItem", ListItem);
+    if (ListItem != nullptr) check.AtLeast("ListItem (rows)", ListItem->childCount(), modelInfo.size());
+    for (size_t i = 0; i < modelInfo.size(); ++i)
+        check.NotNull("modelInfo[" + std::to_string(i) + "].DecorationProb", modelInfo[i].DecorationProb);
+}
+
+std::string DecorationShop::IsModelBuyed() const
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    return engine().store().GetString(ItemKey(name, "IsModelBuyed"), "No");
+}
+
+void DecorationShop::SetIsModelBuyed(const std::string& value)
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    engine().store().SetString(ItemKey(name, "IsModelBuyed"), value);
+}
+
+void DecorationShop::Start()
+{
+    InitializeVariables();
+    IndicatorControll();
+}
+
+void DecorationShop::InitializeVariables()
+{
+    const size_t rows = ListItem != nullptr ? ListItem->childCount() : 0;
+    Logo.assign(rows, nullptr);
+    textTitle.assign(rows, nullptr);
+    textDiscription.assign(rows, nullptr);
+    buyButton.assign(rows, nullptr);
+    DoneButton.assign(rows, nullptr);
+    textPriceBuy.assign(rows, nullptr);
+    for (size_t r = 0; r < rows; ++r) {
+        CurrentIndex = static_cast<int32_t>(r);
+        GameObject* const row = ListItem->GetChild(r);
+        Logo[r] = WidgetAt<Image>(row, {0, 0, 0});
+        textTitle[r] = WidgetAt<Label>(row, {0, 1});
+        textDiscription[r] = WidgetAt<Label>(row, {0, 2});
+        buyButton[r] = ChildAt(row, {1});
+        textPriceBuy[r] = WidgetAt<Label>(row, {1, 1});
+        DoneButton[r] = ChildAt(row, {2});
+        // Props bought in earlier runs stand in the venue again; their own
+        // children stay as the scene has them.
+        if (r < modelInfo.size() && IsModelBuyed() == "Yes") SetShown(modelInfo[r].DecorationProb, true);
+    }
+}
+
+void DecorationShop::OpenList()
+{
+    const size_t rows = std::min(ListItem != nullptr ? ListItem->childCount() : 0, modelInfo.size());
+    for (size_t r = 0; r < rows; ++r) {
+        CurrentIndex = static_cast<int32_t>(r);
+        const ModelInfo& prop = modelInfo[r];
+        SetPicture(At(Logo, r), prop.Logo);
+        SetText(At(textTitle, r), prop.name);
+        SetText(At(textDiscription, r), prop.discription);
+        SetText(At(textPriceBuy, r), ShopPriceText(prop.PriceModels));
+        if (prop.PriceModels != 0 && IsModelBuyed() == "No") {
+            SetShown(At(buyButton, r), true);
+        } else {
+            SetShown(At(buyButton, r), false);
+            SetShown(At(DoneButton, r), true);
+        }
+    }
+}
+
+void DecorationShop::SetButtonState()
+{
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        if (IsModelBuyed() != "No") continue;
+        SetShown(At(buyButton, i), true);
+        StyleButton(At(buyButton, i), modelInfo[i].PriceModels, NormalSprite, DisableSprite);
+    }
+}
+
+void DecorationShop::IndicatorControll()
+{
+    const auto qualifies = [this](size_t i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        return IsModelBuyed() == "No" && CanAfford(modelInfo[i].PriceModels);
+    };
+    RunIndicatorCheck(indicatorDecoration, modelInfo.size(), qualifies, [this] { OpenList(); });
+}
+
+void DecorationShop::BuyModel(int32_t index)
+{
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
+    const ModelInfo& prop = modelInfo[n];
+    if (!CanAfford(prop.PriceModels)) return;
+
+    CurrentIndex = index;
+    SetIsModelBuyed("Yes");
+    SetShown(prop.DecorationProb, true);
+    if (prop.DecorationProb != nullptr) SetShown(prop.DecorationProb->GetChild(0), true);
+    AudioManager* const audio = GameManager::Instance->audioManager;
+    audio->playSound(audio->InstrumentItem);
+    SetShown(At(buyButton, n), false);
+    SetShown(At(DoneButton, n), true);
+    PayPrice(prop.PriceModels);
+
+    SetButtonState();
+    IndicatorControll();
+    GameManager::Instance->InvokeResetPopupringNotification();
+    CoinsManager& coins = *GameManager::Instance->coinsManager;
+    coins.CheckNotificationOnBuy();
+    coins.SetAFKincome(SaturatingAdd(coins.AFKincome(), kAbsenceBonusPerProp));
+    GameManager::Instance->Vibrate();
+}
 
 }  // namespace encore

@@ -53,7 +53,6 @@ public:
 
 private:
     void InitializeVariables();
-    static std::string PriceToString(int32_t price);
 };
 
 }  // namespace encore

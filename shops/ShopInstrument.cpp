@@ -1,5 +1,14 @@
 #include "shops/ShopInstrument.h"
 
+#include <algorithm>
+
+#include "core/AmountText.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "shops/InstrumetControll.h"
+#include "shops/ShopPattern.h"
+#include "venue/AudioManager.h"
+
 namespace encore {
 
 void ShopInstrument::ModelInfo::Reflect(FieldVisitor& v)
@@ -17,19 +26,7 @@ void ShopInstrument::ModelInfo::Reflect(FieldVisitor& v)
 void ShopInstrument::Reflect(FieldVisitor& v)
 {
     Visit(v, "ListItem", ListItem);
-    Visit(v, "windowCongratulation", windowCongratulation);
-    Visit(v, "logoCogratulationModel", logoCogratulationModel);
-    Visit(v, "Logo", Logo);
-    Visit(v, "textTitle", textTitle);
-    Visit(v, "textDiscription", textDiscription);
-    Visit(v, "LevelBar", LevelBar);
-    Visit(v, "locksButton", locksButton);
-    Visit(v, "upButton", upButton);
-    Visit(v, "buyButton", buyButton);
-    Visit(v, "MaxButton", MaxButton);
-    Visit(v, "textPriceUp", textPriceUp);
-    Visit(v, "textPriceBuy", textPriceBuy);
-    Visit(v, "textLevelNumberModel", textLevelNumberModel);
+    ReflectRows(v, "Logo");
     Visit(v, "panelInstrument", panelInstrument);
     Visit(v, "indicatorInstrument", indicatorInstrument);
     Visit(v, "NormalSprite", NormalSprite);
@@ -39,32 +36,200 @@ void ShopInstrument::Reflect(FieldVisitor& v)
     Visit(v, "modelInfo", modelInfo);
 }
 
-// --- placeholders, filled in by the shops work ---------------------------------
+void ShopInstrument::DeclareOperations(OperationTable& table)
+{
+    table.Add("OpenList", &ShopInstrument::OpenList);
+    table.Add("SetButtonState", &ShopInstrument::SetButtonState);
+    table.Add("IndicatorControll", &ShopInstrument::IndicatorControll);
+    table.Add("BuyModel", &ShopInstrument::BuyModel);
+    table.Add("BuyUpModel", &ShopInstrument::BuyUpModel);
+    table.Add("InstantiatenewModel", &ShopInstrument::InstantiatenewModel);
+}
 
-ShopInstrument::ShopInstrument() = default;
-std::string ShopInstrument::IsModelBuyed() const { return "No"; }
-void ShopInstrument::SetIsModelBuyed(const std::string&) {}
-std::string ShopInstrument::IsPaidStartingPrice() const { return "No"; }
-void ShopInstrument::SetIsPaidStartingPrice(const std::string&) {}
-std::string ShopInstrument::CanFurtherUpgradeModel() const { return "Yes"; }
-void ShopInstrument::SetCanFurtherUpgradeModel(const std::string&) {}
-int32_t ShopInstrument::GetModelLevelNumber() const { return 1; }
-void ShopInstrument::SetModelLevelNumber(int32_t) {}
-int32_t ShopInstrument::GetLevelBarModel() const { return 0; }
-void ShopInstrument::SetLevelBarModel(int32_t) {}
-bool ShopInstrument::IsDependOnUnlock() const { return false; }
-void ShopInstrument::Awake() {}
-void ShopInstrument::Start() {}
-void ShopInstrument::OpenList() {}
-void ShopInstrument::SetButtonState() {}
-void ShopInstrument::IndicatorControll() {}
-void ShopInstrument::BuyModel(int32_t) {}
-void ShopInstrument::BuyUpModel(int32_t) {}
-void ShopInstrument::InstantiatenewModel() {}
-void ShopInstrument::DeclareOperations(OperationTable&) {}
-void ShopInstrument::Validate(SceneCheck&) const {}
-void ShopInstrument::InitializeVariables() {}
-int32_t ShopInstrument::GetUpPrice() const { return 0; }
-std::string ShopInstrument::PriceToString(int32_t price) { return std::to_string(price); }
+void ShopInstrument::Validate(SceneCheck& check) const
+{
+    check.NotNull("ListItem", ListItem);
+    if (ListItem != nullptr) check.AtLeast("ListItem (rows)", ListItem->childCount(), modelInfo.size());
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        const std::string at = "modelInfo[" + std::to_string(i) + "].";
+        check.AtLeast(at + "Logo", modelInfo[i].Logo.size(), 1);
+        check.AtLeast(at + "bigLogo", modelInfo[i].bigLogo.size(), modelInfo[i].Logo.size());
+    }
+}
+
+std::string ShopInstrument::IsPaidStartingPrice() const
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    return engine().store().GetString(ItemKey(name, "PaidStartingPrice"), "No");
+}
+
+void ShopInstrument::SetIsPaidStartingPrice(const std::string& value)
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    engine().store().SetString(ItemKey(name, "PaidStartingPrice"), value);
+}
+
+bool ShopInstrument::IsDependOnUnlock() const
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    if (CurrentIndex < 0 || item >= modelInfo.size()) return false;
+    return engine().store().GetInt(ItemKey(modelInfo[item].DependOn, "LevelNumberModel"), 0) > 0;
+}
+
+bool ShopInstrument::IsAvailable(size_t item) const
+{
+    return modelInfo[item].DependOn.empty() || IsDependOnUnlock();
+}
+
+void ShopInstrument::Awake()
+{
+    // A first install starts every instrument at level 1, before the band
+    // member shop hands the instruments to its figures.
+    if (engine().store().HasKey("firsttimeInstallProject")) return;
+    engine().store().SetString("firsttimeInstallProject", "yes");
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        SetModelLevelNumber(1);
+    }
+}
+
+void ShopInstrument::Start()
+{
+    InitializeVariables();
+    IndicatorControll();
+}
+
+void ShopInstrument::OpenList()
+{
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        const ModelInfo& instrument = modelInfo[i];
+        const int32_t level = GetModelLevelNumber();
+        const int32_t top = static_cast<int32_t>(instrument.Logo.size());
+
+        if (!instrument.Logo.empty()) {
+            const auto entry = std::clamp<int64_t>(int64_t{level} - 1, 0, int64_t{top} - 1);
+            SetPicture(At(logo, i), instrument.Logo[static_cast<size_t>(entry)]);
+        }
+        SetText(At(textTitle, i), instrument.name);
+        SetText(At(textPriceBuy, i), ShopPriceText(instrument.StartingPrice));
+        std::string description = instrument.discription;
+
+        if (IsAvailable(i)) {
+            SetShown(At(locksButton, i), false);
+            SetShown(At(buyButton, i), false);
+            if (level < top) {
+                SetShown(At(upButton, i), true);
+                SetShown(At(levelBarGroup, i), true);
+                SetText(At(textLevelNumberModel, i), "Lvl: " + std::to_string(level));
+                SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+            } else {
+                SetShown(At(upButton, i), false);
+                SetShown(At(levelBarGroup, i), false);
+                SetShown(At(MaxButton, i), true);
+                description = "Upgraded! ";
+            }
+        } else {
+            SetShown(At(locksButton, i), true);
+            SetShown(At(buyButton, i), false);
+            SetShown(At(upButton, i), false);
+            SetShown(At(levelBarGroup, i), false);
+        }
+        SetText(At(textDiscription, i), description);
+    }
+}
+
+void ShopInstrument::SetButtonState()
+{
+    bool anyAffordable = false;
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        const ModelInfo& instrument = modelInfo[i];
+        if (!IsAvailable(i)) {
+            SetShown(At(locksButton, i), true);
+            SetShown(At(buyButton, i), false);
+            SetShown(At(upButton, i), false);
+            SetShown(At(levelBarGroup, i), false);
+            continue;
+        }
+        SetShown(At(locksButton, i), false);
+        if (instrument.StartingPrice != 0 && IsPaidStartingPrice() == "No") {
+            SetShown(At(buyButton, i), true);
+            StyleButton(At(buyButton, i), instrument.StartingPrice, NormalSprite, DisableSprite);
+            anyAffordable = anyAffordable || CanAfford(instrument.StartingPrice);
+        } else if (GetModelLevelNumber() >= static_cast<int32_t>(instrument.Logo.size())) {
+            SetShown(At(upButton, i), false);
+            SetShown(At(levelBarGroup, i), false);
+        } else {
+            SetShown(At(upButton, i), true);
+            SetShown(At(levelBarGroup, i), true);
+            StyleButton(At(upButton, i), GetUpPrice(), NormalSprite, DisableSprite);
+            anyAffordable = anyAffordable || CanAfford(GetUpPrice());
+        }
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice()));
+        SetText(At(textPriceBuy, i), ShopPriceText(instrument.StartingPrice));
+    }
+    if (indicatorInstrument != nullptr) indicatorInstrument->enabled = anyAffordable;
+}
+
+void ShopInstrument::BuyModel(int32_t index)
+{
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
+    const int32_t price = modelInfo[n].StartingPrice;
+    if (!CanAfford(price)) return;
+
+    CurrentIndex = index;
+    SetIsPaidStartingPrice("Yes");
+    SetIsModelBuyed("Yes");
+    SetShown(At(buyButton, n), false);
+    SetShown(At(upButton, n), true);
+    engine().log().Write("is paid starting price  = " + IsPaidStartingPrice());
+    PayPrice(price);
+
+    SetButtonState();
+    GameManager::Instance->coinsManager->CheckNotificationOnBuy();
+    GameManager::Instance->Vibrate();
+    CurrentIndex = index;
+}
+
+void ShopInstrument::BuyUpModel(int32_t index)
+{
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
+    CurrentIndex = index;
+    const int32_t price = GetUpPrice();
+    if (!CanAfford(price)) return;
+
+    PayPrice(price);
+    CoinsManager& coins = *GameManager::Instance->coinsManager;
+    coins.SetTicketPrice(SaturatingAdd(coins.TicketPrice(), 10));
+    AdvanceUpgrade(n);
+
+    SetButtonState();
+    coins.CheckNotificationOnBuy();
+    GameManager::Instance->Vibrate();
+    CurrentIndex = CurrentIndexUpgrade = index;
+    engine().log().Write("index  = " + std::to_string(index));
+}
+
+void ShopInstrument::InstantiatenewModel()
+{
+    GameManager::Instance->InvokeResetPopupringNotification();
+    CurrentIndex = CurrentIndexUpgrade;
+    const auto n = static_cast<size_t>(CurrentIndex);
+    GameObject* const figure = CurrentIndex >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
+    auto* const instruments = figure != nullptr ? figure->GetComponent<InstrumetControll>() : nullptr;
+
+    if (instruments != nullptr) instruments->SetinstrumentModel(GetModelLevelNumber() - 1);
+    SetShown(windowCongratulation, false);
+    GameManager::Instance->SetIsPopUpWindowShow("No");
+    if (instruments != nullptr) SetShown(instruments->instruemntParticleEffect, true);
+    AudioManager* const audio = GameManager::Instance->audioManager;
+    audio->playSound(audio->InstrumentItem);
+}
 
 }  // namespace encore

@@ -4,16 +4,14 @@
 // starting price, and are upgraded like the members; a completed level puts
 // the new instrument into the member's hands.
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "shops/UpgradeShop.h"
 
 namespace encore {
 
-class ShopInstrument : public ComponentOf<ShopInstrument> {
+class ShopInstrument : public ComponentOf<ShopInstrument, UpgradeShop> {
 public:
     static constexpr std::string_view kType = "ShopInstrument";
 
@@ -30,49 +28,21 @@ public:
     };
 
     GameObject* ListItem = nullptr;
-    GameObject* windowCongratulation = nullptr;
-    Image* logoCogratulationModel = nullptr;
-    std::vector<Image*> Logo;
-    std::vector<Label*> textTitle;
-    std::vector<Label*> textDiscription;
-    std::vector<Image*> LevelBar;
-    std::vector<GameObject*> locksButton;
-    std::vector<GameObject*> upButton;
-    std::vector<GameObject*> buyButton;
-    std::vector<GameObject*> MaxButton;
-    std::vector<Label*> textPriceUp;
-    std::vector<Label*> textPriceBuy;
-    std::vector<Label*> textLevelNumberModel;
     GameObject* panelInstrument = nullptr;
     Image* indicatorInstrument = nullptr;
-    Picture NormalSprite;
-    Picture DisableSprite;
-    int32_t CurrentIndex = 0;
-    int32_t CurrentIndexUpgrade = 0;
+    int32_t CurrentIndexUpgrade = 0;  // the row of the last upgrade
     std::vector<ModelInfo> modelInfo;
-    std::array<std::array<int32_t, 6>, 6> modelUpPrices{};
-
-    ShopInstrument();
 
     // --- the instrument at the cursor
-    std::string IsModelBuyed() const;
-    void SetIsModelBuyed(const std::string& value);
     std::string IsPaidStartingPrice() const;
     void SetIsPaidStartingPrice(const std::string& value);
-    std::string CanFurtherUpgradeModel() const;
-    void SetCanFurtherUpgradeModel(const std::string& value);
-    int32_t GetModelLevelNumber() const;
-    void SetModelLevelNumber(int32_t value);
-    int32_t GetLevelBarModel() const;
-    void SetLevelBarModel(int32_t value);
     bool IsDependOnUnlock() const;
 
     void Awake() override;  // first install: every instrument at level 1
     void Start() override;
 
-    void OpenList();
-    void SetButtonState();
-    void IndicatorControll();
+    void OpenList() override;
+    void SetButtonState() override;
     void BuyModel(int32_t index);
     void BuyUpModel(int32_t index);
     void InstantiatenewModel();
@@ -81,10 +51,20 @@ public:
     void DeclareOperations(OperationTable& table) override;
     void Validate(SceneCheck& check) const override;
 
+protected:
+    size_t ItemCount() const override { return modelInfo.size(); }
+    const std::string& ItemName(size_t item) const override { return modelInfo[item].name; }
+    int32_t StartingPrice(size_t item) const override { return modelInfo[item].StartingPrice; }
+    int32_t LockLevel(size_t item) const override { return modelInfo[item].IsLockAtLevelNumber; }
+    size_t TopLevel(size_t item) const override { return modelInfo[item].Logo.size(); }
+    const std::vector<Picture>& BigLogos(size_t item) const override { return modelInfo[item].bigLogo; }
+    GameObject* ListContainer() const override { return ListItem; }
+    GameObject* ListWindow() const override { return panelInstrument; }
+    Image* IndicatorDot() const override { return indicatorInstrument; }
+    int64_t PriceRow(int32_t level) const override { return int64_t{level} - 1; }
+
 private:
-    void InitializeVariables();
-    int32_t GetUpPrice() const;
-    static std::string PriceToString(int32_t price);
+    bool IsAvailable(size_t item) const;
 };
 
 }  // namespace encore

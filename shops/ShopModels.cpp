@@ -1,8 +1,28 @@
 #include "shops/ShopModels.h"
 
+#include <algorithm>
+
+#include "core/AmountText.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "shops/InstrumetControll.h"
 #include "shops/ShopInstrument.h"
+#include "shops/ShopPattern.h"
+#include "venue/AudioManager.h"
 
 namespace encore {
+
+namespace {
+
+// The figure for a level; a level past the template list uses the last one.
+GameObject* FigureTemplate(const ShopModels::ModelInfo& member, int32_t level)
+{
+    if (member.model3DBand.empty()) return nullptr;
+    const auto last = static_cast<int64_t>(member.model3DBand.size()) - 1;
+    return member.model3DBand[static_cast<size_t>(std::clamp<int64_t>(int64_t{level} - 1, 0, last))];
+}
+
+}  // namespace
 
 void ShopModels::ModelInfo::Reflect(FieldVisitor& v)
 {
@@ -20,19 +40,7 @@ void ShopModels::ModelInfo::Reflect(FieldVisitor& v)
 void ShopModels::Reflect(FieldVisitor& v)
 {
     Visit(v, "listItem", listItem);
-    Visit(v, "windowCongratulation", windowCongratulation);
-    Visit(v, "logoCogratulationModel", logoCogratulationModel);
-    Visit(v, "logo", logo);
-    Visit(v, "textTitle", textTitle);
-    Visit(v, "textDiscription", textDiscription);
-    Visit(v, "LevelBar", LevelBar);
-    Visit(v, "locksButton", locksButton);
-    Visit(v, "upButton", upButton);
-    Visit(v, "buyButton", buyButton);
-    Visit(v, "MaxButton", MaxButton);
-    Visit(v, "textPriceUp", textPriceUp);
-    Visit(v, "textPriceBuy", textPriceBuy);
-    Visit(v, "textLevelNumberModel", textLevelNumberModel);
+    ReflectRows(v, "logo");
     Visit(v, "panelBandGroup", panelBandGroup);
     Visit(v, "IndicatorBandGroup", IndicatorBandGroup);
     Visit(v, "NormalSprite", NormalSprite);
@@ -43,29 +51,230 @@ void ShopModels::Reflect(FieldVisitor& v)
     Visit(v, "modelInfo", modelInfo);
 }
 
-// --- placeholders, filled in by the shops work ---------------------------------
+void ShopModels::DeclareOperations(OperationTable& table)
+{
+    table.Add("OpenList", &ShopModels::OpenList);
+    table.Add("SetButtonState", &ShopModels::SetButtonState);
+    table.Add("IndicatorControll", &ShopModels::IndicatorControll);
+    table.Add("BuyModel", &ShopModels::BuyModel);
+    table.Add("BuyUpModel", &ShopModels::BuyUpModel);
+    table.Add("InstantiatenewModel", &ShopModels::InstantiatenewModel);
+}
 
-ShopModels::ShopModels() = default;
-std::string ShopModels::IsModelBuyed() const { return "No"; }
-void ShopModels::SetIsModelBuyed(const std::string&) {}
-int32_t ShopModels::GetModelLevelNumber() const { return 0; }
-void ShopModels::SetModelLevelNumber(int32_t) {}
-std::string ShopModels::CanFurtherUpgradeModel() const { return "Yes"; }
-void ShopModels::SetCanFurtherUpgradeModel(const std::string&) {}
-int32_t ShopModels::GetLevelBarModel() const { return 0; }
-void ShopModels::SetLevelBarModel(int32_t) {}
-void ShopModels::Start() {}
-void ShopModels::OpenList() {}
-void ShopModels::SetButtonState() {}
-void ShopModels::IndicatorControll() {}
-void ShopModels::BuyModel(int32_t) {}
-void ShopModels::BuyUpModel(int32_t) {}
-void ShopModels::InstantiatenewModel() {}
-void ShopModels::DeclareOperations(OperationTable&) {}
-void ShopModels::Validate(SceneCheck&) const {}
-void ShopModels::InitializeVariables() {}
-void ShopModels::Hand3dModels() {}
-int32_t ShopModels::GetUpPrice() const { return 0; }
-std::string ShopModels::PriceToString(int32_t price) { return std::to_string(price); }
+void ShopModels::Validate(SceneCheck& check) const
+{
+    check.NotNull("listItem", listItem);
+    if (listItem != nullptr) check.AtLeast("listItem (rows)", listItem->childCount(), modelInfo.size());
+    check.NotNull("objShopInstrument", objShopInstrument);
+    if (objShopInstrument != nullptr)
+        check.AtLeast("objShopInstrument.modelInfo", objShopInstrument->modelInfo.size(), modelInfo.size());
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        const ModelInfo& member = modelInfo[i];
+        const std::string at = "modelInfo[" + std::to_string(i) + "].";
+        check.AtLeast(at + "model3DBand", member.model3DBand.size(), 1);
+        check.AtLeast(at + "Logo", member.Logo.size(), member.model3DBand.size());
+        check.AtLeast(at + "bigLogo", member.bigLogo.size(), member.model3DBand.size());
+        check.NotNull(at + "model3DPosition", member.model3DPosition);
+        for (size_t k = 0; k < member.model3DBand.size(); ++k)
+            check.NotNull(at + "model3DBand[" + std::to_string(k) + "]", member.model3DBand[k]);
+    }
+}
+
+int64_t ShopModels::PriceRow(int32_t level) const
+{
+    const auto item = static_cast<size_t>(CurrentIndex);
+    const auto pictures = item < modelInfo.size() ? static_cast<int64_t>(modelInfo[item].Logo.size()) : 0;
+    return std::clamp<int64_t>(int64_t{level} - 1, 0, std::max<int64_t>(pictures - 1, 0));
+}
+
+void ShopModels::OnTopLevelReached()
+{
+    engine().log().Write("further upgrade  = " + CanFurtherUpgradeModel());
+}
+
+bool ShopModels::IsLocked(size_t item) const
+{
+    const int32_t lock = modelInfo[item].IsLockAtLevelNumber;
+    return lock != 0 && SaturatingAdd(GameManager::Instance->CurrentLevel(), 1) < lock;
+}
+
+void ShopModels::Start()
+{
+    InitializeVariables();
+    IndicatorControll();
+    // The first member plays from the very first start, for free.
+    CurrentIndex = 0;
+    if (!modelInfo.empty() && IsModelBuyed() == "No") {
+        SetIsModelBuyed("Yes");
+        SetModelLevelNumber(1);
+    }
+    Hand3dModels();
+}
+
+GameObject& ShopModels::PlaceFigure(size_t item, int32_t level)
+{
+    ModelInfo& member = modelInfo[item];
+    GameObject& figure = engine().Spawn(*FigureTemplate(member, level), member.model3DPosition->position(),
+                                        Quat::Identity());
+    member.currentModel3DBand = &figure;
+    if (item < objShopInstrument->modelInfo.size()) objShopInstrument->modelInfo[item].currentModel3DBand = &figure;
+    return figure;
+}
+
+void ShopModels::Hand3dModels()
+{
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        if (IsModelBuyed() != "Yes") continue;
+        GameObject& figure = PlaceFigure(i, GetModelLevelNumber());
+        auto* const instruments = figure.GetComponent<InstrumetControll>();
+        if (instruments == nullptr || i >= objShopInstrument->modelInfo.size()) continue;
+        objShopInstrument->CurrentIndex = static_cast<int32_t>(i);
+        instruments->SetinstrumentModel(objShopInstrument->GetModelLevelNumber() - 1);
+    }
+}
+
+void ShopModels::OpenList()
+{
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        const ModelInfo& member = modelInfo[i];
+        const int32_t level = GetModelLevelNumber();
+
+        if (!member.Logo.empty()) {
+            const auto last = static_cast<int64_t>(member.Logo.size()) - 1;
+            SetPicture(At(logo, i), member.Logo[static_cast<size_t>(std::clamp<int64_t>(int64_t{level} - 1, 0, last))]);
+        }
+        SetText(At(textTitle, i), member.name);
+        SetText(At(textPriceBuy, i), ShopPriceText(member.StartingPrice));
+        SetShown(At(locksButton, i), false);
+        SetShown(At(buyButton, i), false);
+        SetShown(At(upButton, i), false);
+
+        if (IsLocked(i)) {
+            SetShown(At(locksButton, i), true);
+            SetShown(At(levelBarGroup, i), false);
+            SetText(At(textDiscription, i), "Unlock At Level Number " + std::to_string(member.IsLockAtLevelNumber));
+            continue;
+        }
+        if (member.StartingPrice != 0 && IsModelBuyed() == "No") {
+            SetShown(At(buyButton, i), true);
+            SetShown(At(levelBarGroup, i), false);
+            SetText(At(textDiscription, i), member.discription);
+            continue;
+        }
+        std::string description = member.discription;
+        if (level < static_cast<int32_t>(member.model3DBand.size())) {
+            SetShown(At(upButton, i), true);
+            SetShown(At(levelBarGroup, i), true);
+        } else {
+            // The top level is final: the badge is never hidden again.
+            SetShown(At(levelBarGroup, i), false);
+            SetShown(At(MaxButton, i), true);
+            description = "Upgraded! ";
+        }
+        SetText(At(textLevelNumberModel, i), "Lvl: " + std::to_string(level));
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+        SetText(At(textDiscription, i), description);
+    }
+}
+
+void ShopModels::SetButtonState()
+{
+    const int32_t level = GameManager::Instance->CurrentLevel();
+    for (size_t i = 0; i < modelInfo.size(); ++i) {
+        CurrentIndex = static_cast<int32_t>(i);
+        const ModelInfo& member = modelInfo[i];
+        const bool forSale = member.StartingPrice != 0 && IsModelBuyed() == "No";
+
+        if (member.IsLockAtLevelNumber != 0 && level >= member.IsLockAtLevelNumber) {
+            SetShown(At(locksButton, i), false);
+            if (forSale) SetShown(At(buyButton, i), true);
+        }
+        if (forSale) {
+            StyleButton(At(buyButton, i), member.StartingPrice, NormalSprite, DisableSprite);
+        } else {
+            const bool belowTop = GetModelLevelNumber() < static_cast<int32_t>(member.model3DBand.size());
+            SetShown(At(upButton, i), belowTop);
+            SetShown(At(levelBarGroup, i), belowTop);
+            StyleButton(At(upButton, i), GetUpPrice(), NormalSprite, DisableSprite);
+        }
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice()));
+        SetText(At(textPriceBuy, i), ShopPriceText(member.StartingPrice));
+    }
+    IndicatorControll();
+}
+
+void ShopModels::BuyModel(int32_t index)
+{
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
+    const ModelInfo& member = modelInfo[n];
+    // The button is only pressable when affordable, but the balance may have
+    // been spent since the buttons were styled.
+    if (!CanAfford(member.StartingPrice)) return;
+
+    CurrentIndex = CurrentIndextemp = index;
+    SetShown(At(buyButton, n), false);
+    SetShown(At(upButton, n), true);
+    if (GameObject* const control = At(buyButton, n)) engine().log().Write(control->name());
+    SetIsModelBuyed("Yes");
+    SetModelLevelNumber(1);
+    SetShown(panelBandGroup, false);
+    SetShown(windowCongratulation, true);
+    if (!member.bigLogo.empty()) SetPicture(logoCogratulationModel, member.bigLogo[0]);
+    PayPrice(member.StartingPrice);
+
+    SetButtonState();
+    GameManager::Instance->coinsManager->CheckNotificationOnBuy();
+    GameManager::Instance->Vibrate();
+    CurrentIndex = index;
+    GameManager::Instance->audioManager->MusicBandPlay(index);
+}
+
+void ShopModels::BuyUpModel(int32_t index)
+{
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
+    CurrentIndex = CurrentIndextemp = index;
+    const int32_t price = GetUpPrice();
+    if (!CanAfford(price)) return;
+
+    PayPrice(price);
+    CoinsManager& coins = *GameManager::Instance->coinsManager;
+    coins.SetFansNumber(SaturatingAdd(coins.FansNumber(), 1));
+    AdvanceUpgrade(n);
+
+    SetButtonState();
+    coins.CheckNotificationOnBuy();
+    GameManager::Instance->Vibrate();
+    CurrentIndex = index;
+}
+
+void ShopModels::InstantiatenewModel()
+{
+    GameManager::Instance->InvokeResetPopupringNotification();
+    CurrentIndex = CurrentIndextemp;
+    const auto n = static_cast<size_t>(CurrentIndex);
+    if (CurrentIndex < 0 || n >= modelInfo.size()) return;
+
+    const int32_t level = std::clamp(GetModelLevelNumber(), 1, 10);
+    SetModelLevelNumber(level);
+    if (modelInfo[n].currentModel3DBand != nullptr) engine().Destroy(*modelInfo[n].currentModel3DBand);
+    objShopInstrument->CurrentIndex = CurrentIndex;
+    GameObject& figure = PlaceFigure(n, level);
+
+    if (auto* const instruments = figure.GetComponent<InstrumetControll>()) {
+        // The member brings the instrument at the same index, paid and owned.
+        objShopInstrument->SetIsPaidStartingPrice("Yes");
+        objShopInstrument->SetIsModelBuyed("Yes");
+        instruments->SetinstrumentModel(objShopInstrument->GetModelLevelNumber() - 1);
+        SetShown(instruments->ModelParticleEffect, true);
+        AudioManager* const audio = GameManager::Instance->audioManager;
+        audio->playSound(audio->BandMember);
+    }
+    GameManager::Instance->SetIsPopUpWindowShow("No");
+}
 
 }  // namespace encore

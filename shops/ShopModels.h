@@ -3,18 +3,16 @@
 // The band member shop: members are bought once and upgraded step by step;
 // every fifth step raises the member's level and replaces its stage figure.
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "shops/UpgradeShop.h"
 
 namespace encore {
 
 class ShopInstrument;
 
-class ShopModels : public ComponentOf<ShopModels> {
+class ShopModels : public ComponentOf<ShopModels, UpgradeShop> {
 public:
     static constexpr std::string_view kType = "ShopModels";
 
@@ -32,47 +30,16 @@ public:
     };
 
     GameObject* listItem = nullptr;
-    GameObject* windowCongratulation = nullptr;
-    Image* logoCogratulationModel = nullptr;
-    // Bound per row before the first frame.
-    std::vector<Image*> logo;
-    std::vector<Label*> textTitle;
-    std::vector<Label*> textDiscription;
-    std::vector<Image*> LevelBar;
-    std::vector<GameObject*> locksButton;
-    std::vector<GameObject*> upButton;
-    std::vector<GameObject*> buyButton;
-    std::vector<GameObject*> MaxButton;
-    std::vector<Label*> textPriceUp;
-    std::vector<Label*> textPriceBuy;
-    std::vector<Label*> textLevelNumberModel;
     GameObject* panelBandGroup = nullptr;
     Image* IndicatorBandGroup = nullptr;
-    Picture NormalSprite;
-    Picture DisableSprite;
     ShopInstrument* objShopInstrument = nullptr;
-    int32_t CurrentIndex = 0;
-    int32_t CurrentIndextemp = 0;
+    int32_t CurrentIndextemp = 0;  // the row of the last purchase or upgrade
     std::vector<ModelInfo> modelInfo;
-    std::array<std::array<int32_t, 6>, 6> modelUpPrices{};
-
-    ShopModels();
-
-    // --- the member at the cursor
-    std::string IsModelBuyed() const;
-    void SetIsModelBuyed(const std::string& value);
-    int32_t GetModelLevelNumber() const;
-    void SetModelLevelNumber(int32_t value);
-    std::string CanFurtherUpgradeModel() const;
-    void SetCanFurtherUpgradeModel(const std::string& value);
-    int32_t GetLevelBarModel() const;
-    void SetLevelBarModel(int32_t value);
 
     void Start() override;
 
-    void OpenList();
-    void SetButtonState();
-    void IndicatorControll();
+    void OpenList() override;
+    void SetButtonState() override;
     void BuyModel(int32_t index);
     void BuyUpModel(int32_t index);
     void InstantiatenewModel();
@@ -81,11 +48,24 @@ public:
     void DeclareOperations(OperationTable& table) override;
     void Validate(SceneCheck& check) const override;
 
+protected:
+    size_t ItemCount() const override { return modelInfo.size(); }
+    const std::string& ItemName(size_t item) const override { return modelInfo[item].name; }
+    int32_t StartingPrice(size_t item) const override { return modelInfo[item].StartingPrice; }
+    int32_t LockLevel(size_t item) const override { return modelInfo[item].IsLockAtLevelNumber; }
+    size_t TopLevel(size_t item) const override { return modelInfo[item].model3DBand.size(); }
+    const std::vector<Picture>& BigLogos(size_t item) const override { return modelInfo[item].bigLogo; }
+    GameObject* ListContainer() const override { return listItem; }
+    GameObject* ListWindow() const override { return panelBandGroup; }
+    Image* IndicatorDot() const override { return IndicatorBandGroup; }
+    int64_t PriceRow(int32_t level) const override;
+    void OnTopLevelReached() override;
+
 private:
-    void InitializeVariables();
     void Hand3dModels();
-    int32_t GetUpPrice() const;
-    static std::string PriceToString(int32_t price);
+    // Places the figure of the member at the cursor for its level.
+    GameObject& PlaceFigure(size_t item, int32_t level);
+    bool IsLocked(size_t item) const;
 };
 
 }  // namespace encore
