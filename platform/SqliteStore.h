@@ -35,6 +35,7 @@ private:
     SqliteStore(std::filesystem::path file, sqlite3* db);
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    int lock_ = -1;  // holds the flock that keeps a second Encore off this save
 };
 
 // $XDG_DATA_HOME/encore/save.db, else ~/.local/share/encore/save.db.

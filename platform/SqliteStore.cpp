@@ -1,0 +1,525 @@
+#include "platform/SqliteStore.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace encore {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "ENCR": tells our saves apart from every other SQLite file.
+constexpr int32_t kApplicationId = 0x454E4352;
+constexpr int32_t kSaveVersion = 1;
+// The storage class of a value tells its kind: INTEGER or TEXT.
+constexpr std::string_view kTableSql =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID";
+constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+
+// Paths and keys are shown in one-line messages, whatever bytes they hold.
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            shown += fmt::format("\\x{:02x}", byte);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+[[noreturn]] void Fail(const fs::path& file, std::string_view what)
+{
+    throw SaveError(fmt::format("{}: {}", Printable(file.string()), what));
+}
+
+[[noreturn]] void NotOurs(const fs::path& file, std::string_view why)
+{
+    Fail(file, fmt::format("not an Encore save ({})", why));
+}
+
+[[noreturn]] void FailErrno(const fs::path& file, std::string_view doing)
+{
+    Fail(file, fmt::format("cannot {} ({})", doing, std::strerror(errno)));
+}
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        Reset(other.Release());
+        return *this;
+    }
+    ~Descriptor() { Reset(-1); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd)
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using Db = std::unique_ptr<sqlite3, CloseDb>;
+
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+Db OpenDb(const std::string& name, int flags, const fs::path& file)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK) {
+        Fail(file,
+             fmt::format("cannot open the save ({})", db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)));
+    }
+    return db;
+}
+
+// A connection together with how its failures are reported: while a file is
+// being inspected, a damaged database means it is not (or no longer) ours.
+class Sql {
+public:
+    Sql(sqlite3* db, const fs::path& file, std::string_view doing, bool inspecting)
+        : db_(db), file_(file), doing_(doing), inspecting_(inspecting)
+    {
+    }
+
+    [[noreturn]] void Failed() const
+    {
+        const int code = sqlite3_errcode(db_) & 0xff;
+        if (inspecting_ && code == SQLITE_NOTADB) NotOurs(file_, "file is not a database");
+        if (inspecting_ && code == SQLITE_CORRUPT) {
+            NotOurs(file_, fmt::format("file is damaged: {}", sqlite3_errmsg(db_)));
+        }
+        Fail(file_, fmt::format("cannot {} ({})", doing_, sqlite3_errmsg(db_)));
+    }
+
+    Statement Prepare(std::string_view sql) const
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
+            Failed();
+        }
+        return Statement(raw);
+    }
+
+    // True while there is a row to read.
+    bool Step(sqlite3_stmt* statement) const
+    {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        Failed();
+    }
+
+    void Exec(std::string_view sql) const
+    {
+        const Statement statement = Prepare(sql);
+        while (Step(statement.get())) {
+        }
+    }
+
+    void UseWriteAheadLog() const
+    {
+        const Statement statement = Prepare("PRAGMA journal_mode = WAL");
+        if (!Step(statement.get()) || ColumnText(statement.get(), 0) != "wal") {
+            Fail(file_, fmt::format("cannot {} (the journal cannot be switched to write-ahead)", doing_));
+        }
+    }
+
+    static std::string ColumnText(sqlite3_stmt* statement, int column)
+    {
+        const auto* const text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return text != nullptr ? std::string(text, sqlite3_column_bytes(statement, column)) : std::string();
+    }
+
+    sqlite3* db() const { return db_; }
+
+private:
+    sqlite3* db_;
+    const fs::path& file_;
+    std::string_view doing_;
+    bool inspecting_;
+};
+
+// --- Creating a new save ------------------------------------------------------
+
+// Missing folders get 0700 (the save is private); existing ones are left alone.
+void CreateFolder(const fs::path& folder, const fs::path& file)
+{
+    std::error_code ignored;
+    if (folder.empty() || fs::is_directory(folder, ignored)) return;
+    CreateFolder(folder.parent_path(), file);
+    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        FailErrno(file, fmt::format("create the folder {}", Printable(folder.string())));
+    }
+}
+
+void SyncFolder(const fs::path& folder)
+{
+    const Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
+// Removes a half-made save (and whatever SQLite left beside it) unless kept.
+class TemporarySave {
+public:
+    explicit TemporarySave(std::string name) : name_(std::move(name)) {}
+    TemporarySave(const TemporarySave&) = delete;
+    TemporarySave& operator=(const TemporarySave&) = delete;
+    ~TemporarySave()
+    {
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            ::unlink((name_ + suffix).c_str());
+        }
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+// Moves the finished file to the save's name unless a save appeared there
+// meanwhile (another Encore starting at the same moment); false then.
+bool PutInPlace(const std::string& temporary, const fs::path& file)
+{
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EINVAL) {
+        // The filesystem cannot rename without replacing; a hard link cannot replace either.
+        if (::link(temporary.c_str(), file.c_str()) == 0) return true;
+    }
+    if (errno == EEXIST) return false;
+    FailErrno(file, "create the save");
+}
+
+// The save is built under a temporary name and renamed into place, so a crash
+// never leaves a half-made save behind.
+void CreateSave(const fs::path& file)
+{
+    const fs::path folder = file.parent_path();
+    CreateFolder(folder, file);
+
+    std::string name = file.string() + ".new-XXXXXX";
+    Descriptor fd(::mkstemp(name.data()));
+    if (!fd) FailErrno(file, "create the save");
+    const TemporarySave temporary(name);
+    // The side files SQLite makes take the mode of the file, so they are private too.
+    if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) FailErrno(file, "create the save");
+    // SQLite opens the file by name; a descriptor of ours closed later would drop its locks.
+    fd.Reset(-1);
+    {
+        const Db db = OpenDb(temporary.name(), SQLITE_OPEN_READWRITE, file);
+        const Sql sql(db.get(), file, "create the save", false);
+        sql.Exec("PRAGMA synchronous = FULL");
+        sql.UseWriteAheadLog();
+        sql.Exec("BEGIN");
+        sql.Exec(kTableSql);
+        sql.Exec(fmt::format("PRAGMA application_id = {}", kApplicationId));
+        sql.Exec(fmt::format("PRAGMA user_version = {}", kSaveVersion));
+        sql.Exec("COMMIT");
+    }  // closing moves everything into the file itself and syncs it
+    if (PutInPlace(temporary.name(), file)) SyncFolder(folder);
+}
+
+// --- Inspecting a file before anything writes to it ---------------------------
+
+uint32_t BigEndian(const unsigned char* bytes, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// Opens the file for the lock; an absent file gives an empty descriptor.
+Descriptor OpenToLock(const fs::path& file)
+{
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd) {
+        if (errno == ENOENT) return fd;
+        FailErrno(file, "open the save");
+    }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) FailErrno(file, "open the save");
+    if (S_ISDIR(status.st_mode)) NotOurs(file, "it is a folder");
+    if (!S_ISREG(status.st_mode)) NotOurs(file, "it is not a regular file");
+    return fd;
+}
+
+void Lock(const Descriptor& fd, const fs::path& file)
+{
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EWOULDBLOCK) Fail(file, "is in use by another Encore");
+    FailErrno(file, "lock the save");
+}
+
+// After a crash the latest commits live in the -wal file beside the save, and
+// the save itself may be mid-checkpoint, so only SQLite's recovery reads it right.
+bool HasUncheckpointedWrites(const fs::path& file)
+{
+    struct stat status {};
+    return ::stat((file.string() + "-wal").c_str(), &status) == 0 && status.st_size > 0;
+}
+
+// The 100-byte database header answers most of "is this ours?" without SQLite.
+void CheckHeader(const Descriptor& fd, const fs::path& file, bool afterCrash)
+{
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) FailErrno(file, "read the save");
+    if (status.st_size == 0) NotOurs(file, "file is empty");
+
+    std::array<unsigned char, 100> header{};
+    const ssize_t got = ::pread(fd.get(), header.data(), header.size(), 0);
+    if (got < 0) FailErrno(file, "read the save");
+    const auto compared = std::min<size_t>(static_cast<size_t>(got), kSqliteMagic.size());
+    if (std::memcmp(header.data(), kSqliteMagic.data(), compared) != 0)
+        NotOurs(file, "file is not a database");
+    if (static_cast<size_t>(got) < header.size()) NotOurs(file, "file is truncated");
+    if (static_cast<int32_t>(BigEndian(&header[68], 4)) != kApplicationId) {
+        NotOurs(file, "file is a database of another program");
+    }
+    const auto version = static_cast<int32_t>(BigEndian(&header[60], 4));
+    if (version != kSaveVersion) NotOurs(file, fmt::format("unsupported save version {}", version));
+    if (afterCrash) return;
+
+    const uint32_t sizeField = BigEndian(&header[16], 2);
+    const uint64_t pageSize = sizeField == 1 ? 65536 : sizeField;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) NotOurs(file, "file is not a database");
+    const auto size = static_cast<uint64_t>(status.st_size);
+    // The page count is only meaningful while the change counter matches its stamp.
+    const bool countValid = BigEndian(&header[24], 4) == BigEndian(&header[92], 4);
+    if (size % pageSize != 0 || (countValid && size < BigEndian(&header[28], 4) * pageSize)) {
+        NotOurs(file, "file is truncated");
+    }
+}
+
+std::string KindOf(int storageClass)
+{
+    switch (storageClass) {
+        case SQLITE_FLOAT:
+            return "a real number";
+        case SQLITE_BLOB:
+            return "a blob";
+        default:
+            return "null";
+    }
+}
+
+// Reads every value, refusing anything that this store would not have written.
+std::map<std::string, PrefValue, std::less<>> ReadSave(const Sql& sql, const fs::path& file)
+{
+    {
+        const Statement check = sql.Prepare("PRAGMA quick_check(1)");
+        std::string verdict = sql.Step(check.get()) ? Sql::ColumnText(check.get(), 0) : "";
+        if (verdict != "ok") {
+            std::replace(verdict.begin(), verdict.end(), '\n', ' ');
+            NotOurs(file, fmt::format("file is damaged: {}", Printable(verdict)));
+        }
+    }
+    {
+        const Statement schema = sql.Prepare("SELECT type, name, sql FROM sqlite_schema");
+        const bool layoutOk = sql.Step(schema.get()) && Sql::ColumnText(schema.get(), 0) == "table" &&
+                              Sql::ColumnText(schema.get(), 1) == "prefs" &&
+                              Sql::ColumnText(schema.get(), 2) == kTableSql && !sql.Step(schema.get());
+        if (!layoutOk) NotOurs(file, "unexpected table layout");
+    }
+    std::map<std::string, PrefValue, std::less<>> values;
+    const Statement rows = sql.Prepare("SELECT key, value FROM prefs");
+    while (sql.Step(rows.get())) {
+        if (sqlite3_column_type(rows.get(), 0) != SQLITE_TEXT) NotOurs(file, "a key is not text");
+        std::string key = Sql::ColumnText(rows.get(), 0);
+        const int storageClass = sqlite3_column_type(rows.get(), 1);
+        if (storageClass == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
+            if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+                NotOurs(file, fmt::format("value of \"{}\" is outside 32 bits", Printable(key)));
+            }
+            values.emplace(std::move(key), static_cast<int32_t>(value));
+        } else if (storageClass == SQLITE_TEXT) {
+            values.emplace(std::move(key), Sql::ColumnText(rows.get(), 1));
+        } else {
+            NotOurs(file, fmt::format("value of \"{}\" is {}", Printable(key), KindOf(storageClass)));
+        }
+    }
+    return values;
+}
+
+// file:...?immutable=1 reads the file as it is: no locks, no journal, no side files.
+std::string ImmutableUri(const fs::path& file)
+{
+    std::string uri = "file:";
+    for (const char c : file.string()) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::string_view("/-._~").find(c) != std::string_view::npos;
+        if (plain) {
+            uri += c;
+        } else {
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+}  // namespace
+
+// --- SqliteStore --------------------------------------------------------------
+
+SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file)
+{
+    Descriptor save = OpenToLock(file);
+    if (!save) {
+        CreateSave(file);
+        save = OpenToLock(file);
+        if (!save) FailErrno(file, "open the save");
+    }
+    // Taken before the inspection, so no other Encore is writing while we look.
+    Lock(save, file);
+    const bool afterCrash = HasUncheckpointedWrites(file);
+    CheckHeader(save, file, afterCrash);
+
+    Db db;
+    std::map<std::string, PrefValue, std::less<>> values;
+    if (!afterCrash) {
+        {
+            const Db look = OpenDb(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
+            values = ReadSave(Sql(look.get(), file, "read the save", true), file);
+        }
+        db = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+    } else {
+        // Recovery reads the -wal file and rebuilds the -shm index; the save
+        // itself is not written until the checkpoint, which waits for the
+        // inspection to pass.
+        const std::string shm = file.string() + "-shm";
+        const bool hadShm = ::access(shm.c_str(), F_OK) == 0;
+        db = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        try {
+            values = ReadSave(Sql(db.get(), file, "read the save", true), file);
+        } catch (const SaveError&) {
+            db.reset();
+            if (!hadShm) ::unlink(shm.c_str());
+            throw;
+        }
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    }
+    if (sqlite3_db_readonly(db.get(), "main") == 1) Fail(file, "cannot write the save (it is read-only)");
+
+    auto store = std::unique_ptr<SqliteStore>(new SqliteStore(file, db.release()));
+    store->lock_ = save.Release();
+    store->values_ = std::move(values);
+    const Sql sql(store->db_, file, "open the save", false);
+    // Each commit reaches the disk before Commit() returns.
+    sql.Exec("PRAGMA synchronous = FULL");
+    sql.UseWriteAheadLog();
+    return store;
+}
+
+SqliteStore::~SqliteStore()
+{
+    try {
+        Close();
+    } catch (const std::exception& error) {
+        // Nobody is left to tell but the player's terminal.
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
+void SqliteStore::Commit()
+{
+    if (!HasPendingWrites()) return;
+    if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
+    const Sql sql(db_, file_, "save", false);
+    sql.Exec("BEGIN IMMEDIATE");
+    try {
+        const Statement put = sql.Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
+        for (const std::string& key : dirty_) {
+            sqlite3_bind_text64(put.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            const PrefValue& value = values_.find(key)->second;
+            if (const int32_t* const number = std::get_if<int32_t>(&value)) {
+                sqlite3_bind_int(put.get(), 2, *number);
+            } else {
+                const std::string& text = std::get<std::string>(value);
+                sqlite3_bind_text64(put.get(), 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+            sql.Step(put.get());
+            sqlite3_reset(put.get());
+        }
+        sql.Exec("COMMIT");
+    } catch (const SaveError&) {
+        // The writes stay pending, so the next commit tries them again.
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    SaveStore::Commit();
+}
+
+void SqliteStore::Close()
+{
+    if (db_ == nullptr) return;
+    // Close even when the last writes fail, so the lock is always released.
+    std::exception_ptr failure;
+    try {
+        Commit();
+    } catch (const SaveError&) {
+        failure = std::current_exception();
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    // Only after SQLite let go of the file: closing any descriptor of it drops
+    // the process's POSIX locks on it.
+    ::close(lock_);
+    lock_ = -1;
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::filesystem::path DefaultSavePath()
+{
+    const char* const dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::filesystem::path(dataHome) / "encore" / "save.db";
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+        const passwd* const user = ::getpwuid(::getuid());
+        home = user != nullptr ? user->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] == '\0') throw SaveError("cannot find the home folder for the save");
+    return std::filesystem::path(home) / ".local" / "share" / "encore" / "save.db";
+}
+
+}  // namespace encore
