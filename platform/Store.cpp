@@ -20,13 +20,21 @@ std::string SaveStore::GetString(std::string_view key, std::string_view fallback
 
 void SaveStore::SetInt(std::string_view key, int32_t value)
 {
-    values_.insert_or_assign(std::string(key), value);
-    dirty_.emplace(key);
+    Write(key, PrefValue(value));
 }
 
 void SaveStore::SetString(std::string_view key, std::string_view value)
 {
-    values_.insert_or_assign(std::string(key), std::string(value));
+    Write(key, PrefValue(std::string(value)));
+}
+
+void SaveStore::Write(std::string_view key, PrefValue value)
+{
+    // Rewriting what is already there (a label refreshed every frame, say)
+    // costs no disk write.
+    const auto found = values_.find(key);
+    if (found != values_.end() && found->second == value) return;
+    values_.insert_or_assign(std::string(key), std::move(value));
     dirty_.emplace(key);
 }
 

@@ -41,6 +41,8 @@ public:
     virtual void Commit();
 
 protected:
+    void Write(std::string_view key, PrefValue value);
+
     std::map<std::string, PrefValue, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
 };
