@@ -24,6 +24,9 @@ std::string ShopAmountText(int32_t value)
 
 std::string PlusAmountText(int32_t value) { return "+" + std::to_string(value); }
 
+// In 64 bits, so that the top level reads one past the saved index too.
+std::string LevelText(int32_t levelIndex) { return "Level: " + std::to_string(int64_t{levelIndex} + 1); }
+
 int32_t SaturatingAdd(int32_t a, int32_t b)
 {
     const int64_t sum = static_cast<int64_t>(a) + b;

@@ -14,6 +14,8 @@ std::string TotalsAmountText(int32_t value);
 std::string ShopAmountText(int32_t value);
 // "+" and the plain number, for coin pops and rewards.
 std::string PlusAmountText(int32_t value);
+// The level caption: "Level: " and the level as the player counts it, from 1.
+std::string LevelText(int32_t levelIndex);
 
 // Saved counters stop at the 32-bit limit instead of wrapping to negative.
 int32_t SaturatingAdd(int32_t a, int32_t b);

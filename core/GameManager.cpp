@@ -1,5 +1,10 @@
 #include "core/GameManager.h"
 
+#include <fmt/format.h>
+
+#include <atomic>
+
+#include "core/AmountText.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopDecorationScene1.h"
 #include "shops/ShopDecorationScene2.h"
@@ -102,55 +107,321 @@ void GameManager::Reflect(FieldVisitor& v)
     Visit(v, "shop", shop);
 }
 
-// --- placeholders, filled in by the game core and popups work -------------
 
-int32_t GameManager::CurrentLevel() const { return 0; }
-void GameManager::SetCurrentLevel(int32_t) {}
-int32_t GameManager::TotalTargetFansPerLevelArrieved() const { return 0; }
-void GameManager::SetTotalTargetFansPerLevelArrieved(int32_t) {}
-int32_t GameManager::QuestionNumber() const { return 0; }
-void GameManager::SetQuestionNumber(int32_t) {}
-int32_t GameManager::popupIndex() const { return 0; }
-void GameManager::SetpopupIndex(int32_t) {}
-std::string GameManager::IsPopUpWindowShow() const { return "No"; }
-void GameManager::SetIsPopUpWindowShow(const std::string&) {}
-std::string GameManager::BandName() const { return "DORE STAR"; }
-void GameManager::SetBandName(const std::string&) {}
-std::string GameManager::OfflineTimer() const { return ""; }
-void GameManager::SetOfflineTimer(const std::string&) {}
-std::string GameManager::CurrentScene() const { return "Scene_1"; }
-void GameManager::SetCurrentScene(const std::string&) {}
-std::string GameManager::IsVibration() const { return "Yes"; }
-void GameManager::SetIsVibration(const std::string&) {}
-std::string GameManager::IsSoundOn() const { return "Yes"; }
-void GameManager::SetIsSoundOn(const std::string&) {}
-std::string GameManager::IsMusicOn() const { return "Yes"; }
-void GameManager::SetIsMusicOn(const std::string&) {}
-int32_t GameManager::TotalTargetFansPerLevel() const { return 10; }
-float GameManager::LevelBarPercentage() const { return 0; }
-void GameManager::CheckLevelComplete() {}
-void GameManager::Awake() { Instance = this; }
-void GameManager::Start() {}
-void GameManager::OnApplicationQuit() {}
-void GameManager::SetSetting() {}
-void GameManager::SetMusic(Toggle&) {}
-void GameManager::SetSound(Toggle&) {}
-void GameManager::SetVibration(Toggle&) {}
-void GameManager::ButtonSoundPlay() {}
-void GameManager::Vibrate() {}
-void GameManager::SetBandName(Label&) {}
-AnalyticsReporter& GameManager::AnalyticsInstance() { return *analyticsReporter_; }
-void GameManager::ResetAnalyticsInstance() { analyticsReporter_.reset(); }
-void GameManager::RewardLevelComplete() {}
-void GameManager::CollectAnswerReward() {}
-void GameManager::CollectSponserReward() {}
-void GameManager::CollectDonationReward() {}
-void GameManager::CollectWellcomeBackReward() {}
-void GameManager::InvokeResetPopupringNotification() {}
-std::string GameManager::PriceToString(int32_t price) { return std::to_string(price); }
-void GameManager::DeclareOperations(OperationTable&) {}
-void GameManager::Validate(SceneCheck&) const {}
-void GameManager::StartRewardCountUp(int32_t) {}
-void GameManager::StartPopupTimer() {}
+void GameManager::DeclareOperations(OperationTable& table)
+{
+    // Settings and services
+    table.Add("SetSetting", &GameManager::SetSetting);
+    table.Add("SetMusic", &GameManager::SetMusic);
+    table.Add("SetSound", &GameManager::SetSound);
+    table.Add("SetVibration", &GameManager::SetVibration);
+    table.Add("ButtonSoundPlay", &GameManager::ButtonSoundPlay);
+    table.Add("Vibrate", &GameManager::Vibrate);
+    table.Add("SetBandName", static_cast<void (GameManager::*)(Label&)>(&GameManager::SetBandName));
+    // Levels and rewards
+    table.Add("CheckLevelComplete", &GameManager::CheckLevelComplete);
+    table.Add("RewardLevelComplete", &GameManager::RewardLevelComplete);
+    table.Add("CollectAnswerReward", &GameManager::CollectAnswerReward);
+    table.Add("CollectSponserReward", &GameManager::CollectSponserReward);
+    table.Add("CollectDonationReward", &GameManager::CollectDonationReward);
+    table.Add("CollectWellcomeBackReward", &GameManager::CollectWellcomeBackReward);
+    // Popup ring, quiz and welcome-back reward
+    table.Add("popupringNotification", &GameManager::popupringNotification);
+    table.Add("PopupWindowopen", &GameManager::PopupWindowopen);
+    table.Add("InvokeResetPopupringNotification", &GameManager::InvokeResetPopupringNotification);
+    table.Add("SetPopUpWindowState", &GameManager::SetPopUpWindowState);
+    table.Add("OpenQuesitonWindow", &GameManager::OpenQuesitonWindow);
+    table.Add("CheckAnswer", &GameManager::CheckAnswer);
+    table.Add("welcomeBackReward", &GameManager::welcomeBackReward);
+    // Windows of the main screen
+    table.Add("OpenBandGroupWindow", &GameManager::OpenBandGroupWindow);
+    table.Add("OpenInstrumentWindow", &GameManager::OpenInstrumentWindow);
+    table.Add("OpenDecorationWindow", &GameManager::OpenDecorationWindow);
+    table.Add("OpenInfoWindow", &GameManager::OpenInfoWindow);
+    table.Add("OpenRankWindow", &GameManager::OpenRankWindow);
+}
+
+void GameManager::Validate(SceneCheck& check) const
+{
+    check.AtLeast("stringpopup", stringpopup.size(), 1);
+    for (size_t i = 0; i < stringpopup.size(); ++i) {
+        const std::string& kind = stringpopup[i];
+        if (kind != "Question" && kind != "Sponser" && kind != "Donation")
+            check.Fail(fmt::format("stringpopup[{}]", i),
+                       fmt::format("is \"{}\"; a popup kind is Question, Sponser or Donation", kind));
+    }
+    check.AtLeast("spritRingPop", spritRingPop.size(), stringpopup.size());
+
+    // The quiz asks ten questions in turn.
+    constexpr size_t kQuestions = 10;
+    check.AtLeast("question.strQuestion", question.strQuestion.size(), kQuestions);
+    check.AtLeast("question.strAnswer1", question.strAnswer1.size(), kQuestions);
+    check.AtLeast("question.strAnswer2", question.strAnswer2.size(), kQuestions);
+    check.AtLeast("question.strAnswer3", question.strAnswer3.size(), kQuestions);
+    check.AtLeast("question.CorrenctAns", question.CorrenctAns.size(), kQuestions);
+    check.AtLeast("question.textAnswer", question.textAnswer.size(), 3);
+    check.AtLeast("question.strNames", question.strNames.size(), 1);
+    check.AtLeast("question.iconPeople", question.iconPeople.size(), question.strNames.size());
+
+    check.AtLeast("donation.strName", donation.strName.size(), 1);
+    check.AtLeast("donation.sprtDonationIcon", donation.sprtDonationIcon.size(), donation.strName.size());
+}
+
+// --- saved game state -------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kCurrentLevelKey = "CurrentLevel";
+constexpr std::string_view kArrivedKey = "TotalTargetFansPerLevelArrieved";
+constexpr std::string_view kQuestionNumberKey = "QuestionNumber";
+constexpr std::string_view kPopupIndexKey = "popupIndex";
+constexpr std::string_view kPopUpWindowShowKey = "IsPopUpWindowShow";
+constexpr std::string_view kBandNameKey = "BandName";
+constexpr std::string_view kOfflineTimerKey = "OfflineTimer";
+constexpr std::string_view kCurrentSceneKey = "CurrentScene";
+constexpr std::string_view kVibrationKey = "Vibration";
+constexpr std::string_view kSoundKey = "IsSoundOn";
+constexpr std::string_view kMusicKey = "IsMusicOn";
+
+constexpr std::string_view kDefaultBandName = "DORE STAR";
+
+}  // namespace
+
+int32_t GameManager::CurrentLevel() const { return engine().store().GetInt(kCurrentLevelKey, 0); }
+void GameManager::SetCurrentLevel(int32_t value) { engine().store().SetInt(kCurrentLevelKey, value); }
+int32_t GameManager::TotalTargetFansPerLevelArrieved() const { return engine().store().GetInt(kArrivedKey, 0); }
+void GameManager::SetTotalTargetFansPerLevelArrieved(int32_t value) { engine().store().SetInt(kArrivedKey, value); }
+int32_t GameManager::QuestionNumber() const { return engine().store().GetInt(kQuestionNumberKey, 0); }
+void GameManager::SetQuestionNumber(int32_t value) { engine().store().SetInt(kQuestionNumberKey, value); }
+int32_t GameManager::popupIndex() const { return engine().store().GetInt(kPopupIndexKey, 0); }
+void GameManager::SetpopupIndex(int32_t value) { engine().store().SetInt(kPopupIndexKey, value); }
+std::string GameManager::IsPopUpWindowShow() const { return engine().store().GetString(kPopUpWindowShowKey, "No"); }
+void GameManager::SetIsPopUpWindowShow(const std::string& value)
+{
+    engine().store().SetString(kPopUpWindowShowKey, value);
+}
+std::string GameManager::BandName() const { return engine().store().GetString(kBandNameKey, kDefaultBandName); }
+void GameManager::SetBandName(const std::string& value) { engine().store().SetString(kBandNameKey, value); }
+std::string GameManager::OfflineTimer() const { return engine().store().GetString(kOfflineTimerKey, ""); }
+void GameManager::SetOfflineTimer(const std::string& value) { engine().store().SetString(kOfflineTimerKey, value); }
+std::string GameManager::CurrentScene() const { return engine().store().GetString(kCurrentSceneKey, "Scene_1"); }
+void GameManager::SetCurrentScene(const std::string& value) { engine().store().SetString(kCurrentSceneKey, value); }
+std::string GameManager::IsVibration() const { return engine().store().GetString(kVibrationKey, "Yes"); }
+void GameManager::SetIsVibration(const std::string& value) { engine().store().SetString(kVibrationKey, value); }
+std::string GameManager::IsSoundOn() const { return engine().store().GetString(kSoundKey, "Yes"); }
+void GameManager::SetIsSoundOn(const std::string& value) { engine().store().SetString(kSoundKey, value); }
+std::string GameManager::IsMusicOn() const { return engine().store().GetString(kMusicKey, "Yes"); }
+void GameManager::SetIsMusicOn(const std::string& value) { engine().store().SetString(kMusicKey, value); }
+
+// --- start of a run -----------------------------------------------------------
+
+namespace {
+
+void Show(GameObject* object, bool shown)
+{
+    if (object != nullptr) object->SetActive(shown);
+}
+
+void Play(AudioSource* source)
+{
+    if (source != nullptr) source->Play();
+}
+
+void Pause(AudioSource* source)
+{
+    if (source != nullptr) source->Pause();
+}
+
+}  // namespace
+
+void GameManager::Awake()
+{
+    Instance = this;
+
+    if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
+    if (textBandGroupName != nullptr) textBandGroupName->text = BandName();
+
+    if (engine().store().HasKey(kBandNameKey)) {
+        StartPopupTimer();
+    } else {
+        // First run: the timer waits until the player has named the band.
+        SetBandName(std::string(kDefaultBandName));
+        Show(panelBandGroup, true);
+        SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now())));
+    }
+
+    SetIsPopUpWindowShow("No");
+    CheckLevelComplete();
+    welcomeBackReward();
+}
+
+void GameManager::Start()
+{
+    SetSetting();
+    AnalyticsReporter& reporter = AnalyticsInstance();
+    reporter.Report("Level Start", {{"Current Level", int64_t{CurrentLevel()}}});
+    reporter.Flush();
+}
+
+void GameManager::OnApplicationQuit() { SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now()))); }
+
+// --- settings and services ----------------------------------------------------
+
+void GameManager::SetSetting()
+{
+    // The toggles start on as placed; switching one off runs its handler,
+    // which stores the same setting again.
+    if (IsVibration() == "No" && toggleVibration != nullptr) toggleVibration->SetIsOn(false);
+    if (IsSoundOn() == "No" && toggleSound != nullptr) toggleSound->SetIsOn(false);
+    AudioSource* const vocalist = audioManager != nullptr ? audioManager->MusicVocalist : nullptr;
+    if (IsMusicOn() == "No") {
+        if (toggleMusic != nullptr) toggleMusic->SetIsOn(false);
+        Pause(vocalist);
+    } else {
+        Play(vocalist);
+    }
+    if (audioManager != nullptr) audioManager->CheckMusicOn();
+}
+
+void GameManager::SetMusic(Toggle& toggle)
+{
+    AudioSource* const vocalist = audioManager != nullptr ? audioManager->MusicVocalist : nullptr;
+    if (toggle.isOn()) {
+        SetIsMusicOn("Yes");
+        Play(vocalist);
+    } else {
+        SetIsMusicOn("No");
+        Pause(vocalist);
+    }
+    if (audioManager != nullptr) audioManager->CheckMusicOn();
+}
+
+void GameManager::SetSound(Toggle& toggle)
+{
+    if (toggle.isOn()) {
+        SetIsSoundOn("Yes");
+        ButtonSoundPlay();  // the click confirms the change
+    } else {
+        SetIsSoundOn("No");
+    }
+}
+
+void GameManager::SetVibration(Toggle& toggle)
+{
+    if (toggle.isOn()) {
+        SetIsVibration("Yes");
+        Vibrate();  // a pulse confirms the change
+    } else {
+        SetIsVibration("No");
+    }
+}
+
+void GameManager::ButtonSoundPlay()
+{
+    if (IsSoundOn() == "Yes" && audioManager != nullptr) Play(audioManager->Button);
+}
+
+void GameManager::Vibrate()
+{
+    if (IsVibration() != "Yes") return;
+    if (engine().platform() == RuntimePlatform::Android) {
+        engine().haptics().SelectionPulse();
+    } else {
+        engine().haptics().PopVibration();
+    }
+}
+
+void GameManager::SetBandName(Label& label)
+{
+    SetBandName(label.text);
+    InvokeResetPopupringNotification();
+}
+
+// --- analytics ----------------------------------------------------------------
+
+namespace {
+
+// Published once the reporter exists, so that callers after the first skip
+// the lock (double-checked creation).
+std::atomic<AnalyticsReporter*> publishedReporter{nullptr};
+
+// Stands in when no controller is live to supply the platform's reporters.
+class DiscardingReporter final : public AnalyticsReporter {
+public:
+    void Report(std::string_view, const EventParams&) override {}
+    void Flush() override {}
+};
+
+}  // namespace
+
+AnalyticsReporter& GameManager::AnalyticsInstance()
+{
+    if (AnalyticsReporter* const ready = publishedReporter.load(std::memory_order_acquire)) return *ready;
+
+    // Released on every way out, an exception from the client included.
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    if (!analyticsReporter_ && Instance != nullptr && Instance->engine().platform() == RuntimePlatform::Android)
+        analyticsReporter_ = Instance->engine().MakeAndroidAnalytics();
+    if (!analyticsReporter_) {
+        if (Instance != nullptr) {
+            analyticsReporter_ = Instance->engine().MakeNullAnalytics();
+        } else {
+            analyticsReporter_ = std::make_unique<DiscardingReporter>();
+        }
+    }
+    publishedReporter.store(analyticsReporter_.get(), std::memory_order_release);
+    return *analyticsReporter_;
+}
+
+void GameManager::ResetAnalyticsInstance()
+{
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    publishedReporter.store(nullptr, std::memory_order_release);
+    analyticsReporter_.reset();
+}
+
+// --- levels -------------------------------------------------------------------
+
+int32_t GameManager::TotalTargetFansPerLevel() const
+{
+    const int32_t level = CurrentLevel();
+    return SaturatingAdd(SaturatingAdd(level, SaturatingMultiply(level, 5)), 10);
+}
+
+float GameManager::LevelBarPercentage() const
+{
+    return static_cast<float>(TotalTargetFansPerLevelArrieved()) / static_cast<float>(TotalTargetFansPerLevel());
+}
+
+void GameManager::CheckLevelComplete()
+{
+    const float progress = LevelBarPercentage();
+    if (progress >= 1.0f && IsPopUpWindowShow() == "No") {
+        SetIsPopUpWindowShow("Yes");
+        Show(gameplay.buttonLevelUp, true);
+        Show(gameplay.panelLevelBar, false);
+        return;
+    }
+
+    Image* const bar = gameplay.imageLevelBar;
+    if (bar == nullptr) return;
+    // A fill above 1 draws as a full bar; a new tween leaves a running one be.
+    engine().tweens().Float(bar->fill, progress, 1.0f, [bar](float fill) { bar->fill = fill; });
+}
+
+// --- popup timer ----------------------------------------------------------------
+
+void GameManager::StartPopupTimer()
+{
+    engine().scheduler().InvokeRepeating(*this, "popupringNotification", 30, 30);
+}
+
+void GameManager::InvokeResetPopupringNotification()
+{
+    engine().scheduler().CancelInvoke(*this, "popupringNotification");
+    StartPopupTimer();
+}
+
+std::string GameManager::PriceToString(int32_t price) { return TotalsAmountText(price); }
 
 }  // namespace encore

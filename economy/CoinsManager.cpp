@@ -1,5 +1,7 @@
 #include "economy/CoinsManager.h"
 
+#include "core/AmountText.h"
+#include "core/GameManager.h"
 #include "economy/FansControll.h"
 #include "shops/ShopDecorationScene1.h"
 #include "shops/ShopDecorationScene2.h"
@@ -28,32 +30,180 @@ void CoinsManager::Reflect(FieldVisitor& v)
     Visit(v, "coinIndex", coinIndex);
 }
 
-// --- placeholders, filled in by the game core work --------------------------
 
-int32_t CoinsManager::TotalCoins() const { return 0; }
-void CoinsManager::SetTotalCoins(int32_t) {}
-int32_t CoinsManager::CoinsPrice() const { return 10; }
-void CoinsManager::SetCoinsPrice(int32_t) {}
-int32_t CoinsManager::TotalFans() const { return 0; }
-void CoinsManager::SetTotalFans(int32_t) {}
-int32_t CoinsManager::FansNumber() const { return 1; }
-void CoinsManager::SetFansNumber(int32_t) {}
-int32_t CoinsManager::TicketPrice() const { return 50; }
-void CoinsManager::SetTicketPrice(int32_t) {}
-int32_t CoinsManager::TotalSponser() const { return 0; }
-void CoinsManager::SetTotalSponser(int32_t) {}
-int32_t CoinsManager::AFKincome() const { return 0; }
-void CoinsManager::SetAFKincome(int32_t) {}
-void CoinsManager::Awake() {}
-void CoinsManager::Start() {}
-void CoinsManager::Update() {}
-void CoinsManager::CoinsEarn() {}
-void CoinsManager::FansCounters() {}
-void CoinsManager::SetText() {}
-void CoinsManager::CheckNotificationOnPassivecoins() {}
-void CoinsManager::CheckNotificationOnBuy() {}
-void CoinsManager::DeclareOperations(OperationTable&) {}
-void CoinsManager::Validate(SceneCheck&) const {}
-std::string CoinsManager::PriceToString(int32_t price) { return std::to_string(price); }
+void CoinsManager::DeclareOperations(OperationTable& table)
+{
+    table.Add("CoinsEarn", &CoinsManager::CoinsEarn);
+    table.Add("FansCounters", &CoinsManager::FansCounters);
+    table.Add("SetText", &CoinsManager::SetText);
+    table.Add("CheckNotificationOnPassivecoins", &CoinsManager::CheckNotificationOnPassivecoins);
+    table.Add("CheckNotificationOnBuy", &CoinsManager::CheckNotificationOnBuy);
+}
+
+void CoinsManager::Validate(SceneCheck& check) const
+{
+    if (delayActiveCoins < 0) check.Fail("delayActiveCoins", "must be 0 or more seconds");
+    // Child 0 is no coin pop, so the pool needs a second child.
+    if (CoinsList != nullptr) check.AtLeast("CoinsList", CoinsList->childCount(), 2);
+}
+
+// --- saved economy values -------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kTotalCoinsKey = "TotalCoins";
+constexpr std::string_view kCoinsPriceKey = "Coins";
+constexpr std::string_view kTotalFansKey = "TotalFans";
+constexpr std::string_view kFansNumberKey = "FansCounter";
+constexpr std::string_view kTicketPriceKey = "TicketPrice";
+constexpr std::string_view kTotalSponserKey = "TotalSponser";
+constexpr std::string_view kAFKincomeKey = "AFKincome";
+
+}  // namespace
+
+int32_t CoinsManager::TotalCoins() const { return engine().store().GetInt(kTotalCoinsKey, 0); }
+void CoinsManager::SetTotalCoins(int32_t value) { engine().store().SetInt(kTotalCoinsKey, value); }
+int32_t CoinsManager::CoinsPrice() const { return engine().store().GetInt(kCoinsPriceKey, 10); }
+void CoinsManager::SetCoinsPrice(int32_t value) { engine().store().SetInt(kCoinsPriceKey, value); }
+int32_t CoinsManager::TotalFans() const { return engine().store().GetInt(kTotalFansKey, 0); }
+void CoinsManager::SetTotalFans(int32_t value) { engine().store().SetInt(kTotalFansKey, value); }
+int32_t CoinsManager::FansNumber() const { return engine().store().GetInt(kFansNumberKey, 1); }
+void CoinsManager::SetFansNumber(int32_t value) { engine().store().SetInt(kFansNumberKey, value); }
+int32_t CoinsManager::TicketPrice() const { return engine().store().GetInt(kTicketPriceKey, 50); }
+void CoinsManager::SetTicketPrice(int32_t value) { engine().store().SetInt(kTicketPriceKey, value); }
+int32_t CoinsManager::TotalSponser() const { return engine().store().GetInt(kTotalSponserKey, 0); }
+void CoinsManager::SetTotalSponser(int32_t value) { engine().store().SetInt(kTotalSponserKey, value); }
+int32_t CoinsManager::AFKincome() const { return engine().store().GetInt(kAFKincomeKey, 0); }
+void CoinsManager::SetAFKincome(int32_t value) { engine().store().SetInt(kAFKincomeKey, value); }
+
+// --- the run ----------------------------------------------------------------------
+
+namespace {
+
+// Object Pool: the pops are the children of CoinsList from index 1 on, reused
+// in turn; each award moves one back to the start and replays its tween.
+void ShowCoinPop(CoinsManager& coins, int32_t award)
+{
+    GameObject* const list = coins.CoinsList;
+    GameObject* const pop =
+        list != nullptr && coins.coinIndex >= 0 ? list->GetChild(static_cast<size_t>(coins.coinIndex)) : nullptr;
+    if (pop != nullptr) {
+        if (coins.CoinsStartingPosition != nullptr) pop->SetPosition(coins.CoinsStartingPosition->position());
+        pop->SetActive(true);
+        coins.engine().tweens().RestartPresets(*pop);
+        if (Label* const label = pop->GetComponentInChildren<Label>()) label->text = PlusAmountText(award);
+    }
+    const size_t pops = list != nullptr ? list->childCount() : 0;
+    coins.coinIndex = SaturatingAdd(coins.coinIndex, 1);
+    if (coins.coinIndex < 0 || static_cast<size_t>(coins.coinIndex) >= pops) coins.coinIndex = 1;
+}
+
+}  // namespace
+
+void CoinsManager::Awake()
+{
+    SetText();
+    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+}
+
+void CoinsManager::Start()
+{
+    engine().scheduler().InvokeRepeating(*this, "CoinsEarn", 1, 1);
+    engine().scheduler().InvokeRepeating(*this, "FansCounters", 15, 20);
+}
+
+// The tap path: a press anywhere pays one award after delayActiveCoins; more
+// presses meanwhile neither add awards nor restart the wait.
+void CoinsManager::Update()
+{
+    if (engine().pointerDown() && !isTouchDown) isTouchDown = true;
+    if (!isTouchDown) return;
+    timer += static_cast<float>(engine().deltaTime());
+    if (timer >= delayActiveCoins) {
+        timer = 0;
+        isTouchDown = false;
+        CoinsEarn();
+    }
+}
+
+void CoinsManager::CoinsEarn()
+{
+    // An income tick inside a press's wait is lost, not postponed.
+    if (isTouchDown) return;
+
+    const int32_t award = CoinsPrice();
+    SetTotalCoins(SaturatingAdd(TotalCoins(), award));
+    ShowCoinPop(*this, award);
+
+    if (GameManager::Instance != nullptr) GameManager::Instance->Vibrate();
+    CheckNotificationOnPassivecoins();
+    SetText();
+}
+
+void CoinsManager::FansCounters()
+{
+    const int32_t arriving = FansNumber();
+    SetTotalFans(SaturatingAdd(arriving, TotalFans()));
+    SetTotalCoins(SaturatingAdd(TotalCoins(), SaturatingMultiply(arriving, TicketPrice())));
+    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+    if (objFansControll != nullptr) objFansControll->FansShow();
+
+    // The check sees the steps from before this tick; one step per tick,
+    // however many fans it brought.
+    if (GameManager* const game = GameManager::Instance) {
+        game->CheckLevelComplete();
+        game->SetTotalTargetFansPerLevelArrieved(SaturatingAdd(game->TotalTargetFansPerLevelArrieved(), 1));
+    }
+    SetText();
+}
+
+void CoinsManager::SetText()
+{
+    if (textTotalCoins != nullptr) textTotalCoins->text = PriceToString(TotalCoins());
+}
+
+// --- the shops' indicator dots ------------------------------------------------------
+
+namespace {
+
+bool IsOff(const Image* dot) { return dot != nullptr && !dot->enabled; }
+
+bool OnFirstVenue() { return GameManager::Instance == nullptr || GameManager::Instance->CurrentScene() == "Scene_1"; }
+
+template <class Shop>
+void Reevaluate(Shop* shop)
+{
+    if (shop == nullptr) return;
+    shop->IndicatorControll();
+    shop->SetButtonState();
+}
+
+}  // namespace
+
+// A lit dot stays lit until a purchase or the shop itself clears it.
+void CoinsManager::CheckNotificationOnPassivecoins()
+{
+    if (IsOff(notificationBandGroup)) Reevaluate(objShopModels);
+    if (IsOff(notificationInstrument)) Reevaluate(objShopInstrument);
+    if (!IsOff(notificationSceneProbs)) return;
+    if (OnFirstVenue()) {
+        Reevaluate(objShopDecoration1);
+    } else {
+        Reevaluate(objShopDecoration2);
+    }
+}
+
+void CoinsManager::CheckNotificationOnBuy()
+{
+    if (objShopModels != nullptr) objShopModels->IndicatorControll();
+    if (objShopInstrument != nullptr) objShopInstrument->IndicatorControll();
+    if (OnFirstVenue()) {
+        if (objShopDecoration1 != nullptr) objShopDecoration1->IndicatorControll();
+    } else {
+        if (objShopDecoration2 != nullptr) objShopDecoration2->IndicatorControll();
+    }
+}
+
+std::string CoinsManager::PriceToString(int32_t price) { return TotalsAmountText(price); }
 
 }  // namespace encore

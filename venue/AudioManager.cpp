@@ -1,5 +1,7 @@
 #include "venue/AudioManager.h"
 
+#include "core/GameManager.h"
+
 namespace encore {
 
 void AudioManager::Reflect(FieldVisitor& v)
@@ -14,18 +16,91 @@ void AudioManager::Reflect(FieldVisitor& v)
     Visit(v, "BandMember", BandMember);
 }
 
-// --- placeholders, filled in by the game core work --------------------------
 
-std::string AudioManager::IsGuitaristOn() const { return "No"; }
-void AudioManager::SetIsGuitaristOn(const std::string&) {}
-std::string AudioManager::IsBaseGuitaristOn() const { return "No"; }
-void AudioManager::SetIsBaseGuitaristOn(const std::string&) {}
-std::string AudioManager::IsDrummerOn() const { return "No"; }
-void AudioManager::SetIsDrummerOn(const std::string&) {}
-void AudioManager::Start() {}
-void AudioManager::CheckMusicOn() {}
-void AudioManager::playSound(AudioSource*) {}
-void AudioManager::MusicBandPlay(int32_t) {}
-void AudioManager::DeclareOperations(OperationTable&) {}
+void AudioManager::DeclareOperations(OperationTable& table)
+{
+    table.Add("CheckMusicOn", &AudioManager::CheckMusicOn);
+    table.Add("MusicBandPlay", &AudioManager::MusicBandPlay);
+}
+
+// --- saved member tracks ----------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kGuitaristKey = "IsGuitaristOn";
+constexpr std::string_view kBaseGuitaristKey = "IsBaseGuitaristOn";
+constexpr std::string_view kDrummerKey = "IsDrummerOn";
+
+void Play(AudioSource* source)
+{
+    if (source != nullptr) source->Play();
+}
+
+void Pause(AudioSource* source)
+{
+    if (source != nullptr) source->Pause();
+}
+
+// The settings live with the central controller; a scene without one plays
+// as a fresh install would, with music and sound on.
+bool MusicOn() { return GameManager::Instance == nullptr || GameManager::Instance->IsMusicOn() == "Yes"; }
+bool SoundOn() { return GameManager::Instance == nullptr || GameManager::Instance->IsSoundOn() == "Yes"; }
+
+}  // namespace
+
+std::string AudioManager::IsGuitaristOn() const { return engine().store().GetString(kGuitaristKey, "No"); }
+void AudioManager::SetIsGuitaristOn(const std::string& value) { engine().store().SetString(kGuitaristKey, value); }
+std::string AudioManager::IsBaseGuitaristOn() const { return engine().store().GetString(kBaseGuitaristKey, "No"); }
+void AudioManager::SetIsBaseGuitaristOn(const std::string& value)
+{
+    engine().store().SetString(kBaseGuitaristKey, value);
+}
+std::string AudioManager::IsDrummerOn() const { return engine().store().GetString(kDrummerKey, "No"); }
+void AudioManager::SetIsDrummerOn(const std::string& value) { engine().store().SetString(kDrummerKey, value); }
+
+// --- the band's music -----------------------------------------------------------------
+
+void AudioManager::Start() { CheckMusicOn(); }
+
+// The vocalist's track is the settings' own; this follows the members'.
+void AudioManager::CheckMusicOn()
+{
+    if (MusicOn()) {
+        if (IsBaseGuitaristOn() == "Yes") Play(MusicBaseGuaitar);
+        if (IsDrummerOn() == "Yes") Play(MusicDrammer);
+        if (IsGuitaristOn() == "Yes") Play(MusicGuaitar);
+    } else {
+        Pause(MusicBaseGuaitar);
+        Pause(MusicDrammer);
+        Pause(MusicGuaitar);
+    }
+}
+
+void AudioManager::playSound(AudioSource* source)
+{
+    if (SoundOn()) Play(source);
+}
+
+// A new member joins in at once, music setting or not; the next CheckMusicOn
+// applies the setting to it.
+void AudioManager::MusicBandPlay(int32_t index)
+{
+    switch (index) {
+        case 1:
+            SetIsGuitaristOn("Yes");
+            Play(MusicGuaitar);
+            break;
+        case 2:
+            SetIsBaseGuitaristOn("Yes");
+            Play(MusicBaseGuaitar);
+            break;
+        case 3:
+            SetIsDrummerOn("Yes");
+            Play(MusicDrammer);
+            break;
+        default:
+            break;
+    }
+}
 
 }  // namespace encore

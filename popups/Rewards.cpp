@@ -1,0 +1,135 @@
+// Every coin reward is paid through one count-up: after a short pause the
+// coin total counts up by the reward over two seconds while the counter
+// sound plays. Collecting a reward also closes the popup state and gives the
+// next offer a full 30 s.
+
+#include <memory>
+
+#include "core/AmountText.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "venue/AudioManager.h"
+
+namespace encore {
+
+namespace {
+
+constexpr float kCountUpDelay = 0.5f;
+constexpr float kCountUpSeconds = 2.0f;
+
+constexpr int32_t kAnswerReward = 500;
+constexpr int32_t kSponserReward = 550;
+constexpr int32_t kDonationReward = 450;
+constexpr int32_t kLevelReward = 1100;
+
+// One reward being counted up; its tween's callbacks own it.
+struct CountUp {
+    int32_t counted = 0;
+    GameManager* owner = nullptr;
+};
+
+AudioSource* CounterSound(const GameManager& owner)
+{
+    return owner.audioManager != nullptr ? owner.audioManager->Counter : nullptr;
+}
+
+void Show(GameObject* object, bool shown)
+{
+    if (object != nullptr) object->SetActive(shown);
+}
+
+}  // namespace
+
+void GameManager::StartRewardCountUp(int32_t amount)
+{
+    const auto record = std::make_shared<CountUp>(CountUp{0, this});
+
+    TweenOptions options;
+    options.delay = kCountUpDelay;
+    // Played directly: the counter is heard whatever the sound setting.
+    options.onStart = [record] {
+        if (AudioSource* const sound = CounterSound(*record->owner)) sound->Play();
+    };
+    options.onComplete = [record] {
+        if (AudioSource* const sound = CounterSound(*record->owner)) sound->Pause();
+    };
+    engine().tweens().Int(
+        record->counted, amount, kCountUpSeconds,
+        [record](int32_t value) {
+            const int32_t rise = value - record->counted;
+            record->counted = value;
+            CoinsManager* const coins = record->owner->coinsManager;
+            if (coins == nullptr) return;
+            // Only the rise is added, so coins earned meanwhile are kept.
+            coins->SetTotalCoins(SaturatingAdd(coins->TotalCoins(), rise));
+            coins->SetText();
+        },
+        std::move(options));
+}
+
+void GameManager::CollectAnswerReward()
+{
+    SetIsPopUpWindowShow("No");
+    Show(question.panelAnswer, false);
+    Show(BundleCoinsEffect, true);
+    StartRewardCountUp(kAnswerReward);
+    ButtonSoundPlay();
+    InvokeResetPopupringNotification();
+    Vibrate();
+}
+
+void GameManager::CollectSponserReward()
+{
+    if (coinsManager != nullptr) coinsManager->SetTotalSponser(SaturatingAdd(coinsManager->TotalSponser(), 1));
+    SetIsPopUpWindowShow("No");
+    Show(BundleCoinsEffect, true);
+    StartRewardCountUp(kSponserReward);
+    ButtonSoundPlay();
+    InvokeResetPopupringNotification();
+    Vibrate();
+}
+
+void GameManager::CollectDonationReward()
+{
+    SetIsPopUpWindowShow("No");
+    Show(BundleCoinsEffect, true);
+    StartRewardCountUp(kDonationReward);
+    ButtonSoundPlay();
+    InvokeResetPopupringNotification();
+    Vibrate();
+}
+
+void GameManager::CollectWellcomeBackReward()
+{
+    SetIsPopUpWindowShow("No");
+    Show(BundleCoinsEffect, true);
+    StartRewardCountUp(wellcomeBackRewardCoins);
+    ButtonSoundPlay();
+    InvokeResetPopupringNotification();
+    Vibrate();
+}
+
+void GameManager::RewardLevelComplete()
+{
+    SetIsPopUpWindowShow("No");
+    Show(gameplay.buttonLevelUp, false);
+    Show(gameplay.panelLevelBar, true);
+    Show(BundleCoinsEffect, true);
+
+    SetCurrentLevel(SaturatingAdd(CurrentLevel(), 1));
+    // Steps counted beyond the target are dropped.
+    SetTotalTargetFansPerLevelArrieved(0);
+    if (gameplay.imageLevelBar != nullptr) gameplay.imageLevelBar->fill = 0;
+    if (gameplay.textLevelNumber != nullptr)
+        gameplay.textLevelNumber->text = LevelText(CurrentLevel());
+
+    StartRewardCountUp(kLevelReward);
+    ButtonSoundPlay();
+    InvokeResetPopupringNotification();
+
+    AnalyticsReporter& reporter = AnalyticsInstance();
+    reporter.Report("LevelUp", {{"Next Level", int64_t{CurrentLevel()}}});
+    reporter.Flush();
+}
+
+}  // namespace encore
