@@ -52,6 +52,7 @@ private:
     struct Voice {
         const AudioSource* source;
         double remaining;  // negative: loops
+        bool paused = false;
     };
     std::vector<Voice> voices_;
 };

@@ -59,6 +59,7 @@ public:
     void SetIsOn(bool on);
 
     void Reflect(FieldVisitor& v) override;  // "isOn", "checkmark", "onValueChanged"
+    void Awake() override;  // shows the checkmark as the scene set the state
 
 private:
     bool on_ = true;

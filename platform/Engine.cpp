@@ -1,0 +1,244 @@
+#include "platform/Engine.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+namespace encore {
+
+namespace {
+
+// A component takes part in the run while its object hangs under the scene
+// root; a destroyed object is detached at once, so this also says "not
+// destroyed". `active` tells whether every object on the way is active.
+struct Placement {
+    bool inScene = false;
+    bool active = true;
+};
+
+Placement PlacementOf(const Component& component, const GameObject& root)
+{
+    Placement placement;
+    const GameObject* node = &component.gameObject();
+    for (; node->parent() != nullptr; node = node->parent())
+        if (!node->activeSelf()) placement.active = false;
+    placement.inScene = node == &root;
+    placement.active = placement.active && root.activeSelf();
+    return placement;
+}
+
+bool ArgumentFits(ArgKind kind, const OperationArg& arg)
+{
+    switch (kind) {
+        case ArgKind::None: return std::holds_alternative<std::monostate>(arg);
+        case ArgKind::Int: return std::holds_alternative<int32_t>(arg);
+        case ArgKind::Text: return std::holds_alternative<std::string>(arg);
+        case ArgKind::Label: {
+            const auto* label = std::get_if<Label*>(&arg);
+            return label != nullptr && *label != nullptr;
+        }
+        case ArgKind::Toggle: {
+            const auto* toggle = std::get_if<Toggle*>(&arg);
+            return toggle != nullptr && *toggle != nullptr;
+        }
+    }
+    return false;
+}
+
+void CollectComponents(const GameObject& object, std::vector<Component*>& into)
+{
+    for (const auto& component : object.components()) into.push_back(component.get());
+    for (const auto& child : object.children()) CollectComponents(*child, into);
+}
+
+}  // namespace
+
+Engine::Engine(Services services)
+    : services_(std::move(services)),
+      scheduler_([this](Component& owner, const std::string& operation) {
+          if (!Call(owner, operation, std::monostate{}))
+              log().Write(fmt::format("scheduled call of {}.{} has no such operation without arguments",
+                                      owner.Type(), operation));
+      })
+{
+    scene_.root = std::make_unique<GameObject>("");
+}
+
+Engine::~Engine()
+{
+    // Components may unregister from the tweens and the scheduler as they go,
+    // so the scene goes before the services it uses.
+    destroyed_.clear();
+    scene_.root.reset();
+    scene_.templates.reset();
+}
+
+// --- the run ------------------------------------------------------------------------
+
+void Engine::Load(Scene scene)
+{
+    scene_ = std::move(scene);
+    if (!scene_.root) scene_.root = std::make_unique<GameObject>("");
+    scene_.root->SetEngine(this);
+    if (scene_.templates) scene_.templates->SetEngine(this);
+    components_.clear();
+    pendingStarts_.clear();
+    std::vector<Component*> added;
+    Register(*scene_.root, added);
+}
+
+void Engine::Register(GameObject& object, std::vector<Component*>& added)
+{
+    const size_t first = added.size();
+    CollectComponents(object, added);
+    components_.insert(components_.end(), added.begin() + static_cast<std::ptrdiff_t>(first), added.end());
+}
+
+void Engine::Unregister(GameObject& object)
+{
+    std::vector<Component*> gone;
+    CollectComponents(object, gone);
+    const std::unordered_set<const Component*> goneSet(gone.begin(), gone.end());
+    std::erase_if(components_, [&](const Component* c) { return goneSet.contains(c); });
+    std::erase_if(pendingStarts_, [&](const Component* c) { return goneSet.contains(c); });
+    for (Component* const component : gone) {
+        scheduler_.CancelAll(*component);
+        if (const auto* source = dynamic_cast<const AudioSource*>(component)) audio().Forget(*source);
+    }
+}
+
+void Engine::Begin()
+{
+    time_ = 0;
+    deltaTime_ = 0;
+    scheduler_.SetNow(0);
+    // Objects spawned during these phases are awake already and start with
+    // the first frame.
+    const std::vector<Component*> loaded = components_;
+    for (Component* const component : loaded)
+        if (PlacementOf(*component, *scene_.root).inScene) component->Awake();
+    for (Component* const component : loaded)
+        if (PlacementOf(*component, *scene_.root).inScene) component->Start();
+    destroyed_.clear();
+    if (saveStore().HasPendingWrites()) saveStore().Commit();
+}
+
+void Engine::Frame(double time, double deltaTime, bool pointerDown)
+{
+    time_ = time;
+    deltaTime_ = deltaTime;
+    pointerDown_ = pointerDown;
+
+    const std::vector<Component*> starting = std::exchange(pendingStarts_, {});
+    for (Component* const component : starting)
+        if (PlacementOf(*component, *scene_.root).inScene) component->Start();
+
+    scheduler_.RunDue(time);
+
+    // Update Method over the components present when the frame began.
+    const std::vector<Component*> updating = components_;
+    for (Component* const component : updating) {
+        const Placement placement = PlacementOf(*component, *scene_.root);
+        if (placement.inScene && placement.active && component->enabled) component->Update();
+    }
+
+    tweens_.Update(deltaTime);
+    audio().Update(deltaTime);
+    destroyed_.clear();
+    if (saveStore().HasPendingWrites()) saveStore().Commit();
+}
+
+void Engine::Quit()
+{
+    const std::vector<Component*> quitting = components_;
+    for (Component* const component : quitting)
+        if (PlacementOf(*component, *scene_.root).inScene) component->OnApplicationQuit();
+    destroyed_.clear();
+    if (saveStore().HasPendingWrites()) saveStore().Commit();
+}
+
+// --- scene ------------------------------------------------------------------------
+
+GameObject* Engine::Find(std::string_view path) const
+{
+    if (path.empty()) return nullptr;
+    GameObject* node = nullptr;
+    if (path.front() == '/') node = scene_.root.get();
+    else if (path.front() == '@') node = scene_.templates.get();
+    path.remove_prefix(1);
+    while (node != nullptr && !path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        if (!name.empty()) node = node->FindChild(name);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return node;
+}
+
+GameObject& Engine::Spawn(const GameObject& prototype, Vec3 position, Quat rotation)
+{
+    GameObject& copy = scene_.root->AddChild(prototype.CloneTree());
+    copy.SetPosition(position);
+    copy.SetRotation(rotation);
+    copy.SetEngine(this);
+    std::vector<Component*> added;
+    Register(copy, added);
+    for (Component* const component : added)
+        if (PlacementOf(*component, *scene_.root).inScene) component->Awake();
+    // An Awake may have destroyed the copy already; only survivors wait for
+    // their Start.
+    for (Component* const component : added)
+        if (PlacementOf(*component, *scene_.root).inScene) pendingStarts_.push_back(component);
+    return copy;
+}
+
+void Engine::Destroy(GameObject& object)
+{
+    GameObject* const parent = object.parent();
+    if (parent == nullptr) return;  // the scene root, or destroyed already
+    std::unique_ptr<GameObject> owned = parent->DetachChild(object);
+    Unregister(object);
+    tweens_.Forget(object);
+    destroyed_.push_back(std::move(owned));
+}
+
+Component* Engine::FindController(std::string_view type) const
+{
+    for (Component* const component : components_)
+        if (component->Type() == type) return component;
+    return nullptr;
+}
+
+const OperationTable& Engine::OperationsOf(const Component& component) const
+{
+    const std::string_view type = component.Type();
+    if (const auto it = operations_.find(type); it != operations_.end()) return it->second;
+    OperationTable table;
+    // Declaring reads nothing of the instance; the table is the class's.
+    const_cast<Component&>(component).DeclareOperations(table);
+    return operations_.emplace(std::string(type), std::move(table)).first->second;
+}
+
+bool Engine::Call(Component& target, std::string_view operation, const OperationArg& arg)
+{
+    const Operation* const found = OperationsOf(target).Find(operation);
+    if (found == nullptr || !ArgumentFits(found->arg, arg)) return false;
+    found->invoke(target, arg);
+    return true;
+}
+
+// --- services ---------------------------------------------------------------------
+
+std::unique_ptr<AnalyticsReporter> Engine::MakeAndroidAnalytics() const
+{
+    return std::make_unique<FileAnalyticsClient>(services_.saveFolder / "events.jsonl", events());
+}
+
+std::unique_ptr<AnalyticsReporter> Engine::MakeNullAnalytics() const
+{
+    return std::make_unique<NullReporter>(events());
+}
+
+}  // namespace encore

@@ -1,0 +1,214 @@
+#include "platform/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace encore {
+
+GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+std::string GameObject::Path() const
+{
+    std::vector<const GameObject*> chain;
+    for (const GameObject* node = this; node != nullptr; node = node->parent_) chain.push_back(node);
+    // The scene root is nameless and stands for the leading "/".
+    if (chain.back()->name_.empty()) chain.pop_back();
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        path += '/';
+        path += (*it)->name_;
+    }
+    return path;
+}
+
+// --- activity -------------------------------------------------------------------
+
+bool GameObject::activeInHierarchy() const
+{
+    for (const GameObject* node = this; node != nullptr; node = node->parent_)
+        if (!node->active_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active)
+{
+    if (active == active_) return;
+    const bool wasActive = activeInHierarchy();
+    active_ = active;
+    if (!wasActive && activeInHierarchy()) NotifyEnabled();
+}
+
+void GameObject::NotifyEnabled()
+{
+    // By index: an OnEnable may add components or children, or hide objects.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component& component = *components_[i];
+        if (component.enabled) component.OnEnable();
+    }
+    for (size_t i = 0; i < children_.size(); ++i) {
+        GameObject& child = *children_[i];
+        if (child.activeInHierarchy()) child.NotifyEnabled();
+    }
+}
+
+// --- hierarchy ------------------------------------------------------------------
+
+GameObject* GameObject::GetChild(size_t index) const
+{
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+GameObject* GameObject::FindChild(std::string_view name) const
+{
+    for (const auto& child : children_)
+        if (child->name_ == name) return child.get();
+    return nullptr;
+}
+
+GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child)
+{
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return *children_.back();
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& child)
+{
+    const auto it = std::find_if(children_.begin(), children_.end(),
+                                 [&](const auto& owned) { return owned.get() == &child; });
+    if (it == children_.end()) return nullptr;
+    std::unique_ptr<GameObject> detached = std::move(*it);
+    children_.erase(it);
+    detached->parent_ = nullptr;
+    return detached;
+}
+
+// --- transform ------------------------------------------------------------------
+
+Vec3 GameObject::position() const
+{
+    if (parent_ == nullptr) return localPosition_;
+    return parent_->position() + parent_->rotation() * localPosition_;
+}
+
+void GameObject::SetPosition(Vec3 world)
+{
+    if (parent_ == nullptr) {
+        localPosition_ = world;
+        return;
+    }
+    localPosition_ = parent_->rotation().Inverse() * (world - parent_->position());
+}
+
+Quat GameObject::rotation() const
+{
+    if (parent_ == nullptr) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+
+void GameObject::SetRotation(Quat world)
+{
+    localRotation_ = parent_ == nullptr ? world : parent_->rotation().Inverse() * world;
+}
+
+void GameObject::LookAt(Vec3 target)
+{
+    // Figures stay upright: only the heading turns, whatever the target's height.
+    Vec3 direction = target - position();
+    direction.y = 0;
+    if (std::fabs(direction.x) < 1e-6f && std::fabs(direction.z) < 1e-6f) return;
+    SetRotation(Quat::LookRotation(direction));
+}
+
+// --- components -----------------------------------------------------------------
+
+Component& GameObject::AddComponent(std::unique_ptr<Component> component)
+{
+    component->gameObject_ = this;
+    components_.push_back(std::move(component));
+    return *components_.back();
+}
+
+void GameObject::SetEngine(Engine* engine)
+{
+    engine_ = engine;
+    for (const auto& child : children_) child->SetEngine(engine);
+}
+
+// --- Prototype --------------------------------------------------------------------
+
+namespace {
+
+struct CloneMap {
+    std::unordered_map<const GameObject*, GameObject*> objects;
+    std::unordered_map<const Component*, Component*> components;
+    std::vector<Component*> copies;  // in scene order
+};
+
+// Points every reference into the original subtree at its copy.
+class Remapper final : public FieldVisitor {
+public:
+    explicit Remapper(const CloneMap& map) : map_(map) {}
+
+    void Int(std::string_view, int32_t&) override {}
+    void Float(std::string_view, float&) override {}
+    void Bool(std::string_view, bool&) override {}
+    void Text(std::string_view, std::string&) override {}
+    void Sprite(std::string_view, Picture&) override {}
+    void Object(std::string_view, GameObject*& value) override
+    {
+        const auto it = map_.objects.find(value);
+        if (it != map_.objects.end()) value = it->second;
+    }
+    void Reference(std::string_view, ReferenceSlot& slot) override
+    {
+        const auto it = map_.components.find(slot.Get());
+        if (it != map_.components.end()) slot.Set(it->second);
+    }
+    void List(std::string_view name, ListSlot& list) override
+    {
+        for (size_t i = 0; i < list.Size(); ++i) list.Element(i, name, *this);
+    }
+    void Record(std::string_view, RecordSlot& record) override { record.Reflect(*this); }
+
+private:
+    const CloneMap& map_;
+};
+
+// Copies the structure and records which copy stands for which original; the
+// references are fixed up once the whole subtree exists.
+std::unique_ptr<GameObject> CopyStructure(const GameObject& original, CloneMap& map)
+{
+    auto copy = std::make_unique<GameObject>(original.name());
+    copy->SetActive(original.activeSelf());
+    copy->SetLocalPosition(original.localPosition());
+    copy->SetLocalRotation(original.localRotation());
+    copy->alpha = original.alpha;
+    copy->scale = original.scale;
+    copy->width = original.width;
+    copy->height = original.height;
+    map.objects[&original] = copy.get();
+    for (const auto& component : original.components()) {
+        Component& cloned = copy->AddComponent(component->Clone());
+        map.components[component.get()] = &cloned;
+        map.copies.push_back(&cloned);
+    }
+    for (const auto& child : original.children()) copy->AddChild(CopyStructure(*child, map));
+    return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<GameObject> GameObject::CloneTree() const
+{
+    CloneMap map;
+    std::unique_ptr<GameObject> copy = CopyStructure(*this, map);
+    Remapper remapper(map);
+    for (Component* const cloned : map.copies) cloned->Reflect(remapper);
+    return copy;
+}
+
+}  // namespace encore
