@@ -11,6 +11,7 @@ namespace {
 using ::testing::ElementsAre;
 using testing::AddComponent;
 using testing::AddObject;
+using testing::Badge;
 using testing::Journal;
 using testing::Linker;
 using testing::Probe;
@@ -239,12 +240,11 @@ TEST(CloneTree, TheCopyKeepsEverySettingAndRemapsItsOwnReferences)
     GameObject& text = AddObject(pop, "Text");
     text.SetActive(false);
     text.SetLocalPosition({0, 1, 0});
-    Label& label = AddComponent<Label>(text);
-    label.text = "+5";
-    label.fontSize = 30;
+    Badge& badge = AddComponent<Badge>(text);
+    badge.text = "+5";
     Linker& links = AddComponent<Linker>(pop);
     links.target = &outside;
-    links.label = &label;
+    links.badge = &badge;
     links.marks = {&text, &outside};
     Probe& probe = AddComponent<Probe>(pop, journal, "pop");
     probe.enabled = false;
@@ -264,19 +264,18 @@ TEST(CloneTree, TheCopyKeepsEverySettingAndRemapsItsOwnReferences)
     EXPECT_EQ(copyText.name(), "Text");
     EXPECT_FALSE(copyText.activeSelf());
     EXPECT_EQ(copyText.localPosition(), (Vec3{0, 1, 0}));
-    const Label* const copyLabel = copyText.GetComponent<Label>();
-    ASSERT_NE(copyLabel, nullptr);
-    EXPECT_NE(copyLabel, &label);
-    EXPECT_EQ(copyLabel->text, "+5");
-    EXPECT_EQ(copyLabel->fontSize, 30);
-    EXPECT_EQ(&copyLabel->gameObject(), &copyText);
+    const Badge* const copyBadge = copyText.GetComponent<Badge>();
+    ASSERT_NE(copyBadge, nullptr);
+    EXPECT_NE(copyBadge, &badge);
+    EXPECT_EQ(copyBadge->text, "+5");
+    EXPECT_EQ(&copyBadge->gameObject(), &copyText);
     EXPECT_FALSE(copy->GetComponent<Probe>()->enabled);
 
     const Linker& copied = *copy->GetComponent<Linker>();
     EXPECT_EQ(copied.target, &outside);
-    EXPECT_EQ(copied.label, copyLabel);
+    EXPECT_EQ(copied.badge, copyBadge);
     EXPECT_THAT(copied.marks, ElementsAre(&copyText, &outside));
-    EXPECT_EQ(links.label, &label) << "the original is untouched";
+    EXPECT_EQ(links.badge, &badge) << "the original is untouched";
 }
 
 }  // namespace

@@ -79,6 +79,14 @@ public:
     }
 };
 
+// A plain component for references to point at.
+class Badge : public ComponentOf<Badge> {
+public:
+    static constexpr std::string_view kType = "Badge";
+    std::string text;
+    void Reflect(FieldVisitor& v) override { Visit(v, "text", text); }
+};
+
 // Holds references of every shape a controller may have, for the remapping
 // of spawned copies.
 class Linker : public ComponentOf<Linker> {
@@ -86,7 +94,7 @@ public:
     static constexpr std::string_view kType = "Linker";
     struct Slot {
         GameObject* where = nullptr;
-        Label* text = nullptr;
+        Badge* text = nullptr;
         void Reflect(FieldVisitor& v)
         {
             Visit(v, "where", where);
@@ -94,7 +102,7 @@ public:
         }
     };
     GameObject* target = nullptr;
-    Label* label = nullptr;
+    Badge* badge = nullptr;
     std::vector<GameObject*> marks;
     Slot slot;
     std::vector<Slot> slots;
@@ -102,7 +110,7 @@ public:
     void Reflect(FieldVisitor& v) override
     {
         Visit(v, "target", target);
-        Visit(v, "label", label);
+        Visit(v, "badge", badge);
         Visit(v, "marks", marks);
         Visit(v, "slot", slot);
         Visit(v, "slots", slots);
