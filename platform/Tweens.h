@@ -43,7 +43,8 @@ public:
     // Moves from wherever the object is when the tween starts.
     void Move(GameObject& target, Vec3 to, float duration, TweenOptions options = {});
 
-    // Pauses every tween and preset with this id; paused tweens never complete.
+    // Pauses every tween and preset with this id; paused tweens never complete
+    // (nothing resumes them, so paused tweens are dropped; presets stay).
     void PauseById(std::string_view id);
     // Restarts every tween and preset with this id from the beginning, delay included.
     void RestartById(std::string_view id);
@@ -53,6 +54,7 @@ public:
     void Update(double deltaTime);
     // Drops the tweens that move this object or its subtree (it is being destroyed).
     void Forget(const GameObject& object);
+    // Tweens and presets that are still to complete.
     size_t RunningCount() const;
 
     void AddPreset(TweenPreset& preset);
@@ -93,8 +95,10 @@ public:
     void Awake() override;     // registers with the tween service
     void OnEnable() override;
     void Reflect(FieldVisitor& v) override;
+    void Validate(SceneCheck& check) const override;  // kind, ease, no negative times
 
 private:
+    friend class Tweens;  // keeps owner_ in step with its list
     Tweens* owner_ = nullptr;
     bool playing_ = false;
     bool started_ = false;

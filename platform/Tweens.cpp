@@ -1,0 +1,409 @@
+#include "platform/Tweens.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "platform/Engine.h"
+
+namespace encore {
+
+namespace {
+
+// Frame durations are summed: thirty steps of 1/60 s must end a 0.5 s delay.
+constexpr double kEpsilon = 1e-9;
+
+struct NamedEase {
+    std::string_view name;
+    Ease ease;
+};
+
+constexpr std::array<NamedEase, 7> kEases{{
+    {"linear", Ease::Linear},
+    {"inQuad", Ease::InQuad},
+    {"outQuad", Ease::OutQuad},
+    {"inOutQuad", Ease::InOutQuad},
+    {"outCubic", Ease::OutCubic},
+    {"outBack", Ease::OutBack},
+    {"inOutSine", Ease::InOutSine},
+}};
+
+// Where a tween stands after one step of its clock.
+struct Phase {
+    bool active = false;  // the delay has passed
+    bool last = false;    // this step reaches the end value
+    float t = 0;          // linear progress, 0..1
+};
+
+// The first step after a start or restart only starts the clock: the time of
+// the frame so far went by before the tween existed.
+Phase Advance(bool& clockRunning, double& elapsed, double deltaTime, float delay, float duration)
+{
+    if (clockRunning)
+        elapsed += deltaTime;
+    else
+        clockRunning = true;
+    const double running = elapsed - delay;
+    if (running + kEpsilon < 0) return {};
+    if (running + kEpsilon >= duration) return {true, true, 1};
+    return {true, false, static_cast<float>(std::max(0.0, running) / duration)};
+}
+
+double Between(double from, double to, float eased)
+{
+    return from + (to - from) * eased;
+}
+
+bool IsWithin(const GameObject& object, const GameObject& root)
+{
+    for (const GameObject* o = &object; o != nullptr; o = o->parent())
+        if (o == &root) return true;
+    return false;
+}
+
+Ease PresetEase(const TweenPreset& preset)
+{
+    Ease ease = Ease::OutQuad;
+    ParseEase(preset.ease, ease);
+    return ease;
+}
+
+// Puts the preset's object where the preset is at `eased` progress; the last
+// step lands on the end value itself.
+void ApplyPreset(const TweenPreset& preset, GameObject& object, Vec3 origin, float eased, bool last)
+{
+    if (preset.kind == "fade") {
+        object.alpha = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
+    } else if (preset.kind == "scale") {
+        object.scale = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
+    } else if (preset.kind == "moveBy") {
+        const Vec3 end = origin + Vec3{preset.offsetX, preset.offsetY, preset.offsetZ};
+        object.SetPosition(last ? end : Lerp(origin, end, eased));
+    }
+}
+
+}  // namespace
+
+// --- Easing ---------------------------------------------------------------------
+
+float Evaluate(Ease ease, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad: {
+            const float u = 2 - 2 * t;
+            return t < 0.5f ? 2 * t * t : 1 - u * u / 2;
+        }
+        case Ease::OutCubic: {
+            const float u = 1 - t;
+            return 1 - u * u * u;
+        }
+        case Ease::OutBack: {
+            constexpr float kOvershoot = 1.70158f;
+            const float u = t - 1;
+            return 1 + (kOvershoot + 1) * u * u * u + kOvershoot * u * u;
+        }
+        case Ease::InOutSine:
+            return (1 - std::cos(std::numbers::pi_v<float> * t)) / 2;
+    }
+    return t;
+}
+
+bool ParseEase(std::string_view name, Ease& ease)
+{
+    for (const NamedEase& known : kEases) {
+        if (known.name != name) continue;
+        ease = known.ease;
+        return true;
+    }
+    return false;
+}
+
+// --- Tweens -----------------------------------------------------------------------
+
+struct Tweens::Tween {
+    enum class Kind { Float, Int, Move };
+    // Everything but Running is dropped at the end of the update.
+    enum class State { Running, Completed, Paused, Forgotten };
+
+    Kind kind = Kind::Float;
+    double from = 0, to = 0;  // Float and Int; a double holds every int32 exactly
+    float duration = 0;
+    TweenOptions options;
+    std::function<void(float)> onFloat;
+    std::function<void(int32_t)> onInt;
+    GameObject* target = nullptr;  // Move
+    Vec3 moveFrom, moveTo;
+
+    State state = State::Running;
+    bool clockRunning = false;
+    bool begun = false;  // the delay has passed and onStart has run
+    double elapsed = 0;
+    uint32_t generation = 0;  // raised by every restart
+
+    void Restart()
+    {
+        clockRunning = false;
+        begun = false;
+        elapsed = 0;
+        ++generation;
+    }
+
+    void Step(double deltaTime);
+    void Apply(const Phase& phase);
+};
+
+void Tweens::Tween::Step(double deltaTime)
+{
+    const Phase phase = Advance(clockRunning, elapsed, deltaTime, options.delay, duration);
+    if (!phase.active) return;
+    // A callback may pause, forget or restart this very tween; it stops here then.
+    const uint32_t run = generation;
+    const auto interrupted = [&] { return state != State::Running || generation != run; };
+    if (!begun) {
+        begun = true;
+        if (target != nullptr) moveFrom = target->position();
+        if (options.onStart) options.onStart();
+        if (interrupted()) return;
+    }
+    Apply(phase);
+    if (interrupted() || !phase.last) return;
+    state = State::Completed;
+    if (options.onComplete) options.onComplete();
+}
+
+void Tweens::Tween::Apply(const Phase& phase)
+{
+    const float eased = Evaluate(options.ease, phase.t);
+    switch (kind) {
+        case Kind::Float:
+            if (onFloat) onFloat(static_cast<float>(phase.last ? to : Between(from, to, eased)));
+            break;
+        case Kind::Int:
+            if (onInt) onInt(static_cast<int32_t>(std::lround(phase.last ? to : Between(from, to, eased))));
+            break;
+        case Kind::Move:
+            target->SetPosition(phase.last ? moveTo : Lerp(moveFrom, moveTo, eased));
+            break;
+    }
+}
+
+Tweens::Tweens() = default;
+
+Tweens::~Tweens()
+{
+    // Presets may outlive the service when the scene is torn down after it.
+    for (TweenPreset* preset : presets_)
+        if (preset != nullptr) preset->owner_ = nullptr;
+}
+
+void Tweens::Float(float from, float to, float duration, std::function<void(float)> onUpdate,
+                   TweenOptions options)
+{
+    auto tween = std::make_unique<Tween>();
+    tween->kind = Tween::Kind::Float;
+    tween->from = from;
+    tween->to = to;
+    tween->duration = std::max(0.0f, duration);
+    tween->options = std::move(options);
+    tween->onFloat = std::move(onUpdate);
+    tweens_.push_back(std::move(tween));
+}
+
+void Tweens::Int(int32_t from, int32_t to, float duration, std::function<void(int32_t)> onUpdate,
+                 TweenOptions options)
+{
+    auto tween = std::make_unique<Tween>();
+    tween->kind = Tween::Kind::Int;
+    tween->from = from;
+    tween->to = to;
+    tween->duration = std::max(0.0f, duration);
+    tween->options = std::move(options);
+    tween->onInt = std::move(onUpdate);
+    tweens_.push_back(std::move(tween));
+}
+
+void Tweens::Move(GameObject& target, Vec3 to, float duration, TweenOptions options)
+{
+    auto tween = std::make_unique<Tween>();
+    tween->kind = Tween::Kind::Move;
+    tween->target = &target;
+    tween->moveTo = to;
+    tween->duration = std::max(0.0f, duration);
+    tween->options = std::move(options);
+    tweens_.push_back(std::move(tween));
+}
+
+void Tweens::PauseById(std::string_view id)
+{
+    // Nothing resumes a paused tween, so it is simply dropped.
+    for (const auto& tween : tweens_)
+        if (tween->state == Tween::State::Running && tween->options.id == id)
+            tween->state = Tween::State::Paused;
+    for (TweenPreset* preset : presets_)
+        if (preset != nullptr && preset->id == id) preset->Pause();
+}
+
+void Tweens::RestartById(std::string_view id)
+{
+    for (const auto& tween : tweens_)
+        if (tween->state == Tween::State::Running && tween->options.id == id) tween->Restart();
+    for (size_t i = 0; i < presets_.size(); ++i)
+        if (presets_[i] != nullptr && presets_[i]->id == id) presets_[i]->Restart();
+}
+
+void Tweens::RestartPresets(GameObject& object)
+{
+    for (size_t i = 0; i < presets_.size(); ++i)
+        if (presets_[i] != nullptr && &presets_[i]->gameObject() == &object) presets_[i]->Restart();
+}
+
+void Tweens::Update(double deltaTime)
+{
+    // Tweens started by callbacks during this update wait for the next one.
+    // Nothing is removed until the end, so the lists stay valid while
+    // callbacks start, pause, restart or forget tweens.
+    const size_t tweenCount = tweens_.size();
+    for (size_t i = 0; i < tweenCount; ++i) {
+        Tween& tween = *tweens_[i];
+        if (tween.state == Tween::State::Running) tween.Step(deltaTime);
+    }
+    const size_t presetCount = presets_.size();
+    for (size_t i = 0; i < presetCount; ++i)
+        if (TweenPreset* preset = presets_[i]) preset->Step(deltaTime);
+
+    std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
+    std::erase(presets_, nullptr);
+}
+
+void Tweens::Forget(const GameObject& object)
+{
+    for (const auto& tween : tweens_) {
+        if (tween->state != Tween::State::Running || tween->target == nullptr) continue;
+        if (IsWithin(*tween->target, object)) tween->state = Tween::State::Forgotten;
+    }
+}
+
+size_t Tweens::RunningCount() const
+{
+    const auto tweens = std::count_if(tweens_.begin(), tweens_.end(), [](const auto& tween) {
+        return tween->state == Tween::State::Running;
+    });
+    const auto presets = std::count_if(presets_.begin(), presets_.end(), [](const TweenPreset* preset) {
+        return preset != nullptr && preset->playing();
+    });
+    return static_cast<size_t>(tweens + presets);
+}
+
+void Tweens::AddPreset(TweenPreset& preset)
+{
+    if (preset.owner_ == this) return;
+    if (preset.owner_ != nullptr) preset.owner_->RemovePreset(preset);
+    presets_.push_back(&preset);
+    preset.owner_ = this;
+}
+
+void Tweens::RemovePreset(TweenPreset& preset)
+{
+    // Only blanked here: an update may be walking the list right now.
+    std::replace(presets_.begin(), presets_.end(), &preset, static_cast<TweenPreset*>(nullptr));
+    if (preset.owner_ == this) preset.owner_ = nullptr;
+}
+
+// --- TweenPreset --------------------------------------------------------------------
+
+// A spawned copy takes the settings but none of the run: it registers in its
+// own Awake.
+TweenPreset::TweenPreset(const TweenPreset& other)
+    : ComponentOf<TweenPreset>(other),
+      id(other.id),
+      kind(other.kind),
+      from(other.from),
+      to(other.to),
+      offsetX(other.offsetX),
+      offsetY(other.offsetY),
+      offsetZ(other.offsetZ),
+      duration(other.duration),
+      delay(other.delay),
+      ease(other.ease),
+      autoPlay(other.autoPlay),
+      hideOnComplete(other.hideOnComplete)
+{
+}
+
+TweenPreset::~TweenPreset()
+{
+    if (owner_ != nullptr) owner_->RemovePreset(*this);
+}
+
+void TweenPreset::Restart()
+{
+    origin_ = gameObject().position();
+    elapsed_ = 0;
+    started_ = false;
+    playing_ = true;
+    // A delayed fade or scale waits at its start value, not where it ended last time.
+    if (kind != "moveBy") ApplyPreset(*this, gameObject(), origin_, 0, false);
+}
+
+void TweenPreset::Pause()
+{
+    playing_ = false;
+}
+
+void TweenPreset::Step(double deltaTime)
+{
+    if (!playing_) return;
+    const Phase phase = Advance(started_, elapsed_, deltaTime, delay, duration);
+    if (!phase.active) return;
+    ApplyPreset(*this, gameObject(), origin_, Evaluate(PresetEase(*this), phase.t), phase.last);
+    if (!phase.last) return;
+    playing_ = false;
+    if (hideOnComplete) gameObject().SetActive(false);
+}
+
+void TweenPreset::Awake()
+{
+    engine().tweens().AddPreset(*this);
+}
+
+void TweenPreset::OnEnable()
+{
+    if (autoPlay) Restart();
+}
+
+void TweenPreset::Reflect(FieldVisitor& v)
+{
+    Visit(v, "id", id);
+    Visit(v, "kind", kind);
+    Visit(v, "from", from);
+    Visit(v, "to", to);
+    Visit(v, "offsetX", offsetX);
+    Visit(v, "offsetY", offsetY);
+    Visit(v, "offsetZ", offsetZ);
+    Visit(v, "duration", duration);
+    Visit(v, "delay", delay);
+    Visit(v, "ease", ease);
+    Visit(v, "autoPlay", autoPlay);
+    Visit(v, "hideOnComplete", hideOnComplete);
+}
+
+void TweenPreset::Validate(SceneCheck& check) const
+{
+    if (kind != "moveBy" && kind != "fade" && kind != "scale")
+        check.Fail("kind", "\"" + kind + "\" is not a tween kind (moveBy, fade, scale)");
+    Ease parsed;
+    if (!ParseEase(ease, parsed)) check.Fail("ease", "\"" + ease + "\" is not an easing name");
+    if (duration < 0) check.Fail("duration", "must not be negative");
+    if (delay < 0) check.Fail("delay", "must not be negative");
+}
+
+}  // namespace encore

@@ -1,0 +1,113 @@
+#include "platform/Visuals.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace encore {
+
+namespace {
+
+// Frame durations are summed: sixty steps of 1/60 s must end a 1 s effect.
+constexpr double kEpsilon = 1e-9;
+
+}  // namespace
+
+// --- Animator ---------------------------------------------------------------------
+
+void AnimatorTransition::Reflect(FieldVisitor& v)
+{
+    Visit(v, "from", from);
+    Visit(v, "trigger", trigger);
+    Visit(v, "to", to);
+}
+
+void Animator::Play(const std::string& state)
+{
+    // Like any state machine, it only enters the states it was given.
+    if (std::find(states.begin(), states.end(), state) == states.end()) return;
+    state_ = state;
+    stateTime_ = 0;
+}
+
+void Animator::SetTrigger(const std::string& trigger)
+{
+    for (const AnimatorTransition& transition : transitions) {
+        if (transition.trigger != trigger) continue;
+        if (!transition.from.empty() && transition.from != state_) continue;
+        state_ = transition.to;
+        stateTime_ = 0;
+        return;
+    }
+}
+
+void Animator::Awake()
+{
+    // A state set in the scene wins over the first listed one.
+    if (state_.empty() && !states.empty()) state_ = states.front();
+    stateTime_ = 0;
+}
+
+void Animator::Update()
+{
+    stateTime_ += engine().deltaTime();
+}
+
+void Animator::Reflect(FieldVisitor& v)
+{
+    Visit(v, "states", states);
+    Visit(v, "transitions", transitions);
+    Visit(v, "state", state_);
+}
+
+// --- Material and renderers ------------------------------------------------------
+
+void Material::SetTextureOffset(std::string_view slot, float u, float v)
+{
+    const auto found = offsets.find(slot);
+    if (found != offsets.end())
+        found->second = {u, v};
+    else
+        offsets.emplace(std::string(slot), std::pair{u, v});
+}
+
+std::pair<float, float> Material::TextureOffset(std::string_view slot) const
+{
+    const auto found = offsets.find(slot);
+    return found != offsets.end() ? found->second : std::pair{0.0f, 0.0f};
+}
+
+void Renderer::Reflect(FieldVisitor& v)
+{
+    Visit(v, "texture", material_.texture);
+}
+
+void SpriteRenderer::Reflect(FieldVisitor& v)
+{
+    Visit(v, "sprite", sprite);
+    Visit(v, "color", color);
+}
+
+// --- ParticleEffect --------------------------------------------------------------
+
+void ParticleEffect::OnEnable()
+{
+    elapsed_ = 0;
+}
+
+void ParticleEffect::Update()
+{
+    elapsed_ += engine().deltaTime();
+    if (hideWhenDone && elapsed_ + kEpsilon >= duration) gameObject().SetActive(false);
+}
+
+void ParticleEffect::Reflect(FieldVisitor& v)
+{
+    Visit(v, "sprite", sprite);
+    Visit(v, "count", count);
+    Visit(v, "duration", duration);
+    Visit(v, "spread", spread);
+    Visit(v, "hideWhenDone", hideWhenDone);
+}
+
+}  // namespace encore

@@ -1,0 +1,86 @@
+#pragma once
+
+// An engine over in-memory services, for tests of components that need one
+// (presets, animators, effects): build a scene tree, start it, run frames.
+
+#include <memory>
+#include <utility>
+
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+
+namespace encore::test {
+
+class TestEngine {
+public:
+    static constexpr double kFrame = 1.0 / 60;
+
+    TestEngine() = default;
+    TestEngine(const TestEngine&) = delete;
+    TestEngine& operator=(const TestEngine&) = delete;
+
+    // Loads the tree as the scene and runs the creation and
+    // before-first-frame phases.
+    void Start(std::unique_ptr<GameObject> root, std::unique_ptr<GameObject> templates = nullptr)
+    {
+        Scene scene;
+        scene.root = std::move(root);
+        scene.templates = templates ? std::move(templates) : std::make_unique<GameObject>("templates");
+        engine.Load(std::move(scene));
+        engine.Begin();
+    }
+
+    // Runs `count` frames of `deltaTime` seconds each.
+    void Frames(int count, double deltaTime = kFrame)
+    {
+        for (int i = 0; i < count; ++i) {
+            time_ += deltaTime;
+            engine.Frame(time_, deltaTime, false);
+        }
+    }
+
+    GameObject& root() const { return engine.root(); }
+
+    MemoryStore store;
+    ManualClock clock{WallTime{}};
+    SilentAudio audio;
+    EventLog events;
+    Log log{events};
+    RecordedHaptics haptics{events};
+    Random random{1};
+    Engine engine{MakeServices()};
+
+private:
+    Services MakeServices()
+    {
+        Services services;
+        services.store = &store;
+        services.clock = &clock;
+        services.audio = &audio;
+        services.haptics = &haptics;
+        services.log = &log;
+        services.events = &events;
+        services.random = &random;
+        return services;
+    }
+
+    double time_ = 0;
+};
+
+// Adds a child named `name` under `parent` and returns it.
+inline GameObject& AddObject(GameObject& parent, std::string name)
+{
+    return parent.AddChild(std::make_unique<GameObject>(std::move(name)));
+}
+
+// Adds a component of type T to the object and returns it.
+template <class T>
+T& Add(GameObject& object)
+{
+    return static_cast<T&>(object.AddComponent(std::make_unique<T>()));
+}
+
+}  // namespace encore::test
