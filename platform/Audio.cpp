@@ -79,7 +79,8 @@ bool SilentAudio::IsPlaying(const AudioSource& source) const
 void SilentAudio::Update(double deltaTime)
 {
     for (Voice& voice : voices_)
-        if (!voice.paused && voice.remaining >= 0) voice.remaining = std::max(0.0, voice.remaining - deltaTime);
+        if (!voice.paused && voice.remaining >= 0)
+            voice.remaining = std::max(0.0, voice.remaining - deltaTime);
     std::erase_if(voices_, [](const Voice& voice) { return !voice.paused && voice.remaining == 0; });
 }
 

@@ -8,7 +8,10 @@
 
 namespace encore {
 
-Engine& Component::engine() const { return *gameObject().engine(); }
+Engine& Component::engine() const
+{
+    return *gameObject().engine();
+}
 
 const Operation* OperationTable::Find(std::string_view name) const
 {

@@ -32,9 +32,12 @@ Placement PlacementOf(const Component& component, const GameObject& root)
 bool ArgumentFits(ArgKind kind, const OperationArg& arg)
 {
     switch (kind) {
-        case ArgKind::None: return std::holds_alternative<std::monostate>(arg);
-        case ArgKind::Int: return std::holds_alternative<int32_t>(arg);
-        case ArgKind::Text: return std::holds_alternative<std::string>(arg);
+        case ArgKind::None:
+            return std::holds_alternative<std::monostate>(arg);
+        case ArgKind::Int:
+            return std::holds_alternative<int32_t>(arg);
+        case ArgKind::Text:
+            return std::holds_alternative<std::string>(arg);
         case ArgKind::Label: {
             const auto* label = std::get_if<Label*>(&arg);
             return label != nullptr && *label != nullptr;
@@ -56,8 +59,7 @@ void CollectComponents(const GameObject& object, std::vector<Component*>& into)
 }  // namespace
 
 Engine::Engine(Services services)
-    : services_(std::move(services)),
-      scheduler_([this](Component& owner, const std::string& operation) {
+    : services_(std::move(services)), scheduler_([this](Component& owner, const std::string& operation) {
           if (!Call(owner, operation, std::monostate{}))
               log().Write(fmt::format("scheduled call of {}.{} has no such operation without arguments",
                                       owner.Type(), operation));
@@ -165,8 +167,10 @@ GameObject* Engine::Find(std::string_view path) const
 {
     if (path.empty()) return nullptr;
     GameObject* node = nullptr;
-    if (path.front() == '/') node = scene_.root.get();
-    else if (path.front() == '@') node = scene_.templates.get();
+    if (path.front() == '/')
+        node = scene_.root.get();
+    else if (path.front() == '@')
+        node = scene_.templates.get();
     path.remove_prefix(1);
     while (node != nullptr && !path.empty()) {
         const size_t slash = path.find('/');

@@ -27,16 +27,21 @@ namespace {
 std::optional<OperationArg> BoundArgument(const ControlAction& action, ArgKind kind)
 {
     switch (kind) {
-        case ArgKind::None: return OperationArg{};
-        case ArgKind::Int: return OperationArg{action.intArg};
-        case ArgKind::Text: return OperationArg{action.textArg};
+        case ArgKind::None:
+            return OperationArg{};
+        case ArgKind::Int:
+            return OperationArg{action.intArg};
+        case ArgKind::Text:
+            return OperationArg{action.textArg};
         case ArgKind::Label: {
-            Label* const label = action.objectArg != nullptr ? action.objectArg->GetComponent<Label>() : nullptr;
+            Label* const label =
+                action.objectArg != nullptr ? action.objectArg->GetComponent<Label>() : nullptr;
             if (label == nullptr) return std::nullopt;
             return OperationArg{label};
         }
         case ArgKind::Toggle: {
-            Toggle* const toggle = action.objectArg != nullptr ? action.objectArg->GetComponent<Toggle>() : nullptr;
+            Toggle* const toggle =
+                action.objectArg != nullptr ? action.objectArg->GetComponent<Toggle>() : nullptr;
             if (toggle == nullptr) return std::nullopt;
             return OperationArg{toggle};
         }
@@ -60,12 +65,14 @@ void RunCall(const ControlAction& action, Engine& engine)
     }
     const Operation* const operation = engine.OperationsOf(*controller).Find(name);
     if (operation == nullptr) {
-        engine.log().Write(fmt::format("control bound to \"{}\": {} has no operation {}", action.call, type, name));
+        engine.log().Write(
+            fmt::format("control bound to \"{}\": {} has no operation {}", action.call, type, name));
         return;
     }
     const std::optional<OperationArg> arg = BoundArgument(action, operation->arg);
     if (!arg) {
-        engine.log().Write(fmt::format("control bound to \"{}\": objectArg lacks the component it takes", action.call));
+        engine.log().Write(
+            fmt::format("control bound to \"{}\": objectArg lacks the component it takes", action.call));
         return;
     }
     engine.Call(*controller, name, *arg);
@@ -148,6 +155,9 @@ void Button::Reflect(FieldVisitor& v)
 
 // --- TextInput ------------------------------------------------------------------
 
-void TextInput::Reflect(FieldVisitor& v) { Visit(v, "maxLength", maxLength); }
+void TextInput::Reflect(FieldVisitor& v)
+{
+    Visit(v, "maxLength", maxLength);
+}
 
 }  // namespace encore

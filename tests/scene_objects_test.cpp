@@ -8,10 +8,10 @@
 namespace encore {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::AddComponent;
 using testing::AddObject;
 using testing::Badge;
+using ::testing::ElementsAre;
 using testing::Journal;
 using testing::Linker;
 using testing::Probe;
@@ -24,7 +24,10 @@ MATCHER_P(Near, expected, ::testing::PrintToString(expected))
            std::fabs(arg.z - expected.z) < kNear;
 }
 
-Vec3 Normalized(Vec3 v) { return v * (1 / Length(v)); }
+Vec3 Normalized(Vec3 v)
+{
+    return v * (1 / Length(v));
+}
 
 // --- rotations ------------------------------------------------------------------------
 
@@ -35,9 +38,9 @@ TEST(Rotation, EulerAnglesTurnTheAxesAsTheEditorShowsThem)
         Vec3 input;
         Vec3 output;
     } cases[] = {
-        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // yaw right turns forward to +x
-        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch looks down
-        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // roll
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},   // yaw right turns forward to +x
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // positive pitch looks down
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},   // roll
         {{0, 180, 0}, {1, 0, 2}, {-1, 0, -2}},
         {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},  // pitch applies before yaw
         {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},   // roll applies first
@@ -220,7 +223,8 @@ TEST(Hierarchy, OnEnableReachesWhatBecameActiveAndNothingElse)
     closed.SetActive(true);
     EXPECT_TRUE(journal.empty());
     window.SetActive(true);
-    EXPECT_THAT(journal, ElementsAre("window OnEnable", "panel OnEnable", "closed OnEnable", "underClosed OnEnable"));
+    EXPECT_THAT(journal,
+                ElementsAre("window OnEnable", "panel OnEnable", "closed OnEnable", "underClosed OnEnable"));
 }
 
 // --- Prototype --------------------------------------------------------------------------

@@ -19,7 +19,10 @@
 namespace encore {
 
 // Readable vectors in failure messages.
-inline void PrintTo(const Vec3& v, std::ostream* out) { *out << '(' << v.x << ", " << v.y << ", " << v.z << ')'; }
+inline void PrintTo(const Vec3& v, std::ostream* out)
+{
+    *out << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+}
 
 }  // namespace encore
 
