@@ -1,0 +1,71 @@
+#pragma once
+
+// The pointer and the keyboard on the UI: presses anywhere for the tap
+// award, clicks on the topmost control under the pointer, and typing into a
+// focused text input.
+
+#include <SDL.h>
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/sdl/SceneLayout.h"
+
+namespace encore {
+
+class Label;
+class TextInput;
+
+// The object that takes a click at a canvas point: the topmost object that
+// catches the pointer (an enabled raycast-target image, or a button, toggle
+// or text input with a rectangle), or null.
+const GameObject* HitTest(const SceneLayout& layout, float canvasX, float canvasY);
+// The control that handles a click on `hit`: the nearest of it and its
+// ancestors with a button, toggle or text input; null when there is none
+// (a panel swallows the click).
+GameObject* ClickHandler(const GameObject* hit);
+
+// Appends UTF-8 `typed` to `text`, keeping at most `maxLength` characters
+// (code points; 0 or less: no limit).
+void AppendTyped(std::string& text, const std::string& typed, int maxLength);
+// Removes the last character (code point) of UTF-8 `text`.
+void EraseLast(std::string& text);
+
+class PointerInput {
+public:
+    // Mouse coordinates are window points; the canvas lies on the output,
+    // which has more pixels than the window on high-density screens.
+    struct View {
+        Viewport viewport;
+        float outputPerWindowX = 1;
+        float outputPerWindowY = 1;
+    };
+
+    explicit PointerInput(const GameObject& root) : root_(root) {}
+
+    // Call at the start of each frame's event pass.
+    void BeginFrame() { pointerDown_ = false; }
+    // Handles one event; presses, clicks and typing are acted on at once.
+    void Handle(const SDL_Event& event, const View& view);
+    // True when a mouse button or a finger went down during this frame.
+    bool pointerDown() const { return pointerDown_; }
+
+    // The label being typed into, or null. Drops a text input that has left
+    // the scene or been hidden.
+    const Label* Editing();
+    void StopEditing();
+
+private:
+    void Press(float canvasX, float canvasY);
+    void Release(float canvasX, float canvasY);
+    void Click(GameObject& control);
+    void Type(const std::string& typed);
+    bool StillShown(const TextInput& input) const;
+
+    const GameObject& root_;
+    bool pointerDown_ = false;
+    const GameObject* pressed_ = nullptr;  // the control under the last press, compared only
+    TextInput* focus_ = nullptr;
+};
+
+}  // namespace encore

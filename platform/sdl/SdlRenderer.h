@@ -1,0 +1,79 @@
+#pragma once
+
+// Draws the live scene every frame: the world through the camera, then the
+// UI on top, letterboxed into the window. How a scene is drawn is told to
+// the designer in docs/drawing.md.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/GameObject.h"
+#include "platform/sdl/SceneLayout.h"
+#include "platform/sdl/SdlArt.h"
+#include "platform/sdl/SdlText.h"
+
+namespace encore {
+
+class Image;
+class Label;
+class ParticleEffect;
+class Renderer;
+class SpriteRenderer;
+
+struct Rgba {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+// "#rrggbb" or "#rrggbbaa"; anything else is white.
+Rgba ParseColor(std::string_view text);
+
+class SdlRenderer {
+public:
+    // Throws FontError when a font cannot be opened. Needs TTF_Init.
+    SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
+
+    // Draws one frame of the scene under `root` (not presented). `editing`
+    // is the label the player is typing into, which gets a blinking caret;
+    // `time` is seconds of real time, for the blink.
+    void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+
+    // What the last Draw showed, for the pointer.
+    const SceneLayout& layout() const { return layout_; }
+    const Viewport& viewport() const { return viewport_; }
+    // Lays the scene out again at the current output size, without drawing.
+    void Relayout(const GameObject& root);
+
+    PictureCache& pictures() { return pictures_; }
+    TextCache& texts() { return texts_; }
+
+private:
+    void DrawObject(const Placement& placement);
+    void DrawImage(const Image& image, const Placement& placement);
+    void DrawLabel(const Label& label, const Placement& placement);
+    void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
+    void DrawTiled(const Renderer& renderer, const Placement& placement);
+    void DrawParticles(const ParticleEffect& effect, const Placement& placement);
+
+    SDL_FRect Output(const ScreenRect& rect) const;
+    // A picture by name: null for no name; `missing` set when named but absent.
+    SDL_Texture* Picture(const std::string& name, const SDL_FRect& target, bool& missing);
+    void Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
+              Rgba color);
+    void Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color);
+
+    SDL_Renderer& renderer_;
+    PictureCache pictures_;
+    TextCache texts_;
+    SceneLayout layout_;
+    Viewport viewport_;
+    const Label* editing_ = nullptr;
+    double time_ = 0;
+};
+
+// Writes what the renderer shows now to a PNG file; false with `error` set
+// when it cannot.
+bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, std::string& error);
+
+}  // namespace encore
