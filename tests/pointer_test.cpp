@@ -1,0 +1,318 @@
+// The pointer and keyboard on the desktop: presses anywhere count for the
+// tap award, clicks reach the topmost control, panels swallow clicks, and a
+// focused text input takes typing.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/Widgets.h"
+#include "platform/sdl/SdlInput.h"
+#include "support/SceneRig.h"
+#include "support/SdlTestKit.h"
+
+namespace encore {
+namespace {
+
+using testing::AddComponent;
+using testing::AddObject;
+
+GameObject& Box(GameObject& parent, std::string name, Vec3 position, float w, float h)
+{
+    GameObject& object = AddObject(parent, std::move(name));
+    object.SetLocalPosition(position);
+    object.width = w;
+    object.height = h;
+    return object;
+}
+
+// A button that shows `marker` when clicked.
+Button& ShowingButton(GameObject& object, GameObject& marker)
+{
+    Button& button = AddComponent<Button>(object);
+    ControlAction action;
+    action.show = &marker;
+    button.onClick.push_back(action);
+    return button;
+}
+
+// The canvas is 720 x 1280 and the window shows it at half size, so a
+// window point (x, y) is canvas point (2x, 2y); the canvas centre is (180, 320).
+struct Screen {
+    testing::SceneRig rig;
+    GameObject& canvas = MakeCanvas(rig.root());
+    GameObject& clicked = AddObject(rig.root(), "Clicked");
+    std::optional<PointerInput> input;
+    PointerInput::View view;
+
+    Screen()
+    {
+        testing::StartSdlForTests();
+        clicked.SetActive(false);
+        view.viewport.scale = 0.5f;
+    }
+    // Loads the scene built so far; the pointer then works on the live scene.
+    void Begin()
+    {
+        rig.Begin();
+        input.emplace(rig.engine.root());
+    }
+    static GameObject& MakeCanvas(GameObject& root)
+    {
+        GameObject& canvas = AddObject(root, "Canvas");
+        canvas.width = 720;
+        canvas.height = 1280;
+        return canvas;
+    }
+
+    void Send(const SDL_Event& event)
+    {
+        input->Handle(event, view);
+    }
+    void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
+        Send(event);
+    }
+    void Click(int x, int y)
+    {
+        input->BeginFrame();
+        Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+        Mouse(SDL_MOUSEBUTTONUP, x, y);
+    }
+    void Type(const char* text)
+    {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+        Send(event);
+    }
+    void Key(SDL_Keycode key)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        Send(event);
+    }
+};
+
+TEST(Pointer, PressesAnywhereCountForThisFrameOnly)
+{
+    Screen screen;
+    screen.Begin();
+    screen.input->BeginFrame();
+    EXPECT_FALSE(screen.input->pointerDown());
+
+    screen.Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+    EXPECT_TRUE(screen.input->pointerDown());
+    screen.input->BeginFrame();
+    EXPECT_FALSE(screen.input->pointerDown());
+
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    screen.Send(finger);
+    EXPECT_TRUE(screen.input->pointerDown());
+
+    screen.input->BeginFrame();
+    screen.Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_FALSE(screen.input->pointerDown()) << "a release is no press";
+}
+
+TEST(Pointer, AClickPressesTheButtonUnderIt)
+{
+    Screen screen;
+    GameObject& object = Box(screen.canvas, "Go", {0, 0, 0}, 200, 100);  // window 130..230 x 295..345
+    AddComponent<Image>(object);
+    ShowingButton(object, screen.clicked);
+    screen.Begin();
+
+    screen.Click(100, 320);
+    EXPECT_FALSE(screen.clicked.activeSelf()) << "beside the button";
+    screen.Click(180, 320);
+    EXPECT_TRUE(screen.clicked.activeSelf());
+    EXPECT_TRUE(screen.input->pointerDown()) << "a press over a button still counts as a press";
+}
+
+TEST(Pointer, AClickNeedsThePressAndReleaseOnTheSameControl)
+{
+    Screen screen;
+    GameObject& object = Box(screen.canvas, "Go", {0, 0, 0}, 200, 100);
+    ShowingButton(object, screen.clicked);
+    screen.Begin();
+
+    screen.Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    screen.Mouse(SDL_MOUSEBUTTONUP, 180, 320);
+    EXPECT_FALSE(screen.clicked.activeSelf());
+    screen.Mouse(SDL_MOUSEBUTTONDOWN, 180, 320);
+    screen.Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_FALSE(screen.clicked.activeSelf());
+}
+
+TEST(Pointer, ClicksGoToTheTopmostObjectAndBubbleUpToItsControl)
+{
+    struct Case {
+        const char* what;
+        bool panelOnTop;
+        bool panelCatches;      // the panel's image is a raycast target
+        bool panelShown;
+        bool labelChild;        // the click lands on a child image of the button
+        bool expectClicked;
+    };
+    const Case cases[] = {
+        {"button alone", false, true, true, false, true},
+        {"panel above the button swallows the click", true, true, true, false, false},
+        {"panel that is no raycast target lets it through", true, false, true, false, true},
+        {"hidden panel lets it through", true, true, false, false, true},
+        {"panel below the button", false, true, true, false, true},
+        {"child image of the button", false, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        Screen screen;
+        GameObject* panel = nullptr;
+        if (!c.panelOnTop) panel = &Box(screen.canvas, "Panel", {0, 0, 0}, 720, 1280);
+        GameObject& object = Box(screen.canvas, "Go", {0, 0, 0}, 200, 100);
+        AddComponent<Image>(object);
+        ShowingButton(object, screen.clicked);
+        if (c.labelChild) AddComponent<Image>(Box(object, "Icon", {0, 0, 0}, 50, 50));
+        if (c.panelOnTop) panel = &Box(screen.canvas, "Panel", {0, 0, 0}, 720, 1280);
+        AddComponent<Image>(*panel).raycastTarget = c.panelCatches;
+        panel->SetActive(c.panelShown);
+        screen.Begin();
+
+        screen.Click(180, 320);
+        EXPECT_EQ(screen.clicked.activeSelf(), c.expectClicked) << c.what;
+    }
+}
+
+TEST(Pointer, GreyedOutAndTransparentButtonsDoNothing)
+{
+    Screen screen;
+    GameObject& greyed = Box(screen.canvas, "Greyed", {-200, 0, 0}, 100, 100);
+    AddComponent<Image>(greyed).raycastTarget = false;
+    ShowingButton(greyed, screen.clicked);
+    GameObject& disabled = Box(screen.canvas, "Disabled", {0, 0, 0}, 100, 100);
+    AddComponent<Image>(disabled);
+    ShowingButton(disabled, screen.clicked).enabled = false;
+    GameObject& faded = Box(screen.canvas, "Faded", {200, 0, 0}, 100, 100);
+    AddComponent<Image>(faded);
+    ShowingButton(faded, screen.clicked);
+    faded.alpha = 0;
+    screen.Begin();
+
+    screen.Click(80, 320);
+    screen.Click(180, 320);
+    screen.Click(280, 320);
+    EXPECT_FALSE(screen.clicked.activeSelf());
+}
+
+TEST(Pointer, AClickFlipsAToggle)
+{
+    Screen screen;
+    GameObject& object = Box(screen.canvas, "Sound", {0, 0, 0}, 100, 100);
+    AddComponent<Image>(object);
+    GameObject& check = Box(object, "Check", {0, 0, 0}, 60, 60);
+    AddComponent<Image>(check).raycastTarget = false;
+    Toggle& toggle = AddComponent<Toggle>(object);
+    toggle.checkmark = &check;
+    screen.Begin();
+    ASSERT_TRUE(toggle.isOn());
+
+    screen.Click(180, 320);
+    EXPECT_FALSE(toggle.isOn());
+    EXPECT_FALSE(check.activeSelf());
+    screen.Click(180, 320);
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_TRUE(check.activeSelf());
+}
+
+TEST(Pointer, AFocusedTextInputTakesTypingUpToItsLimit)
+{
+    Screen screen;
+    GameObject& field = Box(screen.canvas, "Name", {0, 0, 0}, 400, 80);
+    AddComponent<Image>(field);
+    Label& label = AddComponent<Label>(field);
+    AddComponent<TextInput>(field).maxLength = 6;
+    screen.Begin();
+
+    screen.Type("ignored");
+    EXPECT_EQ(label.text, "") << "no typing before the field is clicked";
+
+    screen.Click(180, 320);
+    EXPECT_EQ(screen.input->Editing(), &label);
+    screen.Type("Ab");
+    screen.Type("ç日");  // two characters, five bytes
+    screen.Type("xyz");
+    EXPECT_EQ(label.text, "Abç日xy");
+    screen.Key(SDLK_BACKSPACE);
+    screen.Key(SDLK_BACKSPACE);
+    EXPECT_EQ(label.text, "Abç日");
+    screen.Key(SDLK_BACKSPACE);
+    EXPECT_EQ(label.text, "Abç");
+
+    screen.Key(SDLK_RETURN);
+    EXPECT_EQ(screen.input->Editing(), nullptr);
+    screen.Type("!");
+    EXPECT_EQ(label.text, "Abç");
+}
+
+TEST(Pointer, EditingEndsOnAClickElsewhereOrWhenTheFieldGoes)
+{
+    Screen screen;
+    GameObject& field = Box(screen.canvas, "Name", {0, 0, 0}, 400, 80);
+    AddComponent<Label>(field);
+    AddComponent<TextInput>(field);
+    screen.Begin();
+
+    screen.Click(180, 320);
+    ASSERT_NE(screen.input->Editing(), nullptr);
+    screen.Click(10, 10);
+    EXPECT_EQ(screen.input->Editing(), nullptr);
+
+    screen.Click(180, 320);
+    ASSERT_NE(screen.input->Editing(), nullptr);
+    field.SetActive(false);
+    EXPECT_EQ(screen.input->Editing(), nullptr);
+    field.SetActive(true);
+
+    screen.Click(180, 320);
+    ASSERT_NE(screen.input->Editing(), nullptr);
+    screen.rig.engine.Destroy(field);
+    screen.rig.Frame();
+    EXPECT_EQ(screen.input->Editing(), nullptr);
+}
+
+TEST(Pointer, TypedTextIsCutByCharactersNotBytes)
+{
+    struct Case {
+        const char* before;
+        const char* typed;
+        int limit;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "hello", 0, "hello"},     {"abc", "def", 4, "abcd"},  {"ab", "日本語", 3, "ab日"},
+        {"ab", "🎸x", 4, "ab🎸x"},      {"full", "x", 4, "full"},   {"", "", 3, ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.before;
+        AppendTyped(text, c.typed, c.limit);
+        EXPECT_EQ(text, c.after) << c.before << " + " << c.typed;
+    }
+
+    const struct {
+        const char* before;
+        const char* after;
+    } erasing[] = {{"abc", "ab"}, {"a日", "a"}, {"🎸", ""}, {"", ""}};
+    for (const auto& e : erasing) {
+        std::string text = e.before;
+        EraseLast(text);
+        EXPECT_EQ(text, e.after) << e.before;
+    }
+}
+
+}  // namespace
+}  // namespace encore
