@@ -70,8 +70,8 @@ Image& Paint(GameObject& object, std::string color, std::string sprite = "")
     return image;
 }
 
-#define EXPECT_PIXEL(stage, x, y, expected)                                                           \
-    EXPECT_TRUE(Near((stage).At(x, y), expected))                                                     \
+#define EXPECT_PIXEL(stage, x, y, expected)                                                     \
+    EXPECT_TRUE(Near((stage).At(x, y), expected))                                               \
         << "at (" << (x) << ", " << (y) << "): " << Describe((stage).At(x, y)) << ", expected " \
         << Describe(expected)
 
@@ -162,24 +162,24 @@ TEST(Drawing, FillsCutTheImage)
     struct Case {
         const char* method;
         float fill;
-        int x, y;       // a pixel of the 400 x 400 image centred on (180, 320)
+        int x, y;  // a pixel of the 400 x 400 image centred on (180, 320)
         bool painted;
     };
     const Case cases[] = {
-        {"horizontal", 0.5f, 130, 320, true},   // left half
+        {"horizontal", 0.5f, 130, 320, true},  // left half
         {"horizontal", 0.5f, 230, 320, false},
-        {"horizontal", 1.5f, 275, 320, true},   // above 1 draws full
-        {"vertical", 0.5f, 180, 400, true},     // from the bottom
+        {"horizontal", 1.5f, 275, 320, true},  // above 1 draws full
+        {"vertical", 0.5f, 180, 400, true},    // from the bottom
         {"vertical", 0.5f, 180, 240, false},
-        {"radial", 0.25f, 230, 270, true},      // clockwise from twelve: top-right first
+        {"radial", 0.25f, 230, 270, true},  // clockwise from twelve: top-right first
         {"radial", 0.25f, 130, 270, false},
         {"radial", 0.25f, 230, 370, false},
         {"radial", 0.75f, 130, 370, true},
         {"radial", 0.75f, 130, 270, false},
-        {"radial", 0.75f, 84, 224, false},      // the top-left corner stays out
-        {"radial", 1.0f, 84, 224, true},        // a full sweep keeps the corners
+        {"radial", 0.75f, 84, 224, false},  // the top-left corner stays out
+        {"radial", 1.0f, 84, 224, true},    // a full sweep keeps the corners
         {"radial", 0.0f, 230, 270, false},
-        {"none", 0.2f, 275, 320, true},         // no fill method: fill ignored
+        {"none", 0.2f, 275, 320, true},  // no fill method: fill ignored
     };
     for (const Case& c : cases) {
         Stage stage;
@@ -188,7 +188,8 @@ TEST(Drawing, FillsCutTheImage)
         image.fill = c.fill;
         stage.Draw();
         EXPECT_TRUE(Near(stage.At(c.x, c.y), c.painted ? kWhite : kBlack))
-            << c.method << " " << c.fill << " at (" << c.x << ", " << c.y << "): " << Describe(stage.At(c.x, c.y));
+            << c.method << " " << c.fill << " at (" << c.x << ", " << c.y
+            << "): " << Describe(stage.At(c.x, c.y));
     }
 }
 
@@ -253,13 +254,10 @@ TEST(Drawing, RenderersTileTheirTextureShiftedByTheOffset)
     };
     // halves: red left, blue right. stripes: green top, yellow bottom.
     const Case cases[] = {
-        {"halves", 0, 0, kRed, kBlue, {}, {}},
-        {"halves", 0.5f, 0, kBlue, kRed, {}, {}},
+        {"halves", 0, 0, kRed, kBlue, {}, {}},         {"halves", 0.5f, 0, kBlue, kRed, {}, {}},
         {"halves", -1.5f, 0, kBlue, kRed, {}, {}},  // wraps without bound
-        {"halves", 3.0f, 0, kRed, kBlue, {}, {}},
-        {"stripes", 0, 0, {}, {}, kGreen, kYellow},
-        {"stripes", 0, 0.5f, {}, {}, kYellow, kGreen},
-        {"stripes", 0, -2.5f, {}, {}, kYellow, kGreen},
+        {"halves", 3.0f, 0, kRed, kBlue, {}, {}},      {"stripes", 0, 0, {}, {}, kGreen, kYellow},
+        {"stripes", 0, 0.5f, {}, {}, kYellow, kGreen}, {"stripes", 0, -2.5f, {}, {}, kYellow, kGreen},
     };
     for (const Case& c : cases) {
         Stage stage;
@@ -271,8 +269,8 @@ TEST(Drawing, RenderersTileTheirTextureShiftedByTheOffset)
         const bool across = std::string_view(c.texture) == "halves";
         const Pixel first = across ? stage.At(130, 320) : stage.At(180, 270);
         const Pixel second = across ? stage.At(230, 320) : stage.At(180, 370);
-        EXPECT_TRUE(Near(first, across ? c.left : c.top)) << c.texture << " " << c.u << "," << c.v << ": "
-                                                          << Describe(first);
+        EXPECT_TRUE(Near(first, across ? c.left : c.top))
+            << c.texture << " " << c.u << "," << c.v << ": " << Describe(first);
         EXPECT_TRUE(Near(second, across ? c.right : c.bottom))
             << c.texture << " " << c.u << "," << c.v << ": " << Describe(second);
     }
@@ -294,8 +292,8 @@ TEST(Drawing, TheWorldIsSeenThroughTheCameraBehindTheUi)
     Paint(Box(stage.canvas, "Hud", {0, 0, 0}, 20, 20), "#00ff00");
     stage.Draw();
 
-    EXPECT_PIXEL(stage, 180, 320, kGreen);     // the UI on top of the figure
-    EXPECT_PIXEL(stage, 200, 320, kRed);       // the figure at the camera's point
+    EXPECT_PIXEL(stage, 180, 320, kGreen);             // the UI on top of the figure
+    EXPECT_PIXEL(stage, 200, 320, kRed);               // the figure at the camera's point
     EXPECT_PIXEL(stage, 180 + 3 * 36 - 9, 320, kRed);  // three units right: the left half of "halves"
     EXPECT_PIXEL(stage, 180 + 3 * 36 + 9, 320, kBlue);
     EXPECT_PIXEL(stage, 180 - 2 * 36, 320 - 3 * 36, kRed);  // lifted three units up

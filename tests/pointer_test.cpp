@@ -65,10 +65,7 @@ struct Screen {
         return canvas;
     }
 
-    void Send(const SDL_Event& event)
-    {
-        input->Handle(event, view);
-    }
+    void Send(const SDL_Event& event) { input->Handle(event, view); }
     void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT)
     {
         SDL_Event event{};
@@ -157,9 +154,9 @@ TEST(Pointer, ClicksGoToTheTopmostObjectAndBubbleUpToItsControl)
     struct Case {
         const char* what;
         bool panelOnTop;
-        bool panelCatches;      // the panel's image is a raycast target
+        bool panelCatches;  // the panel's image is a raycast target
         bool panelShown;
-        bool labelChild;        // the click lands on a child image of the button
+        bool labelChild;  // the click lands on a child image of the button
         bool expectClicked;
     };
     const Case cases[] = {
@@ -294,8 +291,8 @@ TEST(Pointer, TypedTextIsCutByCharactersNotBytes)
         const char* after;
     };
     const Case cases[] = {
-        {"", "hello", 0, "hello"},     {"abc", "def", 4, "abcd"},  {"ab", "日本語", 3, "ab日"},
-        {"ab", "🎸x", 4, "ab🎸x"},      {"full", "x", 4, "full"},   {"", "", 3, ""},
+        {"", "hello", 0, "hello"}, {"abc", "def", 4, "abcd"}, {"ab", "日本語", 3, "ab日"},
+        {"ab", "🎸x", 4, "ab🎸x"},   {"full", "x", 4, "full"},  {"", "", 3, ""},
     };
     for (const Case& c : cases) {
         std::string text = c.before;

@@ -31,8 +31,8 @@ struct ScreenRect {
 struct Placement {
     const GameObject* object = nullptr;
     ScreenRect rect;
-    float alpha = 1;     // the object's alpha times its ancestors'
-    float unit = 1;      // canvas pixels per unit of the object's own size
+    float alpha = 1;  // the object's alpha times its ancestors'
+    float unit = 1;   // canvas pixels per unit of the object's own size
     bool mirrored = false;
 };
 

@@ -26,8 +26,8 @@ bool SafeName(const std::string& name)
 int RoundUpToStep(float pixels)
 {
     // Steps of a quarter of a power of two keep re-rasterising rare while zooming.
-    const int wanted = std::clamp(static_cast<int>(std::ceil(pixels)), kSmallestRasterisation,
-                                  kLargestRasterisation);
+    const int wanted =
+        std::clamp(static_cast<int>(std::ceil(pixels)), kSmallestRasterisation, kLargestRasterisation);
     int step = kSmallestRasterisation;
     while (step * 2 <= wanted) step *= 2;
     const int quarter = std::max(1, step / 4);
@@ -105,7 +105,8 @@ void PictureCache::Rasterise(Entry& entry, int longerSide) const
 
     SDL_RWops* const source = SDL_RWFromFile(entry.file.c_str(), "rb");
     SDL_Surface* const surface =
-        source != nullptr ? IMG_LoadSizedSVG_RW(source, wide ? longerSide : 0, wide ? 0 : longerSide) : nullptr;
+        source != nullptr ? IMG_LoadSizedSVG_RW(source, wide ? longerSide : 0, wide ? 0 : longerSide)
+                          : nullptr;
     if (source != nullptr) SDL_RWclose(source);
     if (surface == nullptr) {
         entry.svg = false;

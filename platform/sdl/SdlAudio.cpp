@@ -85,7 +85,8 @@ Mix_Chunk* SdlAudio::Clip(const std::string& name)
         fmt::print(stderr, "encore: no sound clip \"{}\" in {}\n", name, folder_.string());
     } else {
         chunk = Mix_LoadWAV(file.c_str());
-        if (chunk == nullptr) fmt::print(stderr, "encore: cannot read sound clip {}: {}\n", file.string(), Mix_GetError());
+        if (chunk == nullptr)
+            fmt::print(stderr, "encore: cannot read sound clip {}: {}\n", file.string(), Mix_GetError());
     }
     clips_.emplace(name, chunk);
     return chunk;
@@ -113,7 +114,8 @@ void SdlAudio::Play(AudioSource& source)
 {
     Mix_Chunk* const chunk = open_ ? Clip(source.clip) : nullptr;
     if (chunk == nullptr) {
-        if (const auto found = voices_.find(&source); found != voices_.end() && found->second.chunk != nullptr) {
+        if (const auto found = voices_.find(&source);
+            found != voices_.end() && found->second.chunk != nullptr) {
             Mix_HaltChannel(found->second.channel);
             found->second.chunk = nullptr;
         }

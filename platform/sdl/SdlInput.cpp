@@ -20,7 +20,10 @@ bool CatchesPointer(const Placement& placement)
     return IsControl(object) && placement.rect.w > 0 && placement.rect.h > 0;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 size_t CodePoints(const std::string& text)
 {
@@ -87,7 +90,9 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
             break;
         }
         // Fingers also arrive as mouse events, which make the clicks.
-        case SDL_FINGERDOWN: pointerDown_ = true; break;
+        case SDL_FINGERDOWN:
+            pointerDown_ = true;
+            break;
         case SDL_TEXTINPUT:
             if (focus_ != nullptr) Type(event.text.text);
             break;
@@ -101,7 +106,8 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -34,7 +34,10 @@ int HexDigit(char c)
     return -1;
 }
 
-float Fraction(float value) { return value - std::floor(value); }
+float Fraction(float value)
+{
+    return value - std::floor(value);
+}
 
 // Scatter that looks random but is the same every frame for the same particle.
 float Jitter(int index)
@@ -83,7 +86,8 @@ void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time
     SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     SDL_RenderClear(&renderer_);
     // The letterbox bars stay empty: nothing is drawn outside the canvas.
-    const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x)), static_cast<int>(std::lround(viewport_.y)),
+    const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x)),
+                          static_cast<int>(std::lround(viewport_.y)),
                           static_cast<int>(std::lround(layout_.canvasWidth * viewport_.scale)),
                           static_cast<int>(std::lround(layout_.canvasHeight * viewport_.scale))};
     SDL_RenderSetClipRect(&renderer_, &canvas);
@@ -146,8 +150,8 @@ void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, 
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
-                       static_cast<int>(kIndices.size()));
+    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       kIndices.data(), static_cast<int>(kIndices.size()));
 }
 
 // A pie sweep from twelve o'clock, clockwise, over `fraction` of a turn, cut
@@ -189,8 +193,8 @@ void SdlRenderer::Pie(SDL_Texture* texture, const SDL_FRect& target, float fract
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
 }
 
 void SdlRenderer::DrawImage(const Image& image, const Placement& placement)
@@ -226,8 +230,8 @@ void SdlRenderer::DrawLabel(const Label& label, const Placement& placement)
 {
     const bool caret = &label == editing_;
     if (label.text.empty() && !caret) return;
-    const int pixels = static_cast<int>(std::lround(static_cast<float>(label.fontSize) * placement.unit *
-                                                    viewport_.scale));
+    const int pixels =
+        static_cast<int>(std::lround(static_cast<float>(label.fontSize) * placement.unit * viewport_.scale));
     if (pixels < 2) return;
     const bool bold = label.fontSize >= kBoldFontSize;
     const SDL_FRect box = Output(placement.rect);
@@ -252,7 +256,8 @@ void SdlRenderer::DrawLabel(const Label& label, const Placement& placement)
         if (align == TextAlign::Center) caretX = target.x + (w + lineWidth) / 2;
         if (align == TextAlign::Right) caretX = target.x + w;
         const float lineHeight = static_cast<float>(pixels) * 1.2f;
-        const SDL_FRect bar{caretX + 1, target.y + h - lineHeight, std::max(1.0f, pixels / 12.0f), lineHeight};
+        const SDL_FRect bar{caretX + 1, target.y + h - lineHeight, std::max(1.0f, pixels / 12.0f),
+                            lineHeight};
         Quad(nullptr, bar, 0, 0, 1, 1, color);
     }
 }
@@ -287,8 +292,8 @@ void SdlRenderer::DrawTiled(const Renderer& renderer, const Placement& placement
     const float shiftY = Fraction(-v);
 
     struct Span {
-        float from, to;   // across the rectangle, 0..1
-        float tex0, tex1; // in the texture, 0..1
+        float from, to;    // across the rectangle, 0..1
+        float tex0, tex1;  // in the texture, 0..1
     };
     const auto spans = [](float shift) {
         std::vector<Span> out;

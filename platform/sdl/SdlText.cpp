@@ -19,16 +19,20 @@ constexpr int kLargestPixels = 512;
 TTF_Font* OpenOrThrow(const std::filesystem::path& file, int pixels)
 {
     TTF_Font* const font = TTF_OpenFont(file.c_str(), pixels);
-    if (font == nullptr) throw FontError(fmt::format("cannot open font {}: {}", file.string(), TTF_GetError()));
+    if (font == nullptr)
+        throw FontError(fmt::format("cannot open font {}: {}", file.string(), TTF_GetError()));
     return font;
 }
 
 int WrappedAlign(TextAlign align)
 {
     switch (align) {
-        case TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
-        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        case TextAlign::Center: break;
+        case TextAlign::Left:
+            return TTF_WRAPPED_ALIGN_LEFT;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        case TextAlign::Center:
+            break;
     }
     return TTF_WRAPPED_ALIGN_CENTER;
 }
@@ -76,7 +80,8 @@ TTF_Font* TextCache::Font(int pixels, bool bold)
     return font;
 }
 
-const TextCache::Text* TextCache::Get(const std::string& text, int pixels, bool bold, int wrap, TextAlign align)
+const TextCache::Text* TextCache::Get(const std::string& text, int pixels, bool bold, int wrap,
+                                      TextAlign align)
 {
     if (text.empty()) return nullptr;
     std::string key = fmt::format("{}|{}|{}|{}|", pixels, bold, wrap, static_cast<int>(align));
