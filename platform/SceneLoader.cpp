@@ -1,0 +1,735 @@
+#include "platform/SceneLoader.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Tweens.h"
+#include "platform/Visuals.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+std::unique_ptr<Component> ComponentFactory::Make(std::string_view type) const
+{
+    const auto maker = makers_.find(type);
+    if (maker == makers_.end()) return nullptr;
+    return maker->second();
+}
+
+bool ComponentFactory::Knows(std::string_view type) const
+{
+    return makers_.contains(type);
+}
+
+void AddEngineComponents(ComponentFactory& factory)
+{
+    factory.Add<Label>();
+    factory.Add<Image>();
+    factory.Add<Toggle>();
+    factory.Add<Button>();
+    factory.Add<TextInput>();
+    factory.Add<AudioSource>();
+    factory.Add<Animator>();
+    factory.Add<Renderer>();
+    factory.Add<SpriteRenderer>();
+    factory.Add<ParticleEffect>();
+    factory.Add<TweenPreset>();
+}
+
+namespace {
+
+using nlohmann::json;
+
+// Escapes a name for use as one token of a JSON Pointer.
+std::string PointerToken(std::string_view name)
+{
+    std::string token;
+    for (const char c : name) {
+        if (c == '~')
+            token += "~0";
+        else if (c == '/')
+            token += "~1";
+        else
+            token += c;
+    }
+    return token;
+}
+
+// "question.textAnswer[2]" -> "/question/textAnswer/2"
+std::string FieldPathToPointer(std::string_view field)
+{
+    std::string pointer;
+    std::string name;
+    const auto flush = [&] {
+        pointer += '/';
+        pointer += PointerToken(name);
+        name.clear();
+    };
+    for (const char c : field) {
+        if (c == '.' || c == '[') {
+            if (!name.empty()) flush();
+        } else if (c == ']') {
+            flush();
+        } else {
+            name += c;
+        }
+    }
+    if (!name.empty()) flush();
+    return pointer;
+}
+
+// How a wrong value reads in a message: short values as written, containers by kind.
+std::string Describe(const json& value)
+{
+    if (value.is_object()) return "an object";
+    if (value.is_array()) return "a list";
+    std::string text = value.dump();
+    if (text.size() <= 40) return text;
+    size_t cut = 37;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;  // whole UTF-8 letters only
+    return text.substr(0, cut) + "...";
+}
+
+std::string Quote(std::string_view text)
+{
+    return json(std::string(text)).dump();
+}
+
+// Where a value sits: its JSON Pointer in the file and its field path in the
+// component ("board.countLabel", "buttons[2]").
+struct Site {
+    std::string pointer;
+    std::string field;
+
+    Site Member(std::string_view name) const
+    {
+        return {pointer + "/" + PointerToken(name),
+                field.empty() ? std::string(name) : field + "." + std::string(name)};
+    }
+    Site Entry(size_t index) const
+    {
+        return {fmt::format("{}/{}", pointer, index), fmt::format("{}[{}]", field, index)};
+    }
+};
+
+// A component made in the first pass, waiting for its values.
+struct Pending {
+    Component* component;
+    const json* entry;
+    std::string pointer;
+    bool inTemplates;
+};
+
+class Loader;
+
+// Visits the fields a component or record declares and takes each one's value
+// from a JSON object; keys that no field claims are reported afterwards.
+class ObjectFields final : public FieldVisitor {
+public:
+    ObjectFields(Loader& loader, const json& object, Site site, std::string owner)
+        : loader_(loader), object_(object), site_(std::move(site)), owner_(std::move(owner))
+    {
+    }
+
+    void Int(std::string_view name, int32_t& value) override;
+    void Float(std::string_view name, float& value) override;
+    void Bool(std::string_view name, bool& value) override;
+    void Text(std::string_view name, std::string& value) override;
+    void Sprite(std::string_view name, Picture& value) override;
+    void Object(std::string_view name, GameObject*& value) override;
+    void Reference(std::string_view name, ReferenceSlot& slot) override;
+    void List(std::string_view name, ListSlot& list) override;
+    void Record(std::string_view name, RecordSlot& record) override;
+
+    // Fails on the first key that is no declared field; `skip` is not a field ("type").
+    void RejectUnclaimed(std::string_view skip) const;
+
+private:
+    const json* Claim(std::string_view name);
+
+    Loader& loader_;
+    const json& object_;
+    Site site_;
+    std::string owner_;  // "Label", "GameManager.gameplay"
+    std::set<std::string, std::less<>> claimed_;
+};
+
+// Takes the value of one list entry, whatever kind the entry is.
+class EntryField final : public FieldVisitor {
+public:
+    EntryField(Loader& loader, const json& value, Site site, std::string_view owner)
+        : loader_(loader), value_(value), site_(std::move(site)), owner_(owner)
+    {
+    }
+
+    void Int(std::string_view, int32_t& value) override;
+    void Float(std::string_view, float& value) override;
+    void Bool(std::string_view, bool& value) override;
+    void Text(std::string_view, std::string& value) override;
+    void Sprite(std::string_view, Picture& value) override;
+    void Object(std::string_view, GameObject*& value) override;
+    void Reference(std::string_view, ReferenceSlot& slot) override;
+    void List(std::string_view, ListSlot& list) override;
+    void Record(std::string_view, RecordSlot& record) override;
+
+private:
+    Loader& loader_;
+    const json& value_;
+    Site site_;
+    std::string_view owner_;
+};
+
+class Loader {
+public:
+    Loader(std::string_view file, const ComponentFactory& factory) : file_(file), factory_(factory) {}
+
+    Scene Load(const json& document)
+    {
+        if (!document.is_object())
+            Fail("", fmt::format(R"(a scene is an object {{"objects": [...], "templates": [...]}}, got {})",
+                                 Describe(document)));
+        for (const auto& [key, value] : document.items())
+            if (key != "objects" && key != "templates")
+                Fail("/" + PointerToken(key),
+                     fmt::format(R"(unknown key {}; a scene has "objects" and "templates")", Quote(key)));
+
+        Scene scene{std::make_unique<GameObject>(""), std::make_unique<GameObject>("")};
+        root_ = scene.root.get();
+        templates_ = scene.templates.get();
+
+        // Pass one: every object and component exists before any value is
+        // bound, so references may point forward.
+        if (const auto objects = document.find("objects"); objects != document.end())
+            BuildChildren(*objects, "/objects", *root_, false);
+        if (const auto templates = document.find("templates"); templates != document.end())
+            BuildChildren(*templates, "/templates", *templates_, true);
+
+        // Pass two: the values.
+        for (const Pending& pending : pending_) Bind(pending);
+        for (const auto& [source, name] : audioBindings_)
+            if (source->boundName.empty()) source->boundName = name;
+
+        for (const Pending& pending : pending_) Check(pending);
+        return scene;
+    }
+
+    [[noreturn]] void Fail(std::string_view pointer, std::string_view what) const
+    {
+        if (pointer.empty()) throw SceneError(fmt::format("{}: {}", file_, what));
+        throw SceneError(fmt::format("{}: {}: {}", file_, pointer, what));
+    }
+
+    // --- values of fields ----------------------------------------------------
+
+    void ReadInt(const json& value, const Site& site, int32_t& out) const
+    {
+        if (value.is_number_unsigned()) {
+            if (value.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()})
+                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+        } else if (value.is_number_integer()) {
+            const int64_t number = value.get<int64_t>();
+            if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
+                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+        } else {
+            Fail(site.pointer, fmt::format("expected an integer, got {}", Describe(value)));
+        }
+        out = static_cast<int32_t>(value.get<int64_t>());
+    }
+
+    void ReadFloat(const json& value, const Site& site, float& out) const
+    {
+        if (!value.is_number()) Fail(site.pointer, fmt::format("expected a number, got {}", Describe(value)));
+        const float number = value.get<float>();
+        if (!std::isfinite(number))
+            Fail(site.pointer, fmt::format("{} is out of the number range", value.dump()));
+        out = number;
+    }
+
+    void ReadBool(const json& value, const Site& site, bool& out) const
+    {
+        if (!value.is_boolean())
+            Fail(site.pointer, fmt::format("expected true or false, got {}", Describe(value)));
+        out = value.get<bool>();
+    }
+
+    void ReadText(const json& value, const Site& site, std::string& out) const
+    {
+        if (!value.is_string()) Fail(site.pointer, fmt::format("expected a string, got {}", Describe(value)));
+        out = value.get<std::string>();
+    }
+
+    void ReadPicture(const json& value, const Site& site, Picture& out) const
+    {
+        if (!value.is_string())
+            Fail(site.pointer,
+                 fmt::format(R"(expected a picture name ("" for none), got {})", Describe(value)));
+        out.name = value.get<std::string>();
+    }
+
+    void ReadObject(const json& value, const Site& site, GameObject*& out) const
+    {
+        out = value.is_null() ? nullptr : &Target(value, site);
+    }
+
+    void ReadReference(const json& value, const Site& site, ReferenceSlot& slot, std::string_view owner)
+    {
+        if (value.is_null()) {
+            slot.Set(nullptr);
+            return;
+        }
+        const GameObject& object = Target(value, site);
+        Component* const component = slot.FindOn(object);
+        if (component == nullptr || !slot.Set(component))
+            Fail(site.pointer, fmt::format("{} has no {}", Quote(value.get<std::string>()), slot.TypeName()));
+        if (auto* const source = dynamic_cast<AudioSource*>(component))
+            audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field));
+    }
+
+    void ReadList(const json& value, const Site& site, ListSlot& list, std::string_view owner)
+    {
+        if (!value.is_array()) Fail(site.pointer, fmt::format("expected a list, got {}", Describe(value)));
+        list.Resize(value.size());
+        for (size_t i = 0; i < value.size(); ++i) {
+            EntryField entry(*this, value[i], site.Entry(i), owner);
+            list.Element(i, "", entry);
+        }
+    }
+
+    void ReadRecord(const json& value, const Site& site, RecordSlot& record, std::string_view owner)
+    {
+        if (!value.is_object())
+            Fail(site.pointer, fmt::format("expected an object, got {}", Describe(value)));
+        ObjectFields fields(*this, value, site, fmt::format("{}.{}", RootOwner(owner), site.field));
+        record.Reflect(fields);
+        fields.RejectUnclaimed("");
+    }
+
+private:
+    static std::string_view RootOwner(std::string_view owner) { return owner.substr(0, owner.find('.')); }
+
+    // --- pass one --------------------------------------------------------------
+
+    void BuildChildren(const json& list, const std::string& pointer, GameObject& parent, bool inTemplates)
+    {
+        if (!list.is_array())
+            Fail(pointer, fmt::format("expected a list of objects, got {}", Describe(list)));
+        std::set<std::string, std::less<>> names;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string here = fmt::format("{}/{}", pointer, i);
+            std::unique_ptr<GameObject> child = BuildObject(list[i], here, inTemplates);
+            if (!names.insert(child->name()).second)
+                Fail(here + "/name",
+                     fmt::format("another object beside this one is named {}", Quote(child->name())));
+            parent.AddChild(std::move(child));
+        }
+    }
+
+    std::unique_ptr<GameObject> BuildObject(const json& entry, const std::string& pointer, bool inTemplates)
+    {
+        if (!entry.is_object()) Fail(pointer, fmt::format("expected an object, got {}", Describe(entry)));
+        static const std::set<std::string, std::less<>> kKeys = {
+            "name", "active", "position", "rotation", "size", "alpha", "scale", "components", "children"};
+        for (const auto& [key, value] : entry.items())
+            if (!kKeys.contains(key))
+                Fail(pointer + "/" + PointerToken(key),
+                     fmt::format(
+                         "unknown key {}; an object has name, active, position, rotation, size, alpha, "
+                         "scale, components and children",
+                         Quote(key)));
+
+        const auto name = entry.find("name");
+        if (name == entry.end()) Fail(pointer, R"(an object needs a "name")");
+        if (!name->is_string() || name->get<std::string>().empty())
+            Fail(pointer + "/name", fmt::format("expected a name, got {}", Describe(*name)));
+        if (name->get<std::string>().find('/') != std::string::npos)
+            Fail(pointer + "/name", R"(a name cannot contain "/")");
+
+        auto object = std::make_unique<GameObject>(name->get<std::string>());
+        const Site site{pointer, ""};
+        if (const auto active = entry.find("active"); active != entry.end()) {
+            bool on = true;
+            ReadBool(*active, site.Member("active"), on);
+            object->SetActive(on);
+        }
+        if (const auto position = entry.find("position"); position != entry.end())
+            object->SetLocalPosition(ReadVec3(*position, pointer + "/position"));
+        if (const auto rotation = entry.find("rotation"); rotation != entry.end())
+            object->SetLocalRotation(Quat::FromEuler(ReadVec3(*rotation, pointer + "/rotation")));
+        if (const auto size = entry.find("size"); size != entry.end()) {
+            if (!size->is_array() || size->size() != 2)
+                Fail(pointer + "/size", fmt::format("expected [width, height], got {}", Describe(*size)));
+            ReadFloat((*size)[0], site.Member("size").Entry(0), object->width);
+            ReadFloat((*size)[1], site.Member("size").Entry(1), object->height);
+        }
+        if (const auto alpha = entry.find("alpha"); alpha != entry.end())
+            ReadFloat(*alpha, site.Member("alpha"), object->alpha);
+        if (const auto scale = entry.find("scale"); scale != entry.end())
+            ReadFloat(*scale, site.Member("scale"), object->scale);
+
+        if (const auto components = entry.find("components"); components != entry.end())
+            BuildComponents(*components, pointer + "/components", *object, inTemplates);
+        if (const auto children = entry.find("children"); children != entry.end())
+            BuildChildren(*children, pointer + "/children", *object, inTemplates);
+        return object;
+    }
+
+    Vec3 ReadVec3(const json& value, const std::string& pointer) const
+    {
+        if (!value.is_array() || value.size() != 3)
+            Fail(pointer, fmt::format("expected [x, y, z], got {}", Describe(value)));
+        const Site site{pointer, ""};
+        Vec3 v;
+        ReadFloat(value[0], site.Entry(0), v.x);
+        ReadFloat(value[1], site.Entry(1), v.y);
+        ReadFloat(value[2], site.Entry(2), v.z);
+        return v;
+    }
+
+    void BuildComponents(const json& list, const std::string& pointer, GameObject& object, bool inTemplates)
+    {
+        if (!list.is_array())
+            Fail(pointer, fmt::format("expected a list of components, got {}", Describe(list)));
+        for (size_t i = 0; i < list.size(); ++i) {
+            const json& entry = list[i];
+            const std::string here = fmt::format("{}/{}", pointer, i);
+            if (!entry.is_object())
+                Fail(here, fmt::format("expected a component object, got {}", Describe(entry)));
+            const auto type = entry.find("type");
+            if (type == entry.end()) Fail(here, R"(a component needs a "type")");
+            if (!type->is_string())
+                Fail(here + "/type", fmt::format("expected a component type, got {}", Describe(*type)));
+            std::unique_ptr<Component> component = factory_.Make(type->get<std::string>());
+            if (component == nullptr)
+                Fail(here + "/type",
+                     fmt::format("unknown component type {}", Quote(type->get<std::string>())));
+            Component& added = object.AddComponent(std::move(component));
+            pending_.push_back({&added, &entry, here, inTemplates});
+        }
+    }
+
+    // "/A/B" in the scene, "@A/B" among the templates.
+    GameObject* Find(std::string_view path) const
+    {
+        GameObject* at = path.front() == '/' ? root_ : templates_;
+        path.remove_prefix(1);
+        while (at != nullptr) {
+            const size_t slash = path.find('/');
+            const std::string_view name = path.substr(0, slash);
+            if (name.empty()) return nullptr;
+            at = at->FindChild(name);
+            if (slash == std::string_view::npos) return at;
+            path.remove_prefix(slash + 1);
+        }
+        return nullptr;
+    }
+
+    GameObject& Target(const json& value, const Site& site) const
+    {
+        if (!value.is_string())
+            Fail(site.pointer,
+                 fmt::format(R"(expected a path ("/A/B" or "@A/B") or null, got {})", Describe(value)));
+        const std::string path = value.get<std::string>();
+        if (path.empty() || (path.front() != '/' && path.front() != '@'))
+            Fail(site.pointer,
+                 fmt::format(R"({} is not a path: start it with "/" (scene) or "@" (templates))",
+                             Quote(path)));
+        GameObject* const found = Find(path);
+        if (found == nullptr) Fail(site.pointer, fmt::format("no object at {}", Quote(path)));
+        return *found;
+    }
+
+    // --- pass two ----------------------------------------------------------------
+
+    void Bind(const Pending& pending)
+    {
+        ObjectFields fields(*this, *pending.entry, Site{pending.pointer, ""},
+                            std::string(pending.component->Type()));
+        pending.component->Reflect(fields);
+        fields.RejectUnclaimed("type");
+    }
+
+    // The component's own requirements, then the controls' bindings.
+    void Check(const Pending& pending) const
+    {
+        class Reporter final : public SceneCheck {
+        public:
+            Reporter(const Loader& loader, const std::string& pointer) : loader_(loader), pointer_(pointer) {}
+            void Fail(std::string_view field, std::string_view what) override
+            {
+                loader_.Fail(pointer_ + FieldPathToPointer(field), what);
+            }
+
+        private:
+            const Loader& loader_;
+            const std::string& pointer_;
+        };
+        Reporter reporter(*this, pending.pointer);
+        pending.component->Validate(reporter);
+
+        if (const auto* const button = dynamic_cast<const Button*>(pending.component))
+            CheckActions(button->onClick, pending.pointer + "/onClick");
+        if (const auto* const toggle = dynamic_cast<const Toggle*>(pending.component))
+            CheckActions(toggle->onValueChanged, pending.pointer + "/onValueChanged");
+    }
+
+    // A misspelt binding would make a control silently do nothing; it is
+    // caught here instead.
+    void CheckActions(const std::vector<ControlAction>& actions, const std::string& pointer) const
+    {
+        for (size_t i = 0; i < actions.size(); ++i) {
+            const ControlAction& action = actions[i];
+            const std::string here = fmt::format("{}/{}", pointer, i);
+            const int set =
+                int{!action.call.empty()} + int{action.show != nullptr} + int{action.hide != nullptr};
+            if (set != 1) Fail(here, R"(an action does exactly one of "call", "show" and "hide")");
+            if (action.call.empty()) continue;
+
+            const size_t dot = action.call.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == action.call.size())
+                Fail(here + "/call",
+                     fmt::format(R"(expected "Class.Operation", got {})", Quote(action.call)));
+            const std::string_view type = std::string_view(action.call).substr(0, dot);
+            const std::string_view name = std::string_view(action.call).substr(dot + 1);
+            Component* const controller = SceneController(type);
+            if (controller == nullptr) Fail(here + "/call", fmt::format("no {} in the scene to call", type));
+            OperationTable table;
+            controller->DeclareOperations(table);
+            const Operation* const operation = table.Find(name);
+            if (operation == nullptr)
+                Fail(here + "/call", fmt::format("{} has no operation {}", type, Quote(name)));
+            if (operation->arg == ArgKind::Label && !Carries<Label>(action.objectArg))
+                Fail(here + "/objectArg",
+                     fmt::format("{} takes a label: name an object with a Label", action.call));
+            if (operation->arg == ArgKind::Toggle && !Carries<Toggle>(action.objectArg))
+                Fail(here + "/objectArg",
+                     fmt::format("{} takes a toggle: name an object with a Toggle", action.call));
+        }
+    }
+
+    template <class T>
+    static bool Carries(const GameObject* object)
+    {
+        return object != nullptr && object->GetComponent<T>() != nullptr;
+    }
+
+    // The first component of this type in the live scene, as the engine finds controllers.
+    Component* SceneController(std::string_view type) const
+    {
+        for (const Pending& pending : pending_)
+            if (!pending.inTemplates && pending.component->Type() == type) return pending.component;
+        return nullptr;
+    }
+
+    std::string file_;
+    const ComponentFactory& factory_;
+    GameObject* root_ = nullptr;
+    GameObject* templates_ = nullptr;
+    std::vector<Pending> pending_;
+    std::vector<std::pair<AudioSource*, std::string>> audioBindings_;
+};
+
+// --- ObjectFields -------------------------------------------------------------
+
+const json* ObjectFields::Claim(std::string_view name)
+{
+    const auto found = object_.find(name);
+    if (found == object_.end()) return nullptr;
+    claimed_.emplace(name);
+    return &*found;
+}
+
+void ObjectFields::RejectUnclaimed(std::string_view skip) const
+{
+    for (const auto& [key, value] : object_.items())
+        if (key != skip && !claimed_.contains(key))
+            loader_.Fail(site_.Member(key).pointer, fmt::format("{} has no field {}", owner_, Quote(key)));
+}
+
+void ObjectFields::Int(std::string_view name, int32_t& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadInt(*found, site_.Member(name), value);
+}
+void ObjectFields::Float(std::string_view name, float& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadFloat(*found, site_.Member(name), value);
+}
+void ObjectFields::Bool(std::string_view name, bool& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadBool(*found, site_.Member(name), value);
+}
+void ObjectFields::Text(std::string_view name, std::string& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadText(*found, site_.Member(name), value);
+}
+void ObjectFields::Sprite(std::string_view name, Picture& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadPicture(*found, site_.Member(name), value);
+}
+void ObjectFields::Object(std::string_view name, GameObject*& value)
+{
+    if (const json* found = Claim(name)) loader_.ReadObject(*found, site_.Member(name), value);
+}
+void ObjectFields::Reference(std::string_view name, ReferenceSlot& slot)
+{
+    if (const json* found = Claim(name)) loader_.ReadReference(*found, site_.Member(name), slot, owner_);
+}
+void ObjectFields::List(std::string_view name, ListSlot& list)
+{
+    if (const json* found = Claim(name)) loader_.ReadList(*found, site_.Member(name), list, owner_);
+}
+void ObjectFields::Record(std::string_view name, RecordSlot& record)
+{
+    if (const json* found = Claim(name)) loader_.ReadRecord(*found, site_.Member(name), record, owner_);
+}
+
+// --- EntryField ---------------------------------------------------------------
+
+void EntryField::Int(std::string_view, int32_t& value)
+{
+    loader_.ReadInt(value_, site_, value);
+}
+void EntryField::Float(std::string_view, float& value)
+{
+    loader_.ReadFloat(value_, site_, value);
+}
+void EntryField::Bool(std::string_view, bool& value)
+{
+    loader_.ReadBool(value_, site_, value);
+}
+void EntryField::Text(std::string_view, std::string& value)
+{
+    loader_.ReadText(value_, site_, value);
+}
+void EntryField::Sprite(std::string_view, Picture& value)
+{
+    loader_.ReadPicture(value_, site_, value);
+}
+void EntryField::Object(std::string_view, GameObject*& value)
+{
+    loader_.ReadObject(value_, site_, value);
+}
+void EntryField::Reference(std::string_view, ReferenceSlot& slot)
+{
+    loader_.ReadReference(value_, site_, slot, owner_);
+}
+void EntryField::List(std::string_view, ListSlot& list)
+{
+    loader_.ReadList(value_, site_, list, owner_);
+}
+void EntryField::Record(std::string_view, RecordSlot& record)
+{
+    loader_.ReadRecord(value_, site_, record, owner_);
+}
+
+// --- parsing --------------------------------------------------------------------
+
+// Tracks where the parser is, so that a key written twice in one object
+// (which JSON readers otherwise settle silently) is reported with its place.
+class DuplicateKeys {
+public:
+    explicit DuplicateKeys(std::string_view file) : file_(file) {}
+
+    bool operator()(int, json::parse_event_t event, json& parsed)
+    {
+        switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                EnterValue();
+                frames_.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                frames_.pop_back();
+                break;
+            case json::parse_event_t::key: {
+                Frame& frame = frames_.back();
+                frame.key = parsed.get<std::string>();
+                if (!frame.keys.insert(frame.key).second)
+                    throw SceneError(
+                        fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quote(frame.key)));
+                break;
+            }
+            case json::parse_event_t::value:
+                EnterValue();
+                break;
+        }
+        return true;
+    }
+
+private:
+    struct Frame {
+        bool array;
+        size_t next;  // index of the next entry of an array
+        std::string key;
+        std::set<std::string, std::less<>> keys;
+    };
+
+    void EnterValue()
+    {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+    }
+
+    std::string Pointer() const
+    {
+        std::string pointer;
+        for (const Frame& frame : frames_)
+            pointer += frame.array ? fmt::format("/{}", frame.next - 1) : "/" + PointerToken(frame.key);
+        return pointer;
+    }
+
+    std::string file_;
+    std::vector<Frame> frames_;
+};
+
+json Parse(std::string_view text, std::string_view file)
+{
+    try {
+        return json::parse(text.begin(), text.end(), DuplicateKeys(file), true, true);
+    } catch (const json::parse_error& error) {
+        // The reader's text reads "[json.exception.parse_error.101] parse error
+        // at line 3, column 7: syntax error while ..."; keep its place and reason.
+        static const std::regex kPlace(R"(at line (\d+), column (\d+): (.*))");
+        std::cmatch match;
+        if (std::regex_search(error.what(), match, kPlace))
+            throw SceneError(fmt::format("{}: line {}, column {}: {}", file, match[1].str(), match[2].str(),
+                                         match[3].str()));
+        throw SceneError(fmt::format("{}: byte {}: {}", file, error.byte, error.what()));
+    }
+}
+
+}  // namespace
+
+Scene LoadSceneText(std::string_view text, std::string_view name, const ComponentFactory& factory)
+{
+    const json document = Parse(text, name);
+    return Loader(name, factory).Load(document);
+}
+
+Scene LoadSceneFile(const std::filesystem::path& file, const ComponentFactory& factory)
+{
+    const std::string name = file.string();
+    std::FILE* const stream = std::fopen(file.c_str(), "rb");
+    if (stream == nullptr) throw SceneError(fmt::format("{}: {}", name, std::strerror(errno)));
+    std::string text;
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, read);
+    const bool failed = std::ferror(stream) != 0;
+    const int error = errno;
+    std::fclose(stream);
+    if (failed) throw SceneError(fmt::format("{}: {}", name, std::strerror(error)));
+    return LoadSceneText(text, name, factory);
+}
+
+}  // namespace encore
