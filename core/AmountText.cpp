@@ -22,10 +22,16 @@ std::string ShopAmountText(int32_t value)
     return fmt::format("{}k", value / 1000);
 }
 
-std::string PlusAmountText(int32_t value) { return "+" + std::to_string(value); }
+std::string PlusAmountText(int32_t value)
+{
+    return "+" + std::to_string(value);
+}
 
 // In 64 bits, so that the top level reads one past the saved index too.
-std::string LevelText(int32_t levelIndex) { return "Level: " + std::to_string(int64_t{levelIndex} + 1); }
+std::string LevelText(int32_t levelIndex)
+{
+    return "Level: " + std::to_string(int64_t{levelIndex} + 1);
+}
 
 int32_t SaturatingAdd(int32_t a, int32_t b)
 {

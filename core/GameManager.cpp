@@ -75,6 +75,28 @@ void GameManager::Donation::Reflect(FieldVisitor& v)
     Visit(v, "strName", strName);
 }
 
+namespace {
+
+// The local date and time of the welcome-back check, readable by testers.
+class LocalDateFields final : public RecordSlot {
+public:
+    explicit LocalDateFields(LocalDateTime& date) : date_(date) {}
+    void Reflect(FieldVisitor& v) override
+    {
+        Visit(v, "year", date_.year);
+        Visit(v, "month", date_.month);
+        Visit(v, "day", date_.day);
+        Visit(v, "hour", date_.hour);
+        Visit(v, "minute", date_.minute);
+        Visit(v, "second", date_.second);
+    }
+
+private:
+    LocalDateTime& date_;
+};
+
+}  // namespace
+
 void GameManager::Reflect(FieldVisitor& v)
 {
     Visit(v, "coinsManager", coinsManager);
@@ -97,6 +119,8 @@ void GameManager::Reflect(FieldVisitor& v)
     Visit(v, "iconRingPopupBar", iconRingPopupBar);
     Visit(v, "panelBandGroup", panelBandGroup);
     Visit(v, "textBandGroupName", textBandGroupName);
+    LocalDateFields date(currentDate);
+    v.Record("currentDate", date);
     Visit(v, "stringpopup", stringpopup);
     Visit(v, "spritRingPop", spritRingPop);
     Visit(v, "wellcomeBackRewardCoins", wellcomeBackRewardCoins);
@@ -106,7 +130,6 @@ void GameManager::Reflect(FieldVisitor& v)
     Visit(v, "donation", donation);
     Visit(v, "shop", shop);
 }
-
 
 void GameManager::DeclareOperations(OperationTable& table)
 {
@@ -187,31 +210,94 @@ constexpr std::string_view kDefaultBandName = "DORE STAR";
 
 }  // namespace
 
-int32_t GameManager::CurrentLevel() const { return engine().store().GetInt(kCurrentLevelKey, 0); }
-void GameManager::SetCurrentLevel(int32_t value) { engine().store().SetInt(kCurrentLevelKey, value); }
-int32_t GameManager::TotalTargetFansPerLevelArrieved() const { return engine().store().GetInt(kArrivedKey, 0); }
-void GameManager::SetTotalTargetFansPerLevelArrieved(int32_t value) { engine().store().SetInt(kArrivedKey, value); }
-int32_t GameManager::QuestionNumber() const { return engine().store().GetInt(kQuestionNumberKey, 0); }
-void GameManager::SetQuestionNumber(int32_t value) { engine().store().SetInt(kQuestionNumberKey, value); }
-int32_t GameManager::popupIndex() const { return engine().store().GetInt(kPopupIndexKey, 0); }
-void GameManager::SetpopupIndex(int32_t value) { engine().store().SetInt(kPopupIndexKey, value); }
-std::string GameManager::IsPopUpWindowShow() const { return engine().store().GetString(kPopUpWindowShowKey, "No"); }
+int32_t GameManager::CurrentLevel() const
+{
+    return engine().store().GetInt(kCurrentLevelKey, 0);
+}
+void GameManager::SetCurrentLevel(int32_t value)
+{
+    engine().store().SetInt(kCurrentLevelKey, value);
+}
+int32_t GameManager::TotalTargetFansPerLevelArrieved() const
+{
+    return engine().store().GetInt(kArrivedKey, 0);
+}
+void GameManager::SetTotalTargetFansPerLevelArrieved(int32_t value)
+{
+    engine().store().SetInt(kArrivedKey, value);
+}
+int32_t GameManager::QuestionNumber() const
+{
+    return engine().store().GetInt(kQuestionNumberKey, 0);
+}
+void GameManager::SetQuestionNumber(int32_t value)
+{
+    engine().store().SetInt(kQuestionNumberKey, value);
+}
+int32_t GameManager::popupIndex() const
+{
+    return engine().store().GetInt(kPopupIndexKey, 0);
+}
+void GameManager::SetpopupIndex(int32_t value)
+{
+    engine().store().SetInt(kPopupIndexKey, value);
+}
+std::string GameManager::IsPopUpWindowShow() const
+{
+    return engine().store().GetString(kPopUpWindowShowKey, "No");
+}
 void GameManager::SetIsPopUpWindowShow(const std::string& value)
 {
     engine().store().SetString(kPopUpWindowShowKey, value);
 }
-std::string GameManager::BandName() const { return engine().store().GetString(kBandNameKey, kDefaultBandName); }
-void GameManager::SetBandName(const std::string& value) { engine().store().SetString(kBandNameKey, value); }
-std::string GameManager::OfflineTimer() const { return engine().store().GetString(kOfflineTimerKey, ""); }
-void GameManager::SetOfflineTimer(const std::string& value) { engine().store().SetString(kOfflineTimerKey, value); }
-std::string GameManager::CurrentScene() const { return engine().store().GetString(kCurrentSceneKey, "Scene_1"); }
-void GameManager::SetCurrentScene(const std::string& value) { engine().store().SetString(kCurrentSceneKey, value); }
-std::string GameManager::IsVibration() const { return engine().store().GetString(kVibrationKey, "Yes"); }
-void GameManager::SetIsVibration(const std::string& value) { engine().store().SetString(kVibrationKey, value); }
-std::string GameManager::IsSoundOn() const { return engine().store().GetString(kSoundKey, "Yes"); }
-void GameManager::SetIsSoundOn(const std::string& value) { engine().store().SetString(kSoundKey, value); }
-std::string GameManager::IsMusicOn() const { return engine().store().GetString(kMusicKey, "Yes"); }
-void GameManager::SetIsMusicOn(const std::string& value) { engine().store().SetString(kMusicKey, value); }
+std::string GameManager::BandName() const
+{
+    return engine().store().GetString(kBandNameKey, kDefaultBandName);
+}
+void GameManager::SetBandName(const std::string& value)
+{
+    engine().store().SetString(kBandNameKey, value);
+}
+std::string GameManager::OfflineTimer() const
+{
+    return engine().store().GetString(kOfflineTimerKey, "");
+}
+void GameManager::SetOfflineTimer(const std::string& value)
+{
+    engine().store().SetString(kOfflineTimerKey, value);
+}
+std::string GameManager::CurrentScene() const
+{
+    return engine().store().GetString(kCurrentSceneKey, "Scene_1");
+}
+void GameManager::SetCurrentScene(const std::string& value)
+{
+    engine().store().SetString(kCurrentSceneKey, value);
+}
+std::string GameManager::IsVibration() const
+{
+    return engine().store().GetString(kVibrationKey, "Yes");
+}
+void GameManager::SetIsVibration(const std::string& value)
+{
+    engine().store().SetString(kVibrationKey, value);
+}
+std::string GameManager::IsSoundOn() const
+{
+    return engine().store().GetString(kSoundKey, "Yes");
+}
+void GameManager::SetIsSoundOn(const std::string& value)
+{
+    engine().store().SetString(kSoundKey, value);
+}
+std::string GameManager::IsMusicOn() const
+{
+    return engine().store().GetString(kMusicKey, "Yes");
+}
+void GameManager::SetIsMusicOn(const std::string& value)
+{
+    engine().store().SetString(kMusicKey, value);
+}
 
 // --- start of a run -----------------------------------------------------------
 
@@ -263,7 +349,10 @@ void GameManager::Start()
     reporter.Flush();
 }
 
-void GameManager::OnApplicationQuit() { SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now()))); }
+void GameManager::OnApplicationQuit()
+{
+    SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now())));
+}
 
 // --- settings and services ----------------------------------------------------
 
@@ -360,7 +449,8 @@ AnalyticsReporter& GameManager::AnalyticsInstance()
 
     // Released on every way out, an exception from the client included.
     const std::lock_guard<std::mutex> lock(syncRoot);
-    if (!analyticsReporter_ && Instance != nullptr && Instance->engine().platform() == RuntimePlatform::Android)
+    if (!analyticsReporter_ && Instance != nullptr &&
+        Instance->engine().platform() == RuntimePlatform::Android)
         analyticsReporter_ = Instance->engine().MakeAndroidAnalytics();
     if (!analyticsReporter_) {
         if (Instance != nullptr) {
@@ -390,7 +480,8 @@ int32_t GameManager::TotalTargetFansPerLevel() const
 
 float GameManager::LevelBarPercentage() const
 {
-    return static_cast<float>(TotalTargetFansPerLevelArrieved()) / static_cast<float>(TotalTargetFansPerLevel());
+    return static_cast<float>(TotalTargetFansPerLevelArrieved()) /
+           static_cast<float>(TotalTargetFansPerLevel());
 }
 
 void GameManager::CheckLevelComplete()
@@ -422,6 +513,9 @@ void GameManager::InvokeResetPopupringNotification()
     StartPopupTimer();
 }
 
-std::string GameManager::PriceToString(int32_t price) { return TotalsAmountText(price); }
+std::string GameManager::PriceToString(int32_t price)
+{
+    return TotalsAmountText(price);
+}
 
 }  // namespace encore

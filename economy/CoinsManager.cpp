@@ -30,7 +30,6 @@ void CoinsManager::Reflect(FieldVisitor& v)
     Visit(v, "coinIndex", coinIndex);
 }
 
-
 void CoinsManager::DeclareOperations(OperationTable& table)
 {
     table.Add("CoinsEarn", &CoinsManager::CoinsEarn);
@@ -61,20 +60,62 @@ constexpr std::string_view kAFKincomeKey = "AFKincome";
 
 }  // namespace
 
-int32_t CoinsManager::TotalCoins() const { return engine().store().GetInt(kTotalCoinsKey, 0); }
-void CoinsManager::SetTotalCoins(int32_t value) { engine().store().SetInt(kTotalCoinsKey, value); }
-int32_t CoinsManager::CoinsPrice() const { return engine().store().GetInt(kCoinsPriceKey, 10); }
-void CoinsManager::SetCoinsPrice(int32_t value) { engine().store().SetInt(kCoinsPriceKey, value); }
-int32_t CoinsManager::TotalFans() const { return engine().store().GetInt(kTotalFansKey, 0); }
-void CoinsManager::SetTotalFans(int32_t value) { engine().store().SetInt(kTotalFansKey, value); }
-int32_t CoinsManager::FansNumber() const { return engine().store().GetInt(kFansNumberKey, 1); }
-void CoinsManager::SetFansNumber(int32_t value) { engine().store().SetInt(kFansNumberKey, value); }
-int32_t CoinsManager::TicketPrice() const { return engine().store().GetInt(kTicketPriceKey, 50); }
-void CoinsManager::SetTicketPrice(int32_t value) { engine().store().SetInt(kTicketPriceKey, value); }
-int32_t CoinsManager::TotalSponser() const { return engine().store().GetInt(kTotalSponserKey, 0); }
-void CoinsManager::SetTotalSponser(int32_t value) { engine().store().SetInt(kTotalSponserKey, value); }
-int32_t CoinsManager::AFKincome() const { return engine().store().GetInt(kAFKincomeKey, 0); }
-void CoinsManager::SetAFKincome(int32_t value) { engine().store().SetInt(kAFKincomeKey, value); }
+int32_t CoinsManager::TotalCoins() const
+{
+    return engine().store().GetInt(kTotalCoinsKey, 0);
+}
+void CoinsManager::SetTotalCoins(int32_t value)
+{
+    engine().store().SetInt(kTotalCoinsKey, value);
+}
+int32_t CoinsManager::CoinsPrice() const
+{
+    return engine().store().GetInt(kCoinsPriceKey, 10);
+}
+void CoinsManager::SetCoinsPrice(int32_t value)
+{
+    engine().store().SetInt(kCoinsPriceKey, value);
+}
+int32_t CoinsManager::TotalFans() const
+{
+    return engine().store().GetInt(kTotalFansKey, 0);
+}
+void CoinsManager::SetTotalFans(int32_t value)
+{
+    engine().store().SetInt(kTotalFansKey, value);
+}
+int32_t CoinsManager::FansNumber() const
+{
+    return engine().store().GetInt(kFansNumberKey, 1);
+}
+void CoinsManager::SetFansNumber(int32_t value)
+{
+    engine().store().SetInt(kFansNumberKey, value);
+}
+int32_t CoinsManager::TicketPrice() const
+{
+    return engine().store().GetInt(kTicketPriceKey, 50);
+}
+void CoinsManager::SetTicketPrice(int32_t value)
+{
+    engine().store().SetInt(kTicketPriceKey, value);
+}
+int32_t CoinsManager::TotalSponser() const
+{
+    return engine().store().GetInt(kTotalSponserKey, 0);
+}
+void CoinsManager::SetTotalSponser(int32_t value)
+{
+    engine().store().SetInt(kTotalSponserKey, value);
+}
+int32_t CoinsManager::AFKincome() const
+{
+    return engine().store().GetInt(kAFKincomeKey, 0);
+}
+void CoinsManager::SetAFKincome(int32_t value)
+{
+    engine().store().SetInt(kAFKincomeKey, value);
+}
 
 // --- the run ----------------------------------------------------------------------
 
@@ -85,8 +126,9 @@ namespace {
 void ShowCoinPop(CoinsManager& coins, int32_t award)
 {
     GameObject* const list = coins.CoinsList;
-    GameObject* const pop =
-        list != nullptr && coins.coinIndex >= 0 ? list->GetChild(static_cast<size_t>(coins.coinIndex)) : nullptr;
+    GameObject* const pop = list != nullptr && coins.coinIndex >= 0
+                                ? list->GetChild(static_cast<size_t>(coins.coinIndex))
+                                : nullptr;
     if (pop != nullptr) {
         if (coins.CoinsStartingPosition != nullptr) pop->SetPosition(coins.CoinsStartingPosition->position());
         pop->SetActive(true);
@@ -166,9 +208,15 @@ void CoinsManager::SetText()
 
 namespace {
 
-bool IsOff(const Image* dot) { return dot != nullptr && !dot->enabled; }
+bool IsOff(const Image* dot)
+{
+    return dot != nullptr && !dot->enabled;
+}
 
-bool OnFirstVenue() { return GameManager::Instance == nullptr || GameManager::Instance->CurrentScene() == "Scene_1"; }
+bool OnFirstVenue()
+{
+    return GameManager::Instance == nullptr || GameManager::Instance->CurrentScene() == "Scene_1";
+}
 
 template <class Shop>
 void Reevaluate(Shop* shop)
@@ -204,6 +252,9 @@ void CoinsManager::CheckNotificationOnBuy()
     }
 }
 
-std::string CoinsManager::PriceToString(int32_t price) { return TotalsAmountText(price); }
+std::string CoinsManager::PriceToString(int32_t price)
+{
+    return TotalsAmountText(price);
+}
 
 }  // namespace encore

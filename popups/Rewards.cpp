@@ -80,7 +80,8 @@ void GameManager::CollectAnswerReward()
 
 void GameManager::CollectSponserReward()
 {
-    if (coinsManager != nullptr) coinsManager->SetTotalSponser(SaturatingAdd(coinsManager->TotalSponser(), 1));
+    if (coinsManager != nullptr)
+        coinsManager->SetTotalSponser(SaturatingAdd(coinsManager->TotalSponser(), 1));
     SetIsPopUpWindowShow("No");
     Show(BundleCoinsEffect, true);
     StartRewardCountUp(kSponserReward);
@@ -120,8 +121,7 @@ void GameManager::RewardLevelComplete()
     // Steps counted beyond the target are dropped.
     SetTotalTargetFansPerLevelArrieved(0);
     if (gameplay.imageLevelBar != nullptr) gameplay.imageLevelBar->fill = 0;
-    if (gameplay.textLevelNumber != nullptr)
-        gameplay.textLevelNumber->text = LevelText(CurrentLevel());
+    if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
 
     StartRewardCountUp(kLevelReward);
     ButtonSoundPlay();

@@ -16,7 +16,6 @@ void AudioManager::Reflect(FieldVisitor& v)
     Visit(v, "BandMember", BandMember);
 }
 
-
 void AudioManager::DeclareOperations(OperationTable& table)
 {
     table.Add("CheckMusicOn", &AudioManager::CheckMusicOn);
@@ -43,24 +42,48 @@ void Pause(AudioSource* source)
 
 // The settings live with the central controller; a scene without one plays
 // as a fresh install would, with music and sound on.
-bool MusicOn() { return GameManager::Instance == nullptr || GameManager::Instance->IsMusicOn() == "Yes"; }
-bool SoundOn() { return GameManager::Instance == nullptr || GameManager::Instance->IsSoundOn() == "Yes"; }
+bool MusicOn()
+{
+    return GameManager::Instance == nullptr || GameManager::Instance->IsMusicOn() == "Yes";
+}
+bool SoundOn()
+{
+    return GameManager::Instance == nullptr || GameManager::Instance->IsSoundOn() == "Yes";
+}
 
 }  // namespace
 
-std::string AudioManager::IsGuitaristOn() const { return engine().store().GetString(kGuitaristKey, "No"); }
-void AudioManager::SetIsGuitaristOn(const std::string& value) { engine().store().SetString(kGuitaristKey, value); }
-std::string AudioManager::IsBaseGuitaristOn() const { return engine().store().GetString(kBaseGuitaristKey, "No"); }
+std::string AudioManager::IsGuitaristOn() const
+{
+    return engine().store().GetString(kGuitaristKey, "No");
+}
+void AudioManager::SetIsGuitaristOn(const std::string& value)
+{
+    engine().store().SetString(kGuitaristKey, value);
+}
+std::string AudioManager::IsBaseGuitaristOn() const
+{
+    return engine().store().GetString(kBaseGuitaristKey, "No");
+}
 void AudioManager::SetIsBaseGuitaristOn(const std::string& value)
 {
     engine().store().SetString(kBaseGuitaristKey, value);
 }
-std::string AudioManager::IsDrummerOn() const { return engine().store().GetString(kDrummerKey, "No"); }
-void AudioManager::SetIsDrummerOn(const std::string& value) { engine().store().SetString(kDrummerKey, value); }
+std::string AudioManager::IsDrummerOn() const
+{
+    return engine().store().GetString(kDrummerKey, "No");
+}
+void AudioManager::SetIsDrummerOn(const std::string& value)
+{
+    engine().store().SetString(kDrummerKey, value);
+}
 
 // --- the band's music -----------------------------------------------------------------
 
-void AudioManager::Start() { CheckMusicOn(); }
+void AudioManager::Start()
+{
+    CheckMusicOn();
+}
 
 // The vocalist's track is the settings' own; this follows the members'.
 void AudioManager::CheckMusicOn()

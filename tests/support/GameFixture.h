@@ -1,0 +1,273 @@
+#pragma once
+
+// A game run as the headless driver runs it: a scene file loaded with the
+// engine's components and the game's controllers, frames at 60 fps on a game
+// clock that the wall clock follows, and relaunches over the same save.
+// Everything lives in memory or in the fixture's own temporary folder.
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "economy/FansControll.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "platform/Widgets.h"
+#include "shops/InstrumetControll.h"
+#include "shops/ShopDecorationScene1.h"
+#include "shops/ShopDecorationScene2.h"
+#include "shops/ShopInstrument.h"
+#include "shops/ShopModels.h"
+#include "tests/support/TempFolder.h"
+#include "venue/AudioManager.h"
+#include "venue/Location.h"
+#include "venue/UvScroll.h"
+
+namespace encore::testing {
+
+// Every controller type a scene file may name.
+inline void AddControllers(ComponentFactory& factory)
+{
+    factory.Add<GameManager>();
+    factory.Add<CoinsManager>();
+    factory.Add<FansControll>();
+    factory.Add<ShopModels>();
+    factory.Add<ShopInstrument>();
+    factory.Add<InstrumetControll>();
+    factory.Add<ShopDecorationScene1>();
+    factory.Add<ShopDecorationScene2>();
+    factory.Add<Location>();
+    factory.Add<AudioManager>();
+    factory.Add<UvScroll>();
+}
+
+class GameFixture {
+public:
+    static constexpr int kFps = 60;
+
+    // The wall clock of the first launch: a fixed moment, so that saved
+    // leave times are the same on every machine.
+    explicit GameFixture(RuntimePlatform platform = RuntimePlatform::Other,
+                         WallTime start = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} +
+                                          std::chrono::hours{12})
+        : platform_(platform), anchor_(start), clock_(start)
+    {
+        AddEngineComponents(factory_);
+        AddControllers(factory_);
+        // The reporter outlives runs; a test's must not meet another test's events.
+        GameManager::ResetAnalyticsInstance();
+    }
+    ~GameFixture()
+    {
+        engine_.reset();
+        GameManager::ResetAnalyticsInstance();
+    }
+    GameFixture(const GameFixture&) = delete;
+    GameFixture& operator=(const GameFixture&) = delete;
+
+    // --- runs
+
+    // Loads the scene into a new engine over the same save; a run still going
+    // ends as if the game were killed (no quit step).
+    void Load(const std::filesystem::path& sceneFile) { Install(LoadSceneFile(sceneFile, factory_)); }
+    void LoadText(std::string_view sceneText) { Install(LoadSceneText(sceneText, "test scene", factory_)); }
+
+    // The creation and before-first-frame steps.
+    void Begin()
+    {
+        Engine& run = engine();
+        clock_.Set(anchor_);
+        run.Begin();
+    }
+
+    void Launch(const std::filesystem::path& sceneFile)
+    {
+        Load(sceneFile);
+        Begin();
+    }
+
+    // The quit step; the wall clock of the next launch carries on from here.
+    void Quit()
+    {
+        engine().Quit();
+        anchor_ = WallNow();
+        frames_ = 0;
+    }
+
+    // Time away between two runs, on the wall clock only.
+    void Away(std::chrono::minutes minutes) { anchor_ += minutes; }
+
+    // Runs round(seconds × 60) frames.
+    void Run(double seconds) { Frames(static_cast<int64_t>(seconds * kFps + 0.5)); }
+    void Frames(int64_t count)
+    {
+        for (int64_t i = 0; i < count; ++i) {
+            ++frames_;
+            clock_.Set(WallNow());
+            engine().Frame(time(), 1.0 / kFps, tapPending_);
+            tapPending_ = false;
+        }
+    }
+    // The primary pointer goes down in the next frame.
+    void Tap() { tapPending_ = true; }
+
+    // Game seconds since the creation step of this run.
+    double time() const { return static_cast<double>(frames_) / kFps; }
+
+    // --- the scene
+
+    Engine& engine() const
+    {
+        if (!engine_) throw std::logic_error("no scene loaded");
+        return *engine_;
+    }
+    template <class T>
+    T& Controller() const
+    {
+        T* const found = engine().FindController<T>();
+        if (found == nullptr) throw std::logic_error("the scene has no " + std::string(T::kType));
+        return *found;
+    }
+    GameObject& Object(std::string_view path) const
+    {
+        GameObject* const found = engine().Find(path);
+        if (found == nullptr) throw std::logic_error("no object at " + std::string(path));
+        return *found;
+    }
+    template <class T>
+    T& Widget(std::string_view path) const
+    {
+        T* const found = Object(path).GetComponent<T>();
+        if (found == nullptr)
+            throw std::logic_error("no " + std::string(T::kType) + " at " + std::string(path));
+        return *found;
+    }
+    const std::string& Text(std::string_view path) const { return Widget<Label>(path).text; }
+    bool Shown(std::string_view path) const { return Object(path).activeInHierarchy(); }
+    void Press(std::string_view path) const { Widget<Button>(path).Press(); }
+
+    // --- what the game did
+
+    // The recorded events since the last call, parsed.
+    std::vector<nlohmann::json> TakeEvents()
+    {
+        std::vector<nlohmann::json> parsed;
+        for (const std::string& line : events.Take()) parsed.push_back(nlohmann::json::parse(line));
+        return parsed;
+    }
+    // Of those, the ones of one kind ("analytics", "flush", "haptic", "audio", "log").
+    std::vector<nlohmann::json> TakeEvents(std::string_view kind)
+    {
+        std::vector<nlohmann::json> matching;
+        for (nlohmann::json& event : TakeEvents())
+            if (event.value("kind", "") == kind) matching.push_back(std::move(event));
+        return matching;
+    }
+
+    // --- services, shared by every run of the fixture
+    TempFolder folder;  // the Android analytics file goes here
+    MemoryStore store;
+    EventLog events;
+    Log log{events};
+    RecordedHaptics haptics{events};
+    SilentAudio audio;
+    Random random{7};
+
+private:
+    void Install(Scene scene)
+    {
+        engine_.reset();
+        frames_ = 0;
+        tapPending_ = false;
+        Services services;
+        services.store = &store;
+        services.clock = &clock_;
+        services.audio = &audio;
+        services.haptics = &haptics;
+        services.log = &log;
+        services.events = &events;
+        services.random = &random;
+        services.platform = platform_;
+        services.saveFolder = folder.path();
+        engine_ = std::make_unique<Engine>(std::move(services));
+        engine_->Load(std::move(scene));
+    }
+
+    // The wall clock moves with game time, from this run's start.
+    WallTime WallNow() const
+    {
+        return anchor_ + std::chrono::duration_cast<WallTime::duration>(
+                             std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps));
+    }
+
+    RuntimePlatform platform_;
+    WallTime anchor_;
+    ManualClock clock_;
+    ComponentFactory factory_;
+    std::unique_ptr<Engine> engine_;
+    int64_t frames_ = 0;
+    bool tapPending_ = false;
+};
+
+// The game core's test scene: the central controller, the economy and the
+// audio manager with every widget they use, and a valid quiz and popup setup.
+inline std::filesystem::path CoreScene()
+{
+    return std::filesystem::path(ENCORE_TEST_DATA) / "core_scene.json";
+}
+
+// The same scene as JSON, for tests that add objects or change values before
+// loading it with LoadText.
+inline nlohmann::json CoreSceneJson()
+{
+    std::ifstream in(CoreScene());
+    return nlohmann::json::parse(in, nullptr, true, true);
+}
+
+// The component of `type` on the top-level object `name` of a scene's JSON.
+inline nlohmann::json& ComponentJson(nlohmann::json& scene, std::string_view name, std::string_view type)
+{
+    for (nlohmann::json& object : scene.at("objects")) {
+        if (object.at("name") != name) continue;
+        for (nlohmann::json& component : object.at("components"))
+            if (component.at("type") == type) return component;
+    }
+    throw std::logic_error("no " + std::string(type) + " on " + std::string(name));
+}
+
+// --- reading the recorded events
+
+inline size_t CountAudio(const std::vector<nlohmann::json>& events, std::string_view source,
+                         std::string_view action)
+{
+    size_t count = 0;
+    for (const nlohmann::json& event : events)
+        if (event.value("kind", "") == "audio" && event.value("source", "") == source &&
+            event.value("action", "") == action)
+            ++count;
+    return count;
+}
+
+// Haptic pulses of any kind, or of one ("selection", "pop").
+inline size_t CountHaptics(const std::vector<nlohmann::json>& events, std::string_view pulse = "")
+{
+    size_t count = 0;
+    for (const nlohmann::json& event : events)
+        if (event.value("kind", "") == "haptic" && (pulse.empty() || event.value("pulse", "") == pulse))
+            ++count;
+    return count;
+}
+
+}  // namespace encore::testing
