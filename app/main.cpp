@@ -1,2 +1,3 @@
-// Placeholder entry point until the front-ends land.
-int main() { return 0; }
+#include "app/Cli.h"
+
+int main(int argc, char** argv) { return encore::RunCommandLine(argc, argv); }

@@ -1,0 +1,97 @@
+#include "app/DemoCounter.h"
+
+#include <fmt/format.h>
+
+#include "platform/Engine.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+namespace {
+
+constexpr const char* kNameKey = "DemoName";
+constexpr const char* kRunsKey = "DemoRuns";
+constexpr const char* kQuitsKey = "DemoQuits";
+constexpr const char* kStampKey = "DemoStamp";
+constexpr const char* kRollKey = "DemoRoll";
+
+}  // namespace
+
+void DemoCounter::Reflect(FieldVisitor& v)
+{
+    Visit(v, "step", step);
+    Visit(v, "countKey", countKey);
+    Visit(v, "countLabel", countLabel);
+}
+
+void DemoCounter::DeclareOperations(OperationTable& table)
+{
+    table.Add("Tick", &DemoCounter::Tick);
+    table.Add("Add", &DemoCounter::Add);
+    table.Add("Rename", &DemoCounter::Rename);
+    table.Add("CopyTo", &DemoCounter::CopyTo);
+    table.Add("Stamp", &DemoCounter::Stamp);
+    table.Add("Roll", &DemoCounter::Roll);
+}
+
+void DemoCounter::Awake()
+{
+    PrefsStore& store = engine().store();
+    store.SetInt(kRunsKey, store.GetInt(kRunsKey, 0) + 1);
+    ShowCount();
+}
+
+void DemoCounter::Start()
+{
+    const std::unique_ptr<AnalyticsReporter> analytics = engine().platform() == RuntimePlatform::Android
+                                                             ? engine().MakeAndroidAnalytics()
+                                                             : engine().MakeNullAnalytics();
+    analytics->Report("Demo Start", {{"Runs", int64_t{engine().store().GetInt(kRunsKey, 0)}}});
+    analytics->Flush();
+    engine().scheduler().InvokeRepeating(*this, "Tick", 1, 1);
+}
+
+void DemoCounter::OnApplicationQuit()
+{
+    PrefsStore& store = engine().store();
+    store.SetInt(kQuitsKey, store.GetInt(kQuitsKey, 0) + 1);
+}
+
+void DemoCounter::Tick() { Add(step); }
+
+void DemoCounter::Add(int32_t amount)
+{
+    PrefsStore& store = engine().store();
+    store.SetInt(countKey, store.GetInt(countKey, 0) + amount);
+    ShowCount();
+}
+
+void DemoCounter::Rename(const std::string& name)
+{
+    engine().store().SetString(kNameKey, name);
+    engine().log().Write(fmt::format("renamed  = {}", name));
+    ShowCount();
+}
+
+void DemoCounter::CopyTo(Label& label)
+{
+    if (countLabel != nullptr) label.text = countLabel->text;
+}
+
+void DemoCounter::Stamp()
+{
+    const LocalDateTime now = ToLocal(engine().clock().Now());
+    engine().store().SetString(kStampKey, fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", now.year, now.month,
+                                                      now.day, now.hour, now.minute, now.second));
+}
+
+void DemoCounter::Roll() { engine().store().SetInt(kRollKey, engine().random().Range(0, 1'000'000)); }
+
+void DemoCounter::ShowCount()
+{
+    if (countLabel == nullptr) return;
+    const PrefsStore& store = engine().store();
+    countLabel->text = fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
+}
+
+}  // namespace encore

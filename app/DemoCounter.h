@@ -1,0 +1,41 @@
+#pragma once
+
+// A tiny controller that shows the driver and the front-ends at work without
+// the game: it counts seconds into the save and shows the count on a label.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Component.h"
+
+namespace encore {
+
+class DemoCounter : public ComponentOf<DemoCounter> {
+public:
+    static constexpr std::string_view kType = "DemoCounter";
+
+    int32_t step = 1;                    // added every second
+    std::string countKey = "DemoCount";  // the saved integer it adds to
+    Label* countLabel = nullptr;
+
+    void Reflect(FieldVisitor& v) override;
+    void DeclareOperations(OperationTable& table) override;
+
+    void Awake() override;
+    void Start() override;
+    void OnApplicationQuit() override;
+
+    // Repeating call, every second.
+    void Tick();
+    // Bound controls.
+    void Add(int32_t amount);
+    void Rename(const std::string& name);
+    void CopyTo(Label& label);
+    void Stamp();
+    void Roll();
+
+private:
+    void ShowCount();
+};
+
+}  // namespace encore

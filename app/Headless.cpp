@@ -1,0 +1,499 @@
+#include "app/Headless.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/GameComponents.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+#include "platform/SqliteStore.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+const std::string_view kHeadlessHelp = R"(Runs the game with no window on a virtual clock. Commands come from the
+script (or standard input), one per line; blank lines and lines starting
+with # are skipped; a token with spaces is written in double quotes.
+Each query prints one JSON object on one line to standard output.
+
+  start                      begin a run: load the scene, then the creation
+                             and before-first-frame steps
+  quit                       the quit steps, then the run ends with every
+                             write committed; a later start is a relaunch
+  advance SECONDS            run round(SECONDS x fps) frames
+  tap                        the primary pointer goes down in the next frame
+  call Class.Operation [ARG] run a controller's operation; ARG is an integer,
+                             a string, or the field path of a label or toggle
+  press PATH                 press the button at PATH
+  toggle PATH on|off         set a toggle
+  text PATH TEXT             set a label's text
+  get PATH                   print {"path": PATH, "value": V}
+  pref set KEY int N         write the save between frames (committed at once)
+  pref set KEY str TEXT
+  pref get KEY               print {"key": KEY, "value": V}, V null when absent
+  pref has KEY               print {"key": KEY, "has": B}
+  pref dump                  print {"prefs": {KEY: V, ...}}
+  clock +MINUTES             move the wall clock only (fractions allowed)
+  clock -MINUTES
+  events                     print {"events": [...]}, what was recorded since
+                             the last events
+
+PATH is Class.field, then .member or [i] (GameManager.gameplay.textLevelNumber,
+ShopModels.buyButton[2]), or a scene object path (/Name/Name).
+
+The pref and clock commands work before, between and during runs; the others
+need a run. The end of the input with a run still going commits the save but
+skips the quit steps, as when the game is killed after its last frame.
+A bad command stops the script: one line on standard error with the line
+number, exit status 2.
+)";
+
+namespace {
+
+// A mistake in the script: reported with its line number, exit status 2.
+class CommandError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Tokens = std::vector<std::string>;
+
+// Splits a line at spaces; a double-quoted token may hold spaces, and \" and
+// \\ inside quotes stand for a quote and a backslash.
+Tokens Tokenize(std::string_view line)
+{
+    Tokens tokens;
+    size_t i = 0;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        if (i == line.size()) return tokens;
+        std::string token;
+        if (line[i] == '"') {
+            ++i;
+            while (true) {
+                if (i == line.size()) throw CommandError("unterminated quoted token");
+                const char c = line[i++];
+                if (c == '"') break;
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+                    token += line[i++];
+                } else {
+                    token += c;
+                }
+            }
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t')
+                throw CommandError("a quoted token must be followed by a space");
+        } else {
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') token += line[i++];
+        }
+        tokens.push_back(std::move(token));
+    }
+}
+
+std::string Quote(std::string_view text)
+{
+    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int32_t ParseInt(std::string_view text, std::string_view what)
+{
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quote(text)));
+    return value;
+}
+
+double ParseNumber(std::string_view text, std::string_view what)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||
+        value < 0)
+        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quote(text)));
+    return value;
+}
+
+void ExpectArgs(const Tokens& tokens, size_t count, std::string_view usage)
+{
+    if (tokens.size() != count + 1) throw CommandError(fmt::format("usage: {}", usage));
+}
+
+// PLACEHOLDER until platform/FieldPath.h lands.
+std::string RenderPath(const Engine&, std::string_view path)
+{
+    throw CommandError(fmt::format("unknown path {}", Quote(path)));
+}
+template <class T>
+T& Resolve(const Engine&, std::string_view path, std::string_view)
+{
+    throw CommandError(fmt::format("unknown path {}", Quote(path)));
+}
+
+std::string PrefJson(const PrefValue& value)
+{
+    if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
+    return Quote(std::get<std::string>(value));
+}
+
+// The driver's state: the services live as long as the driver, the engine
+// as long as one run.
+class Driver {
+public:
+    Driver(const HeadlessOptions& options, SqliteStore& store, std::ostream& out)
+        : options_(options),
+          store_(store),
+          out_(out),
+          clock_(options.clock.value_or(std::chrono::system_clock::now())),
+          log_(events_, options.verbose),
+          random_(options.seed),
+          haptics_(events_),
+          anchor_(clock_.Now())
+    {
+        AddEngineComponents(factory_);
+        AddGameComponents(factory_);
+    }
+
+    void Execute(const Tokens& tokens)
+    {
+        using Command = void (Driver::*)(const Tokens&);
+        static const std::map<std::string, Command, std::less<>> kCommands = {
+            {"start", &Driver::Start},   {"quit", &Driver::QuitRun}, {"advance", &Driver::Advance},
+            {"tap", &Driver::Tap},       {"call", &Driver::CallOp},  {"press", &Driver::Press},
+            {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText}, {"get", &Driver::Get},
+            {"pref", &Driver::Pref},     {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
+        };
+        const auto found = kCommands.find(tokens.front());
+        if (found == kCommands.end()) throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
+        (this->*found->second)(tokens);
+    }
+
+    // A process killed after its last frame: its writes are on disk, its
+    // quit steps never ran.
+    void EndOfInput()
+    {
+        if (!engine_) return;
+        store_.Commit();
+        engine_.reset();
+    }
+
+private:
+    // --- runs
+
+    void Start(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 0, "start");
+        if (engine_) throw CommandError("a run is already going (quit it first)");
+        Scene scene = LoadSceneFile(options_.scene, factory_);
+        frames_ = 0;
+        tapPending_ = false;
+        clock_.Set(anchor_);
+        engine_ = std::make_unique<Engine>(ServicesForRun());
+        engine_->Load(std::move(scene));
+        engine_->Begin();
+    }
+
+    void QuitRun(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 0, "quit");
+        Engine& engine = RunningEngine("quit");
+        engine.Quit();
+        engine_.reset();
+        anchor_ = WallNow();
+        frames_ = 0;
+        tapPending_ = false;
+    }
+
+    void Advance(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "advance SECONDS");
+        const double seconds = ParseNumber(tokens[1], "SECONDS");
+        const double count = std::round(seconds * options_.fps);
+        if (count > kMaxFrames) throw CommandError(fmt::format("{} seconds is too long", tokens[1]));
+        Engine& engine = RunningEngine("advance");
+        const double frameLength = 1.0 / options_.fps;
+        for (int64_t i = 0; i < static_cast<int64_t>(count); ++i) {
+            ++frames_;
+            clock_.Set(WallNow());
+            engine.Frame(static_cast<double>(frames_) / options_.fps, frameLength, tapPending_);
+            tapPending_ = false;
+        }
+    }
+
+    void Tap(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 0, "tap");
+        RunningEngine("tap");
+        tapPending_ = true;
+    }
+
+    // --- controls
+
+    void CallOp(const Tokens& tokens)
+    {
+        if (tokens.size() < 2 || tokens.size() > 3) throw CommandError("usage: call Class.Operation [ARG]");
+        Engine& engine = RunningEngine("call");
+        const std::string_view name = tokens[1];
+        const size_t dot = name.find('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
+            throw CommandError(fmt::format("{} is not Class.Operation", Quote(name)));
+        const std::string_view type = name.substr(0, dot);
+        const std::string_view operationName = name.substr(dot + 1);
+        Component* const controller = engine.FindController(type);
+        if (controller == nullptr) throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
+        const Operation* const operation = engine.OperationsOf(*controller).Find(operationName);
+        if (operation == nullptr)
+            throw CommandError(fmt::format("{} has no operation {}", Quote(type), Quote(operationName)));
+        const std::optional<std::string> arg =
+            tokens.size() == 3 ? std::optional<std::string>(tokens[2]) : std::nullopt;
+        const OperationArg value = OperationArgument(engine, *operation, name, arg);
+        if (!engine.Call(*controller, operationName, value))
+            throw CommandError(fmt::format("{} cannot be called with that argument", Quote(name)));
+        store_.Commit();
+    }
+
+    OperationArg OperationArgument(const Engine& engine, const Operation& operation, std::string_view name,
+                                   const std::optional<std::string>& arg) const
+    {
+        const auto need = [&](std::string_view kind) {
+            if (!arg) throw CommandError(fmt::format("{} takes {}", Quote(name), kind));
+        };
+        switch (operation.arg) {
+            case ArgKind::None:
+                if (arg) throw CommandError(fmt::format("{} takes no argument", Quote(name)));
+                return std::monostate{};
+            case ArgKind::Int:
+                need("an integer");
+                return ParseInt(*arg, "the argument");
+            case ArgKind::Text:
+                need("a string");
+                return *arg;
+            case ArgKind::Label:
+                need("the path of a label");
+                return &Resolve<Label>(engine, *arg, "a label");
+            case ArgKind::Toggle:
+                need("the path of a toggle");
+                return &Resolve<Toggle>(engine, *arg, "a toggle");
+        }
+        throw CommandError("unsupported argument kind");
+    }
+
+    void Press(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "press PATH");
+        const Engine& engine = RunningEngine("press");
+        Resolve<Button>(engine, tokens[1], "a button").Press();
+        store_.Commit();
+    }
+
+    void SetToggle(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 2, "toggle PATH on|off");
+        const Engine& engine = RunningEngine("toggle");
+        if (tokens[2] != "on" && tokens[2] != "off")
+            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
+        Resolve<Toggle>(engine, tokens[1], "a toggle").SetIsOn(tokens[2] == "on");
+        store_.Commit();
+    }
+
+    void SetText(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 2, "text PATH TEXT");
+        const Engine& engine = RunningEngine("text");
+        Resolve<Label>(engine, tokens[1], "a label").text = tokens[2];
+        store_.Commit();
+    }
+
+    // --- queries
+
+    void Get(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "get PATH");
+        const Engine& engine = RunningEngine("get");
+        const std::string value = RenderPath(engine, tokens[1]);
+        Print(fmt::format(R"({{"path":{},"value":{}}})", Quote(tokens[1]), value));
+    }
+
+    void Pref(const Tokens& tokens)
+    {
+        if (tokens.size() < 2) throw CommandError("usage: pref set|get|has|dump ...");
+        const std::string& word = tokens[1];
+        if (word == "set") {
+            ExpectArgs(tokens, 4, "pref set KEY int N | pref set KEY str TEXT");
+            const std::string& key = tokens[2];
+            if (tokens[3] == "int") {
+                store_.SetInt(key, ParseInt(tokens[4], "N"));
+            } else if (tokens[3] == "str") {
+                store_.SetString(key, tokens[4]);
+            } else {
+                throw CommandError(fmt::format("a pref is int or str, not {}", Quote(tokens[3])));
+            }
+            store_.Commit();
+        } else if (word == "get") {
+            ExpectArgs(tokens, 2, "pref get KEY");
+            const auto& entries = store_.Entries();
+            const auto found = entries.find(tokens[2]);
+            Print(fmt::format(R"({{"key":{},"value":{}}})", Quote(tokens[2]),
+                              found == entries.end() ? "null" : PrefJson(found->second)));
+        } else if (word == "has") {
+            ExpectArgs(tokens, 2, "pref has KEY");
+            Print(fmt::format(R"({{"key":{},"has":{}}})", Quote(tokens[2]), store_.HasKey(tokens[2])));
+        } else if (word == "dump") {
+            ExpectArgs(tokens, 1, "pref dump");
+            std::string entries;
+            for (const auto& [key, value] : store_.Entries()) {
+                if (!entries.empty()) entries += ',';
+                entries += Quote(key) + ':' + PrefJson(value);
+            }
+            Print(fmt::format(R"({{"prefs":{{{}}}}})", entries));
+        } else {
+            throw CommandError(fmt::format("unknown pref command {}", Quote(word)));
+        }
+    }
+
+    void MoveClock(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "clock +MINUTES | clock -MINUTES");
+        const std::string_view move = tokens[1];
+        if (move.empty() || (move.front() != '+' && move.front() != '-'))
+            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
+        const double minutes = ParseNumber(move.substr(1), "MINUTES");
+        if (minutes > kMaxClockMinutes) throw CommandError(fmt::format("{} minutes is too far", move.substr(1)));
+        const auto shift = std::chrono::duration_cast<WallTime::duration>(
+            std::chrono::duration<double, std::ratio<60>>(minutes));
+        anchor_ += move.front() == '+' ? shift : -shift;
+        clock_.Set(WallNow());
+    }
+
+    void Events(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 0, "events");
+        std::string entries;
+        for (const std::string& entry : events_.Take()) {
+            if (!entries.empty()) entries += ',';
+            entries += entry;
+        }
+        Print(fmt::format(R"({{"events":[{}]}})", entries));
+    }
+
+    // --- helpers
+
+    Engine& RunningEngine(std::string_view command) const
+    {
+        if (!engine_) throw CommandError(fmt::format("{} needs a run: start one first", command));
+        return *engine_;
+    }
+
+    Services ServicesForRun()
+    {
+        Services services;
+        services.store = &store_;
+        services.clock = &clock_;
+        services.audio = &audio_;
+        services.haptics = &haptics_;
+        services.log = &log_;
+        services.events = &events_;
+        services.random = &random_;
+        services.platform = options_.platform;
+        services.saveFolder = std::filesystem::absolute(options_.save).parent_path();
+        return services;
+    }
+
+    // The wall clock moves with game time, counted from the frames of this run
+    // so that it never drifts from it.
+    WallTime WallNow() const
+    {
+        const int64_t nanoseconds = frames_ * int64_t{1'000'000'000} / options_.fps;
+        return anchor_ + std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
+    }
+
+    void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
+
+    static constexpr double kMaxFrames = 1e12;
+    static constexpr double kMaxClockMinutes = 1e9;
+
+    const HeadlessOptions& options_;
+    SqliteStore& store_;
+    std::ostream& out_;
+    ManualClock clock_;
+    EventLog events_;
+    Log log_;
+    Random random_;
+    RecordedHaptics haptics_;
+    SilentAudio audio_;
+    ComponentFactory factory_;
+    std::unique_ptr<Engine> engine_;
+    WallTime anchor_;         // the wall clock at this run's game time 0
+    int64_t frames_ = 0;      // frames run since the run began
+    bool tapPending_ = false;
+};
+
+bool IsSkipped(std::string_view line)
+{
+    const size_t first = line.find_first_not_of(" \t");
+    return first == std::string_view::npos || line[first] == '#';
+}
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out, std::ostream& err)
+{
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = SqliteStore::Open(options.save);
+    } catch (const SaveError& error) {
+        err << "encore: " << error.what() << '\n';
+        return 1;
+    }
+    int status = 0;
+    int lineNumber = 0;
+    {
+        Driver driver(options, *store, out);
+        try {
+            std::string line;
+            while (std::getline(script, line)) {
+                ++lineNumber;
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (IsSkipped(line)) continue;
+                driver.Execute(Tokenize(line));
+            }
+            driver.EndOfInput();
+        } catch (const CommandError& error) {
+            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
+            status = 2;
+        } catch (const SceneError& error) {
+            err << "encore: " << error.what() << '\n';
+            status = 1;
+        } catch (const std::exception& error) {
+            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
+            status = 1;
+        }
+    }
+    store->Close();
+    return status;
+}
+
+int RunHeadless(const HeadlessOptions& options)
+{
+    if (options.script.empty()) return RunHeadless(options, std::cin, std::cout, std::cerr);
+    std::ifstream script(options.script);
+    if (!script) {
+        std::cerr << fmt::format("encore: cannot read the script {}\n", options.script.string());
+        return 2;
+    }
+    return RunHeadless(options, script, std::cout, std::cerr);
+}
+
+}  // namespace encore
