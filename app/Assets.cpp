@@ -18,11 +18,16 @@ std::filesystem::path ExecutableDir()
     return self.parent_path();
 }
 
+std::filesystem::path InstalledAssets(const std::filesystem::path& executableDir)
+{
+    return (executableDir / ENCORE_INSTALL_ASSETS_REL).lexically_normal();
+}
+
 std::filesystem::path FindAssets(const std::optional<std::filesystem::path>& chosen,
                                  const std::filesystem::path& executableDir)
 {
     if (chosen) return *chosen;
-    const std::filesystem::path installed = (executableDir / ENCORE_INSTALL_ASSETS_REL).lexically_normal();
+    const std::filesystem::path installed = InstalledAssets(executableDir);
     std::error_code error;
     if (std::filesystem::is_regular_file(installed / kSceneFile, error)) return installed;
     return ENCORE_SOURCE_ASSETS;

@@ -11,6 +11,9 @@ namespace encore {
 // The folder that holds the running executable.
 std::filesystem::path ExecutableDir();
 
+// Where `cmake --install` puts the assets, seen from the installed executable.
+std::filesystem::path InstalledAssets(const std::filesystem::path& executableDir);
+
 // `chosen` (from --assets or ENCORE_ASSETS) when given; else the installed
 // share folder beside `executableDir` if it holds a scene; else the source
 // tree's assets.

@@ -12,16 +12,30 @@ namespace {
 constexpr const char* kNameKey = "DemoName";
 constexpr const char* kRunsKey = "DemoRuns";
 constexpr const char* kQuitsKey = "DemoQuits";
+constexpr const char* kTapsKey = "DemoTaps";
 constexpr const char* kStampKey = "DemoStamp";
 constexpr const char* kRollKey = "DemoRoll";
 
+void AddTo(PrefsStore& store, std::string_view key, int32_t amount)
+{
+    store.SetInt(key, store.GetInt(key, 0) + amount);
+}
+
 }  // namespace
+
+void DemoCounter::Board::Reflect(FieldVisitor& v)
+{
+    Visit(v, "countLabel", countLabel);
+    Visit(v, "noteLabel", noteLabel);
+}
 
 void DemoCounter::Reflect(FieldVisitor& v)
 {
     Visit(v, "step", step);
     Visit(v, "countKey", countKey);
-    Visit(v, "countLabel", countLabel);
+    Visit(v, "board", board);
+    Visit(v, "buttons", buttons);
+    Visit(v, "badge", badge);
 }
 
 void DemoCounter::DeclareOperations(OperationTable& table)
@@ -29,15 +43,14 @@ void DemoCounter::DeclareOperations(OperationTable& table)
     table.Add("Tick", &DemoCounter::Tick);
     table.Add("Add", &DemoCounter::Add);
     table.Add("Rename", &DemoCounter::Rename);
-    table.Add("CopyTo", &DemoCounter::CopyTo);
+    table.Add("ShowIn", &DemoCounter::ShowIn);
     table.Add("Stamp", &DemoCounter::Stamp);
     table.Add("Roll", &DemoCounter::Roll);
 }
 
 void DemoCounter::Awake()
 {
-    PrefsStore& store = engine().store();
-    store.SetInt(kRunsKey, store.GetInt(kRunsKey, 0) + 1);
+    AddTo(engine().store(), kRunsKey, 1);
     ShowCount();
 }
 
@@ -51,18 +64,18 @@ void DemoCounter::Start()
     engine().scheduler().InvokeRepeating(*this, "Tick", 1, 1);
 }
 
-void DemoCounter::OnApplicationQuit()
+void DemoCounter::Update()
 {
-    PrefsStore& store = engine().store();
-    store.SetInt(kQuitsKey, store.GetInt(kQuitsKey, 0) + 1);
+    if (engine().pointerDown()) AddTo(engine().store(), kTapsKey, 1);
 }
+
+void DemoCounter::OnApplicationQuit() { AddTo(engine().store(), kQuitsKey, 1); }
 
 void DemoCounter::Tick() { Add(step); }
 
 void DemoCounter::Add(int32_t amount)
 {
-    PrefsStore& store = engine().store();
-    store.SetInt(countKey, store.GetInt(countKey, 0) + amount);
+    AddTo(engine().store(), countKey, amount);
     ShowCount();
 }
 
@@ -73,9 +86,9 @@ void DemoCounter::Rename(const std::string& name)
     ShowCount();
 }
 
-void DemoCounter::CopyTo(Label& label)
+void DemoCounter::ShowIn(Label& label)
 {
-    if (countLabel != nullptr) label.text = countLabel->text;
+    if (board.countLabel != nullptr) label.text = board.countLabel->text;
 }
 
 void DemoCounter::Stamp()
@@ -89,9 +102,9 @@ void DemoCounter::Roll() { engine().store().SetInt(kRollKey, engine().random().R
 
 void DemoCounter::ShowCount()
 {
-    if (countLabel == nullptr) return;
+    if (board.countLabel == nullptr) return;
     const PrefsStore& store = engine().store();
-    countLabel->text = fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
+    board.countLabel->text = fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
 }
 
 }  // namespace encore

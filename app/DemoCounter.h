@@ -5,24 +5,37 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Component.h"
 
 namespace encore {
 
+class Button;
+class Image;
+
 class DemoCounter : public ComponentOf<DemoCounter> {
 public:
     static constexpr std::string_view kType = "DemoCounter";
 
+    struct Board {
+        Label* countLabel = nullptr;
+        Label* noteLabel = nullptr;
+        void Reflect(FieldVisitor& v);
+    };
+
     int32_t step = 1;                    // added every second
     std::string countKey = "DemoCount";  // the saved integer it adds to
-    Label* countLabel = nullptr;
+    Board board;
+    std::vector<Button*> buttons;
+    Image* badge = nullptr;
 
     void Reflect(FieldVisitor& v) override;
     void DeclareOperations(OperationTable& table) override;
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnApplicationQuit() override;
 
     // Repeating call, every second.
@@ -30,7 +43,7 @@ public:
     // Bound controls.
     void Add(int32_t amount);
     void Rename(const std::string& name);
-    void CopyTo(Label& label);
+    void ShowIn(Label& label);
     void Stamp();
     void Roll();
 

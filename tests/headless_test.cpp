@@ -1,0 +1,456 @@
+// The headless driver, run as a separate process on scripts against the demo
+// scene, each test in its own save folder.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/RunEncore.h"
+
+namespace encore {
+namespace {
+
+using nlohmann::json;
+using test::RunEncore;
+using test::RunResult;
+using test::TempDir;
+
+const std::string kDemoScene = ENCORE_TEST_DATA "/demo_scene.json";
+
+class Headless : public ::testing::Test {
+protected:
+    RunResult Run(const std::string& script, std::vector<std::string> extra = {},
+                  const std::map<std::string, std::string>& environment = {}) const
+    {
+        std::vector<std::string> args = {"headless", "--save", save.string(), "--scene", scene};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunEncore(dir, args, script, environment);
+    }
+
+    // Each line of standard output as JSON; fails the test on a line that is not.
+    static std::vector<json> Parsed(const RunResult& result)
+    {
+        std::vector<json> objects;
+        for (const std::string& line : result.OutLines()) {
+            const json object = json::parse(line, nullptr, false);
+            EXPECT_TRUE(object.is_object()) << line;
+            objects.push_back(object);
+        }
+        return objects;
+    }
+
+    // The values of `pref get` lines, in order.
+    static std::vector<json> PrefValues(const RunResult& result)
+    {
+        std::vector<json> values;
+        for (const json& object : Parsed(result))
+            if (object.contains("key")) values.push_back(object.value("value", json()));
+        return values;
+    }
+
+    TempDir dir;
+    std::filesystem::path save = dir / "save" / "save.db";
+    std::string scene = kDemoScene;
+};
+
+TEST_F(Headless, RunsTheSceneOnAVirtualClock)
+{
+    const RunResult result = Run(
+        "# the counter adds one every second\n"
+        "\n"
+        "start\n"
+        "get DemoCounter.board.countLabel\n"
+        "advance 3\n"
+        "get DemoCounter.board.countLabel\n"
+        "pref get DemoCount\n"
+        "advance 0.5\n"
+        "pref get DemoCount\n"
+        "get DemoCounter.step\n"
+        "get DemoCounter.countKey\n"
+        "get DemoCounter.buttons\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    EXPECT_EQ(lines[0], json::parse(R"({"path":"DemoCounter.board.countLabel","value":{"text":"Count: 0"}})"));
+    EXPECT_EQ(lines[1]["value"], json::parse(R"({"text":"Count: 3"})"));
+    EXPECT_EQ(lines[2], json::parse(R"({"key":"DemoCount","value":3})"));
+    EXPECT_EQ(lines[3]["value"], 3);
+    EXPECT_EQ(lines[4]["value"], 1);
+    EXPECT_EQ(lines[5]["value"], "DemoCount");
+    EXPECT_EQ(lines[6]["value"], json::parse(R"({"length":3})"));
+}
+
+TEST_F(Headless, ReportsWidgetsAndObjects)
+{
+    const RunResult result = Run(
+        "start\n"
+        "get DemoCounter.badge\n"
+        "get /Canvas/Switch\n"
+        "get DemoCounter.buttons[1]\n"
+        "toggle /Canvas/Switch off\n"
+        "get /Canvas/Switch\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    const json badge = lines[0]["value"];
+    EXPECT_EQ(badge["sprite"], "badge");
+    EXPECT_FLOAT_EQ(badge["fill"].get<float>(), 0.5f);
+    EXPECT_EQ(badge["enabled"], true);
+    EXPECT_EQ(badge["raycastTarget"], false);
+    const json object = lines[1]["value"];
+    for (const char* member : {"active", "activeInHierarchy", "position", "children"})
+        EXPECT_TRUE(object.contains(member)) << object;
+    EXPECT_EQ(lines[2]["value"]["activeInHierarchy"], false) << lines[2];
+    EXPECT_EQ(lines[3]["value"], lines[1]["value"]) << "an object path shows the object, not its toggle";
+}
+
+TEST_F(Headless, UnsetReferencesReadAsNull)
+{
+    test::WriteFile(dir / "bare.json", test::ReadFile(ENCORE_TEST_DATA "/bare_demo_scene.json"));
+    scene = (dir / "bare.json").string();
+    const RunResult result = Run("start\nget DemoCounter.badge\nget DemoCounter.board.countLabel\nadvance 2\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0]["value"].is_null());
+    EXPECT_TRUE(lines[1]["value"].is_null());
+}
+
+TEST_F(Headless, ControlsActAsThePlayerWould)
+{
+    const RunResult result = Run(
+        "start\n"
+        "press DemoCounter.buttons[0]\n"    // bound to Add 10
+        "press /Canvas/HiddenButton\n"      // inactive: nothing
+        "press DemoCounter.buttons[2]\n"    // not a raycast target: nothing
+        "pref get DemoCount\n"
+        "toggle /Canvas/Switch off\n"       // its handler adds 5
+        "toggle /Canvas/Switch off\n"       // same state: nothing
+        "pref get DemoCount\n"
+        "call DemoCounter.Add -20\n"
+        "call DemoCounter.Rename \"The Band\"\n"
+        "get DemoCounter.board.countLabel\n"
+        "text DemoCounter.board.noteLabel \"a note with spaces\"\n"
+        "get DemoCounter.board.noteLabel\n"
+        "call DemoCounter.ShowIn DemoCounter.board.noteLabel\n"
+        "get DemoCounter.board.noteLabel\n"
+        "pref get DemoName\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[0]["value"], 10);
+    EXPECT_EQ(lines[1]["value"], 15);
+    EXPECT_EQ(lines[2]["value"]["text"], "The Band: -5");
+    EXPECT_EQ(lines[3]["value"]["text"], "a note with spaces");
+    EXPECT_EQ(lines[4]["value"]["text"], "The Band: -5");
+    EXPECT_EQ(lines[5]["value"], "The Band");
+}
+
+TEST_F(Headless, WritesBetweenFramesAreCommittedAtOnce)
+{
+    // The save is read back by a second process while no frame has run since.
+    ASSERT_EQ(Run("start\ncall DemoCounter.Add 7\ncall DemoCounter.Rename Solo\n").status, 0);
+    const RunResult after = Run("pref get DemoCount\npref get DemoName\npref has DemoQuits\n");
+    ASSERT_EQ(after.status, 0) << after.err;
+    const std::vector<json> lines = Parsed(after);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["value"], 7);
+    EXPECT_EQ(lines[1]["value"], "Solo");
+    EXPECT_EQ(lines[2], json::parse(R"({"key":"DemoQuits","has":false})")) << "the quit steps must not run";
+}
+
+TEST_F(Headless, TapGoesDownInTheNextFrameOnly)
+{
+    const RunResult result = Run(
+        "start\n"
+        "tap\n"
+        "pref get DemoTaps\n"
+        "advance 1\n"
+        "pref get DemoTaps\n"
+        "tap\n"
+        "tap\n"
+        "advance 0.1\n"
+        "pref get DemoTaps\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PrefValues(result), (std::vector<json>{nullptr, 1, 2}));
+}
+
+TEST_F(Headless, StartQuitStartIsARelaunchOnTheSameSave)
+{
+    const RunResult result = Run(
+        "start\n"
+        "advance 2\n"
+        "quit\n"
+        "pref get DemoQuits\n"
+        "start\n"
+        "get DemoCounter.board.countLabel\n"
+        "advance 3\n"
+        "quit\n"
+        "pref get DemoRuns\n"
+        "pref get DemoQuits\n"
+        "pref get DemoCount\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[0]["value"], 1);
+    EXPECT_EQ(lines[1]["value"]["text"], "Count: 2") << "the second run reads what the first saved";
+    EXPECT_EQ(lines[2]["value"], 2);
+    EXPECT_EQ(lines[3]["value"], 2);
+    EXPECT_EQ(lines[4]["value"], 5);
+}
+
+TEST_F(Headless, EndOfInputCommitsWithoutTheQuitSteps)
+{
+    ASSERT_EQ(Run("start\nadvance 4\n").status, 0);
+    const RunResult after = Run("pref dump\n");
+    ASSERT_EQ(after.status, 0) << after.err;
+    const std::vector<json> lines = Parsed(after);
+    ASSERT_EQ(lines.size(), 1u);
+    const json prefs = lines[0]["prefs"];
+    EXPECT_EQ(prefs["DemoCount"], 4);
+    EXPECT_EQ(prefs["DemoRuns"], 1);
+    EXPECT_FALSE(prefs.contains("DemoQuits")) << prefs;
+}
+
+TEST_F(Headless, PrefWordsWorkBeforeDuringAndBetweenRuns)
+{
+    const RunResult result = Run(
+        "pref has DemoCount\n"
+        "pref set DemoCount int 100\n"
+        "pref set DemoName str \"Big Band\"\n"
+        "pref has DemoCount\n"
+        "start\n"
+        "advance 1\n"
+        "get DemoCounter.board.countLabel\n"
+        "pref set DemoCount int -2147483648\n"
+        "pref get DemoCount\n"
+        "quit\n"
+        "pref set Other str \"\"\n"
+        "pref dump\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 5u) << result.out;
+    EXPECT_EQ(lines[0], json::parse(R"({"key":"DemoCount","has":false})"));
+    EXPECT_EQ(lines[1]["has"], true);
+    EXPECT_EQ(lines[2]["value"]["text"], "Big Band: 101");
+    EXPECT_EQ(lines[3]["value"], -2147483648LL);
+    const json prefs = lines[4]["prefs"];
+    EXPECT_EQ(prefs["DemoName"], "Big Band");
+    EXPECT_EQ(prefs["Other"], "");
+    EXPECT_EQ(prefs["DemoQuits"], 1);
+}
+
+TEST_F(Headless, ClockMovesWithGameTimeAndByHand)
+{
+    const RunResult result = Run(
+        "clock +30\n"  // before a run: moves the start
+        "start\n"
+        "call DemoCounter.Stamp\n"
+        "pref get DemoStamp\n"
+        "advance 2\n"
+        "clock +90\n"
+        "call DemoCounter.Stamp\n"
+        "pref get DemoStamp\n"
+        "clock -0.5\n"
+        "call DemoCounter.Stamp\n"
+        "pref get DemoStamp\n"
+        "quit\n"
+        "clock +60\n"  // time away between runs
+        "start\n"
+        "call DemoCounter.Stamp\n"
+        "pref get DemoStamp\n"
+        "pref get DemoCount\n",
+        {"--clock", "2030-01-31T23:00:00"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PrefValues(result), (std::vector<json>{"2030-01-31T23:30:00", "2030-02-01T01:00:02",
+                                                     "2030-02-01T00:59:32", "2030-02-01T01:59:32", 2}))
+        << "moving the clock runs no frames";
+}
+
+TEST_F(Headless, GameTimeDoesNotDriftOverLongRuns)
+{
+    // A tenth of a second summed ten times falls short of one second; game
+    // time counted from frames does not.
+    const RunResult result = Run(
+        "start\n"
+        "advance 1\n"
+        "pref get DemoCount\n"
+        "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
+        "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
+        "pref get DemoCount\n"
+        "advance 35998\n"
+        "pref get DemoCount\n"
+        "call DemoCounter.Stamp\n"
+        "pref get DemoStamp\n",
+        {"--fps", "10", "--clock", "2030-06-01T00:00:00"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PrefValues(result), (std::vector<json>{1, 2, 36000, "2030-06-01T10:00:00"}));
+}
+
+TEST_F(Headless, EventsAreHandedOutOnce)
+{
+    const RunResult result = Run(
+        "events\n"
+        "start\n"
+        "call DemoCounter.Rename Duo\n"
+        "events\n"
+        "events\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0], json::parse(R"({"events":[]})"));
+    const json events = lines[1]["events"];
+    ASSERT_TRUE(events.is_array());
+    ASSERT_GE(events.size(), 3u) << events;
+    EXPECT_EQ(events[0]["kind"], "analytics");
+    EXPECT_EQ(events[0]["name"], "Demo Start");
+    EXPECT_EQ(events[1]["kind"], "flush");
+    EXPECT_EQ(events.back(), json::parse(R"({"kind":"log","text":"renamed  = Duo"})"));
+    EXPECT_EQ(lines[2], json::parse(R"({"events":[]})"));
+}
+
+TEST_F(Headless, SeedMakesRunsRepeat)
+{
+    const std::string script = "start\ncall DemoCounter.Roll\npref get DemoRoll\ncall DemoCounter.Roll\npref get DemoRoll\n";
+    const RunResult first = Run(script);
+    const RunResult again = Run(script);
+    const RunResult seeded = Run(script, {"--seed", "12345"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(PrefValues(first), PrefValues(again)) << "the default seed is fixed";
+    EXPECT_NE(PrefValues(first), PrefValues(seeded));
+    EXPECT_NE(PrefValues(first)[0], PrefValues(first)[1]);
+}
+
+TEST_F(Headless, AndroidRunsWriteTheAnalyticsFileBesideTheSave)
+{
+    const std::filesystem::path file = save.parent_path() / "events.jsonl";
+    ASSERT_EQ(Run("start\n").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "other platforms send nothing";
+
+    const RunResult flag = Run("start\n", {"--platform", "android"});
+    ASSERT_EQ(flag.status, 0) << flag.err;
+    const RunResult environment = Run("start\n", {}, {{"ENCORE_PLATFORM", "android"}});
+    ASSERT_EQ(environment.status, 0) << environment.err;
+    std::vector<json> lines;
+    std::istringstream in(test::ReadFile(file));
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line, nullptr, false));
+    ASSERT_EQ(lines.size(), 2u) << test::ReadFile(file);
+    EXPECT_NE(lines[0].dump().find("Demo Start"), std::string::npos) << lines[0];
+}
+
+// --- errors -------------------------------------------------------------------
+
+struct BadScript {
+    const char* script;
+    int line;            // the line the error names
+    const char* reason;  // a piece of the message
+};
+
+const BadScript kBadScripts[] = {
+    {"jump\n", 1, "unknown command"},
+    {"# comment\n\n  \nstart\nleap 3\n", 5, "unknown command"},
+    {"advance 1\n", 1, "start"},
+    {"tap\n", 1, "start"},
+    {"call DemoCounter.Add 1\n", 1, "start"},
+    {"press /Canvas/AddButton\n", 1, "start"},
+    {"toggle /Canvas/Switch on\n", 1, "start"},
+    {"text DemoCounter.board.noteLabel hi\n", 1, "start"},
+    {"get DemoCounter.step\n", 1, "start"},
+    {"quit\n", 1, "start"},
+    {"start\nstart\n", 2, "already"},
+    {"start\nadvance\n", 2, "advance SECONDS"},
+    {"start\nadvance soon\n", 2, "soon"},
+    {"start\nadvance -1\n", 2, "-1"},
+    {"start\nadvance 1 2\n", 2, "advance SECONDS"},
+    {"start\ntap now\n", 2, "tap"},
+    {"start\ncall Nobody.Add 1\n", 2, "Nobody"},
+    {"start\ncall DemoCounter.Fly\n", 2, "Fly"},
+    {"start\ncall DemoCounter\n", 2, "Class.Operation"},
+    {"start\ncall DemoCounter.Add\n", 2, "integer"},
+    {"start\ncall DemoCounter.Add ten\n", 2, "ten"},
+    {"start\ncall DemoCounter.Add 99999999999\n", 2, "99999999999"},
+    {"start\ncall DemoCounter.Tick 3\n", 2, "no argument"},
+    {"start\ncall DemoCounter.Rename\n", 2, "string"},
+    {"start\ncall DemoCounter.ShowIn DemoCounter.step\n", 2, "label"},
+    {"start\ncall DemoCounter.ShowIn DemoCounter.nothing\n", 2, "nothing"},
+    {"start\nget DemoCounter.nothing\n", 2, "nothing"},
+    {"start\nget Nobody.field\n", 2, "Nobody"},
+    {"start\nget DemoCounter.buttons[9]\n", 2, "9"},
+    {"start\nget /Canvas/Nowhere\n", 2, "Nowhere"},
+    {"start\npress DemoCounter.board.countLabel\n", 2, "button"},
+    {"start\ntoggle /Canvas/Switch maybe\n", 2, "maybe"},
+    {"start\ntoggle DemoCounter.board.countLabel on\n", 2, "toggle"},
+    {"start\ntext /Canvas/Switch hi\n", 2, "label"},
+    {"start\ntext DemoCounter.board.noteLabel \"open\n", 2, "quote"},
+    {"pref\n", 1, "pref"},
+    {"pref frob\n", 1, "frob"},
+    {"pref set Key float 1\n", 1, "float"},
+    {"pref set Key int 1.5\n", 1, "1.5"},
+    {"pref set Key int\n", 1, "pref set"},
+    {"pref get\n", 1, "pref get"},
+    {"clock 5\n", 1, "+MINUTES"},
+    {"clock +soon\n", 1, "soon"},
+    {"events now\n", 1, "events"},
+};
+
+TEST_F(Headless, BadCommandsStopTheScriptWithTheirLineNumber)
+{
+    for (const BadScript& bad : kBadScripts) {
+        SCOPED_TRACE(bad.script);
+        const RunResult result = Run(std::string(bad.script) + "pref set After int 1\n");
+        EXPECT_EQ(result.status, 2);
+        const std::string prefix = "encore: line " + std::to_string(bad.line) + ": ";
+        EXPECT_EQ(result.err.rfind(prefix, 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(bad.reason), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+    // Nothing after an error ran, and the save was closed in good order.
+    const RunResult after = Run("pref has After\n");
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(Parsed(after).at(0)["has"], false);
+}
+
+TEST_F(Headless, WritesBeforeABadCommandAreKept)
+{
+    ASSERT_EQ(Run("start\ncall DemoCounter.Add 3\nfly\n").status, 2);
+    const RunResult after = Run("pref get DemoCount\n");
+    EXPECT_EQ(PrefValues(after), (std::vector<json>{3}));
+}
+
+TEST_F(Headless, ABadSaveIsLeftUntouched)
+{
+    std::filesystem::create_directories(save.parent_path());
+    const std::string bytes = "this is not an Encore save\n";
+    test::WriteFile(save, bytes);
+    const RunResult result = Run("pref set DemoCount int 1\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(save.filename().string()), std::string::npos) << result.err;
+    EXPECT_EQ(test::ReadFile(save), bytes);
+}
+
+TEST_F(Headless, ABadSceneStopsTheRun)
+{
+    const struct {
+        const char* name;
+        const char* text;  // null: no file at all
+    } kScenes[] = {{"broken.json", "{ \"objects\": [ "}, {"missing.json", nullptr}};
+    for (const auto& bad : kScenes) {
+        SCOPED_TRACE(bad.name);
+        if (bad.text != nullptr) test::WriteFile(dir / bad.name, bad.text);
+        scene = (dir / bad.name).string();
+        const RunResult result = Run("pref set Before int 1\nstart\npref set After int 1\n");
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_NE(result.err.find(bad.name), std::string::npos) << result.err;
+    }
+    scene = kDemoScene;
+    EXPECT_EQ(PrefValues(Run("pref get Before\npref get After\n")), (std::vector<json>{1, nullptr}));
+}
+
+}  // namespace
+}  // namespace encore
