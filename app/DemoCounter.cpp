@@ -27,6 +27,7 @@ void DemoCounter::Board::Reflect(FieldVisitor& v)
 {
     Visit(v, "countLabel", countLabel);
     Visit(v, "noteLabel", noteLabel);
+    Visit(v, "toggle", toggle);
 }
 
 void DemoCounter::Reflect(FieldVisitor& v)

@@ -21,6 +21,7 @@ public:
     struct Board {
         Label* countLabel = nullptr;
         Label* noteLabel = nullptr;
+        Toggle* toggle = nullptr;
         void Reflect(FieldVisitor& v);
     };
 

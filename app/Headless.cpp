@@ -18,6 +18,7 @@
 #include "app/GameComponents.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/FieldPath.h"
 #include "platform/SceneLoader.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
@@ -129,17 +130,6 @@ double ParseNumber(std::string_view text, std::string_view what)
 void ExpectArgs(const Tokens& tokens, size_t count, std::string_view usage)
 {
     if (tokens.size() != count + 1) throw CommandError(fmt::format("usage: {}", usage));
-}
-
-// PLACEHOLDER until platform/FieldPath.h lands.
-std::string RenderPath(const Engine&, std::string_view path)
-{
-    throw CommandError(fmt::format("unknown path {}", Quote(path)));
-}
-template <class T>
-T& Resolve(const Engine&, std::string_view path, std::string_view)
-{
-    throw CommandError(fmt::format("unknown path {}", Quote(path)));
 }
 
 std::string PrefJson(const PrefValue& value)
@@ -282,10 +272,10 @@ private:
                 return *arg;
             case ArgKind::Label:
                 need("the path of a label");
-                return &Resolve<Label>(engine, *arg, "a label");
+                return &ResolveAs<Label>(engine, *arg);
             case ArgKind::Toggle:
                 need("the path of a toggle");
-                return &Resolve<Toggle>(engine, *arg, "a toggle");
+                return &ResolveAs<Toggle>(engine, *arg);
         }
         throw CommandError("unsupported argument kind");
     }
@@ -294,7 +284,7 @@ private:
     {
         ExpectArgs(tokens, 1, "press PATH");
         const Engine& engine = RunningEngine("press");
-        Resolve<Button>(engine, tokens[1], "a button").Press();
+        ResolveAs<Button>(engine, tokens[1]).Press();
         store_.Commit();
     }
 
@@ -304,7 +294,7 @@ private:
         const Engine& engine = RunningEngine("toggle");
         if (tokens[2] != "on" && tokens[2] != "off")
             throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
-        Resolve<Toggle>(engine, tokens[1], "a toggle").SetIsOn(tokens[2] == "on");
+        ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
         store_.Commit();
     }
 
@@ -312,7 +302,7 @@ private:
     {
         ExpectArgs(tokens, 2, "text PATH TEXT");
         const Engine& engine = RunningEngine("text");
-        Resolve<Label>(engine, tokens[1], "a label").text = tokens[2];
+        ResolveAs<Label>(engine, tokens[1]).text = tokens[2];
         store_.Commit();
     }
 
@@ -471,6 +461,9 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
             }
             driver.EndOfInput();
         } catch (const CommandError& error) {
+            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
+            status = 2;
+        } catch (const PathError& error) {
             err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
             status = 2;
         } catch (const SceneError& error) {

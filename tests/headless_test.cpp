@@ -89,12 +89,13 @@ TEST_F(Headless, ReportsWidgetsAndObjects)
         "start\n"
         "get DemoCounter.badge\n"
         "get /Canvas/Switch\n"
-        "get DemoCounter.buttons[1]\n"
+        "get /Canvas/HiddenButton\n"
+        "get DemoCounter.board.toggle\n"
         "toggle /Canvas/Switch off\n"
-        "get /Canvas/Switch\n");
+        "get DemoCounter.board.toggle\n");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 4u) << result.out;
+    ASSERT_EQ(lines.size(), 5u) << result.out;
     const json badge = lines[0]["value"];
     EXPECT_EQ(badge["sprite"], "badge");
     EXPECT_FLOAT_EQ(badge["fill"].get<float>(), 0.5f);
@@ -104,13 +105,13 @@ TEST_F(Headless, ReportsWidgetsAndObjects)
     for (const char* member : {"active", "activeInHierarchy", "position", "children"})
         EXPECT_TRUE(object.contains(member)) << object;
     EXPECT_EQ(lines[2]["value"]["activeInHierarchy"], false) << lines[2];
-    EXPECT_EQ(lines[3]["value"], lines[1]["value"]) << "an object path shows the object, not its toggle";
+    EXPECT_EQ(lines[3]["value"], json::parse(R"({"on":true})"));
+    EXPECT_EQ(lines[4]["value"], json::parse(R"({"on":false})"));
 }
 
 TEST_F(Headless, UnsetReferencesReadAsNull)
 {
-    test::WriteFile(dir / "bare.json", test::ReadFile(ENCORE_TEST_DATA "/bare_demo_scene.json"));
-    scene = (dir / "bare.json").string();
+    scene = ENCORE_TEST_DATA "/bare_demo_scene.json";
     const RunResult result = Run("start\nget DemoCounter.badge\nget DemoCounter.board.countLabel\nadvance 2\n");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<json> lines = Parsed(result);
