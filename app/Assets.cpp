@@ -33,6 +33,9 @@ std::filesystem::path FindAssets(const std::optional<std::filesystem::path>& cho
     return ENCORE_SOURCE_ASSETS;
 }
 
-std::filesystem::path DefaultScene(const std::filesystem::path& assets) { return assets / kSceneFile; }
+std::filesystem::path DefaultScene(const std::filesystem::path& assets)
+{
+    return assets / kSceneFile;
+}
 
 }  // namespace encore

@@ -1,8 +1,8 @@
 #include "app/Cli.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -39,12 +39,19 @@ struct CommonFlags {
 
 void AddCommonFlags(CLI::App& app, CommonFlags& flags)
 {
-    flags.saveOption = app.add_option("--save", flags.save, "save file (default: the player's save)");
-    flags.sceneOption = app.add_option("--scene", flags.scene, "scene file (default: scene.json in the assets)");
-    flags.assetsOption = app.add_option("--assets", flags.assets, "assets folder (also ENCORE_ASSETS)");
-    flags.platformOption = app.add_option("--platform", flags.platform, "android or other (also ENCORE_PLATFORM)")
-                               ->check(CLI::IsMember({"android", "other"}));
-    flags.verboseOption = app.add_flag("--verbose", flags.verbose, "echo the diagnostic log (also ENCORE_VERBOSE)");
+    flags.saveOption =
+        app.add_option("--save", flags.save, "save file (default: the player's save)")->type_name("PATH");
+    flags.sceneOption =
+        app.add_option("--scene", flags.scene, "scene file (default: scene.json in the assets)")
+            ->type_name("PATH");
+    flags.assetsOption =
+        app.add_option("--assets", flags.assets, "assets folder (also ENCORE_ASSETS)")->type_name("DIR");
+    flags.platformOption =
+        app.add_option("--platform", flags.platform, "android or other (also ENCORE_PLATFORM)")
+            ->type_name("NAME")
+            ->check(CLI::IsMember({"android", "other"}));
+    flags.verboseOption =
+        app.add_flag("--verbose", flags.verbose, "echo the diagnostic log (also ENCORE_VERBOSE)");
 }
 
 std::optional<std::string> Environment(const char* name)
@@ -111,8 +118,8 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
         settings.platform = ParsePlatform(*fromEnvironment, "ENCORE_PLATFORM");
     }
 
-    const bool verboseFlag = (inner != nullptr && inner->verboseOption->count() > 0) ||
-                             outer.verboseOption->count() > 0;
+    const bool verboseFlag =
+        (inner != nullptr && inner->verboseOption->count() > 0) || outer.verboseOption->count() > 0;
     if (verboseFlag) {
         settings.verbose = true;
     } else if (auto fromEnvironment = Environment("ENCORE_VERBOSE")) {
@@ -136,18 +143,26 @@ int RunCommandLine(int argc, char** argv)
     CommonFlags windowFlags;
     AddCommonFlags(app, windowFlags);
 
-    CLI::App* const headless = app.add_subcommand("headless", "run the game with no window, driven by a script");
+    CLI::App* const headless =
+        app.add_subcommand("headless", "run the game with no window, driven by a script");
     CommonFlags headlessFlags;
     AddCommonFlags(*headless, headlessFlags);
     uint32_t seed = 0;
     int32_t fps = 60;
     std::string clock;
     std::string script;
-    headless->add_option("--seed", seed, "seed of the random numbers (default 0, so runs repeat)");
-    headless->add_option("--fps", fps, "frames per second of game time (default 60)")->check(CLI::Range(1, 1000));
-    CLI::Option* const clockOption = headless->add_option(
-        "--clock", clock, "local wall-clock time at the start, YYYY-MM-DDTHH:MM:SS (default: now)");
+    headless->add_option("--seed", seed, "seed of the random numbers (default 0, so runs repeat)")
+        ->type_name("N");
+    headless->add_option("--fps", fps, "frames per second of game time (default 60)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000));
+    CLI::Option* const clockOption =
+        headless
+            ->add_option("--clock", clock,
+                         "local wall-clock time at the start, YYYY-MM-DDTHH:MM:SS (default: now)")
+            ->type_name("TIME");
     headless->add_option("--script", script, "file of commands (default: standard input)")
+        ->type_name("FILE")
         ->check(CLI::ExistingFile);
     headless->footer(std::string(kHeadlessHelp));
 
@@ -166,7 +181,8 @@ int RunCommandLine(int argc, char** argv)
             if (clockOption->count() > 0) {
                 options.clock = ParseLocalTime(clock);
                 if (!options.clock)
-                    throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
+                    throw UsageError(
+                        fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
             }
             return RunHeadless(options);
         }

@@ -70,9 +70,15 @@ void DemoCounter::Update()
     if (engine().pointerDown()) AddTo(engine().store(), kTapsKey, 1);
 }
 
-void DemoCounter::OnApplicationQuit() { AddTo(engine().store(), kQuitsKey, 1); }
+void DemoCounter::OnApplicationQuit()
+{
+    AddTo(engine().store(), kQuitsKey, 1);
+}
 
-void DemoCounter::Tick() { Add(step); }
+void DemoCounter::Tick()
+{
+    Add(step);
+}
 
 void DemoCounter::Add(int32_t amount)
 {
@@ -95,17 +101,21 @@ void DemoCounter::ShowIn(Label& label)
 void DemoCounter::Stamp()
 {
     const LocalDateTime now = ToLocal(engine().clock().Now());
-    engine().store().SetString(kStampKey, fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", now.year, now.month,
-                                                      now.day, now.hour, now.minute, now.second));
+    engine().store().SetString(kStampKey, fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", now.year,
+                                                      now.month, now.day, now.hour, now.minute, now.second));
 }
 
-void DemoCounter::Roll() { engine().store().SetInt(kRollKey, engine().random().Range(0, 1'000'000)); }
+void DemoCounter::Roll()
+{
+    engine().store().SetInt(kRollKey, engine().random().Range(0, 1'000'000));
+}
 
 void DemoCounter::ShowCount()
 {
     if (board.countLabel == nullptr) return;
     const PrefsStore& store = engine().store();
-    board.countLabel->text = fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
+    board.countLabel->text =
+        fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
 }
 
 }  // namespace encore

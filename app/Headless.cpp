@@ -25,7 +25,8 @@
 
 namespace encore {
 
-const std::string_view kHeadlessHelp = R"(Runs the game with no window on a virtual clock. Commands come from the
+const std::string_view kHeadlessHelp =
+    R"(Runs the game with no window on a virtual clock. Commands come from the
 script (or standard input), one per line; blank lines and lines starting
 with # are skipped; a token with spaces is written in double quotes.
 Each query prints one JSON object on one line to standard output.
@@ -160,13 +161,14 @@ public:
     {
         using Command = void (Driver::*)(const Tokens&);
         static const std::map<std::string, Command, std::less<>> kCommands = {
-            {"start", &Driver::Start},   {"quit", &Driver::QuitRun}, {"advance", &Driver::Advance},
-            {"tap", &Driver::Tap},       {"call", &Driver::CallOp},  {"press", &Driver::Press},
-            {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText}, {"get", &Driver::Get},
-            {"pref", &Driver::Pref},     {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
+            {"start", &Driver::Start},      {"quit", &Driver::QuitRun},    {"advance", &Driver::Advance},
+            {"tap", &Driver::Tap},          {"call", &Driver::CallOp},     {"press", &Driver::Press},
+            {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText},    {"get", &Driver::Get},
+            {"pref", &Driver::Pref},        {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
         };
         const auto found = kCommands.find(tokens.front());
-        if (found == kCommands.end()) throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
+        if (found == kCommands.end())
+            throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
     }
 
@@ -242,7 +244,8 @@ private:
         const std::string_view type = name.substr(0, dot);
         const std::string_view operationName = name.substr(dot + 1);
         Component* const controller = engine.FindController(type);
-        if (controller == nullptr) throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
+        if (controller == nullptr)
+            throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
         const Operation* const operation = engine.OperationsOf(*controller).Find(operationName);
         if (operation == nullptr)
             throw CommandError(fmt::format("{} has no operation {}", Quote(type), Quote(operationName)));
@@ -360,7 +363,8 @@ private:
         if (move.empty() || (move.front() != '+' && move.front() != '-'))
             throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
         const double minutes = ParseNumber(move.substr(1), "MINUTES");
-        if (minutes > kMaxClockMinutes) throw CommandError(fmt::format("{} minutes is too far", move.substr(1)));
+        if (minutes > kMaxClockMinutes)
+            throw CommandError(fmt::format("{} minutes is too far", move.substr(1)));
         const auto shift = std::chrono::duration_cast<WallTime::duration>(
             std::chrono::duration<double, std::ratio<60>>(minutes));
         anchor_ += move.front() == '+' ? shift : -shift;
@@ -406,7 +410,8 @@ private:
     WallTime WallNow() const
     {
         const int64_t nanoseconds = frames_ * int64_t{1'000'000'000} / options_.fps;
-        return anchor_ + std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
+        return anchor_ +
+               std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
@@ -425,8 +430,8 @@ private:
     SilentAudio audio_;
     ComponentFactory factory_;
     std::unique_ptr<Engine> engine_;
-    WallTime anchor_;         // the wall clock at this run's game time 0
-    int64_t frames_ = 0;      // frames run since the run began
+    WallTime anchor_;     // the wall clock at this run's game time 0
+    int64_t frames_ = 0;  // frames run since the run began
     bool tapPending_ = false;
 };
 

@@ -1,3 +1,6 @@
 #include "app/Cli.h"
 
-int main(int argc, char** argv) { return encore::RunCommandLine(argc, argv); }
+int main(int argc, char** argv)
+{
+    return encore::RunCommandLine(argc, argv);
+}

@@ -1,9 +1,10 @@
 // Finding the assets folder with no flags, from the build folder and from an
 // installed copy.
 
+#include "app/Assets.h"
+
 #include <gtest/gtest.h>
 
-#include "app/Assets.h"
 #include "tests/support/RunEncore.h"
 
 namespace encore {
@@ -27,7 +28,8 @@ TEST(Assets, InstalledFolderNeedsAScene)
     EXPECT_TRUE(installed.string().starts_with(dir.path().string())) << installed;
 
     std::filesystem::create_directories(installed);
-    EXPECT_EQ(FindAssets(std::nullopt, bin), ENCORE_SOURCE_ASSETS) << "an empty share folder is not an install";
+    EXPECT_EQ(FindAssets(std::nullopt, bin), ENCORE_SOURCE_ASSETS)
+        << "an empty share folder is not an install";
     test::WriteFile(installed / "scene.json", "{}");
     EXPECT_EQ(FindAssets(std::nullopt, bin), installed);
     EXPECT_EQ(DefaultScene(installed), installed / "scene.json");

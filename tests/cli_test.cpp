@@ -17,7 +17,10 @@ using test::TempDir;
 
 const std::string kDemoScene = ENCORE_TEST_DATA "/demo_scene.json";
 
-size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+size_t LineCount(const std::string& text)
+{
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 struct BadLine {
     std::vector<std::string> args;
@@ -91,8 +94,9 @@ TEST(CommandLine, AssetsComeFromTheFlagThenTheEnvironment)
     EXPECT_EQ(fromEnvironment.status, 0) << fromEnvironment.err;
     EXPECT_NE(fromEnvironment.out.find("DemoCount"), std::string::npos);
 
-    const RunResult flagWins = RunEncore(dir, {"headless", "--save", save, "--assets", (dir / "good").string()},
-                                         script, {{"ENCORE_ASSETS", (dir / "empty").string()}});
+    const RunResult flagWins =
+        RunEncore(dir, {"headless", "--save", save, "--assets", (dir / "good").string()}, script,
+                  {{"ENCORE_ASSETS", (dir / "empty").string()}});
     EXPECT_EQ(flagWins.status, 0) << flagWins.err;
 
     const RunResult noScene =
@@ -105,8 +109,8 @@ TEST(CommandLine, ScriptFileAndVerboseLog)
 {
     const TempDir dir;
     test::WriteFile(dir / "script.txt", "start\ncall DemoCounter.Rename Trio\n");
-    const std::vector<std::string> args = {"headless", "--save", (dir / "save.db").string(), "--scene", kDemoScene,
-                                           "--script", (dir / "script.txt").string()};
+    const std::vector<std::string> args = {"headless", "--save",   (dir / "save.db").string(),   "--scene",
+                                           kDemoScene, "--script", (dir / "script.txt").string()};
     const RunResult quiet = RunEncore(dir, args, "this standard input is ignored\n");
     EXPECT_EQ(quiet.status, 0) << quiet.err;
     EXPECT_EQ(quiet.err, "");
@@ -123,8 +127,9 @@ TEST(CommandLine, ScriptFileAndVerboseLog)
 TEST(CommandLine, OptionsBeforeTheSubcommandCount)
 {
     const TempDir dir;
-    const RunResult result = RunEncore(
-        dir, {"--save", (dir / "before.db").string(), "--scene", kDemoScene, "headless"}, "pref set Here int 1\n");
+    const RunResult result =
+        RunEncore(dir, {"--save", (dir / "before.db").string(), "--scene", kDemoScene, "headless"},
+                  "pref set Here int 1\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(std::filesystem::exists(dir / "before.db"));
 }
