@@ -177,7 +177,7 @@ public:
     void EndOfInput()
     {
         if (!engine_) return;
-        store_.Commit();
+        CommitWrites();
         engine_.reset();
     }
 
@@ -254,7 +254,7 @@ private:
         const OperationArg value = OperationArgument(engine, *operation, name, arg);
         if (!engine.Call(*controller, operationName, value))
             throw CommandError(fmt::format("{} cannot be called with that argument", Quote(name)));
-        store_.Commit();
+        CommitWrites();
     }
 
     OperationArg OperationArgument(const Engine& engine, const Operation& operation, std::string_view name,
@@ -288,7 +288,7 @@ private:
         ExpectArgs(tokens, 1, "press PATH");
         const Engine& engine = RunningEngine("press");
         ResolveAs<Button>(engine, tokens[1]).Press();
-        store_.Commit();
+        CommitWrites();
     }
 
     void SetToggle(const Tokens& tokens)
@@ -298,7 +298,7 @@ private:
         if (tokens[2] != "on" && tokens[2] != "off")
             throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
-        store_.Commit();
+        CommitWrites();
     }
 
     void SetText(const Tokens& tokens)
@@ -306,7 +306,7 @@ private:
         ExpectArgs(tokens, 2, "text PATH TEXT");
         const Engine& engine = RunningEngine("text");
         ResolveAs<Label>(engine, tokens[1]).text = tokens[2];
-        store_.Commit();
+        CommitWrites();
     }
 
     // --- queries
@@ -333,7 +333,7 @@ private:
             } else {
                 throw CommandError(fmt::format("a pref is int or str, not {}", Quote(tokens[3])));
             }
-            store_.Commit();
+            CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
             const auto& entries = store_.Entries();
@@ -412,6 +412,11 @@ private:
         const int64_t nanoseconds = frames_ * int64_t{1'000'000'000} / options_.fps;
         return anchor_ +
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
+    }
+
+    void CommitWrites()
+    {
+        if (store_.HasPendingWrites()) store_.Commit();
     }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
