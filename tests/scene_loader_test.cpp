@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/DemoCounter.h"
 #include "platform/Audio.h"
 #include "platform/SceneLoader.h"
 #include "platform/Visuals.h"
@@ -413,6 +414,20 @@ TEST(SceneLoader, ReadsAFileAndReportsOneThatCannotBeRead)
         EXPECT_EQ(error.what(), file.string() + ": /objects: expected a list of objects, got 1");
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST(SceneLoader, LoadsTheSmallSceneShippedForTheDriver)
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    factory.Add<DemoCounter>();
+    const Scene scene = LoadSceneFile(ENCORE_TEST_DATA "/small_scene.json", factory);
+    const DemoCounter& counter = *At(*scene.root, {"Counter"}).GetComponent<DemoCounter>();
+    EXPECT_EQ(counter.step, 2);
+    EXPECT_EQ(counter.board.countLabel, At(*scene.root, {"Canvas", "Count"}).GetComponent<Label>());
+    ASSERT_EQ(counter.buttons.size(), 3u);
+    EXPECT_EQ(counter.buttons[2], At(*scene.root, {"Canvas", "Buttons", "Copy"}).GetComponent<Button>());
+    EXPECT_EQ(At(*scene.templates, {"Fan", "Bubble"}).GetComponent<TweenPreset>()->id, "bubbleMassage");
 }
 
 TEST(SceneLoader, FactoryMakesTheEngineComponentsByName)
