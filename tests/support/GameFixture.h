@@ -15,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameComponents.h"
 #include "core/GameManager.h"
-#include "economy/CoinsManager.h"
-#include "economy/FansControll.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
@@ -25,33 +24,9 @@
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
-#include "shops/InstrumetControll.h"
-#include "shops/ShopDecorationScene1.h"
-#include "shops/ShopDecorationScene2.h"
-#include "shops/ShopInstrument.h"
-#include "shops/ShopModels.h"
 #include "tests/support/TempFolder.h"
-#include "venue/AudioManager.h"
-#include "venue/Location.h"
-#include "venue/UvScroll.h"
 
 namespace encore::testing {
-
-// Every controller type a scene file may name.
-inline void AddControllers(ComponentFactory& factory)
-{
-    factory.Add<GameManager>();
-    factory.Add<CoinsManager>();
-    factory.Add<FansControll>();
-    factory.Add<ShopModels>();
-    factory.Add<ShopInstrument>();
-    factory.Add<InstrumetControll>();
-    factory.Add<ShopDecorationScene1>();
-    factory.Add<ShopDecorationScene2>();
-    factory.Add<Location>();
-    factory.Add<AudioManager>();
-    factory.Add<UvScroll>();
-}
 
 class GameFixture {
 public:
@@ -65,7 +40,7 @@ public:
         : platform_(platform), anchor_(start), clock_(start)
     {
         AddEngineComponents(factory_);
-        AddControllers(factory_);
+        AddGameComponents(factory_);
         // The reporter outlives runs; a test's must not meet another test's events.
         GameManager::ResetAnalyticsInstance();
     }
