@@ -1,0 +1,319 @@
+#include "app/Desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+#include "platform/SqliteStore.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace encore {
+
+namespace {
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+// After a stall (a dragged window, a suspended laptop) the tweens jump at
+// most this far; the scheduled calls still catch up with the clock.
+constexpr double kLongestFrame = 0.25;
+constexpr double kFrameBudget = 1.0 / 60;
+
+// Set by SIGINT and SIGTERM; the loop sees it and quits like a closed window.
+volatile std::sig_atomic_t gStopRequested = 0;
+
+extern "C" void RequestStop(int)
+{
+    gStopRequested = 1;
+}
+
+class SignalGuard {
+public:
+    SignalGuard()
+    {
+        gStopRequested = 0;
+        struct sigaction action {};
+        action.sa_handler = RequestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~SignalGuard()
+    {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+// Something the desktop cannot start without: one line, exit status 1.
+class StartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::optional<std::string> Setting(const char* name)
+{
+    const char* const value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return std::nullopt;
+    return std::string(value);
+}
+
+// SDL, its image and font parts, torn down in the reverse order.
+class SdlLibraries {
+public:
+    SdlLibraries()
+    {
+        // Our own handlers quit through the game, so that the leave time is saved.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            throw StartError(fmt::format("cannot open a window: {}", SDL_GetError()));
+        if (TTF_Init() != 0) {
+            SDL_Quit();
+            throw StartError(fmt::format("cannot start the font renderer: {}", TTF_GetError()));
+        }
+        IMG_Init(IMG_INIT_PNG);
+    }
+    ~SdlLibraries()
+    {
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+    }
+    SdlLibraries(const SdlLibraries&) = delete;
+    SdlLibraries& operator=(const SdlLibraries&) = delete;
+};
+
+struct WindowDeleter {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+
+// A phone's portrait window that fits on the screen.
+WindowPtr OpenWindow()
+{
+    int w = kWindowWidth;
+    int h = kWindowHeight;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && usable.h * 9 / 10 < h) {
+        h = usable.h * 9 / 10;
+        w = h * kWindowWidth / kWindowHeight;
+    }
+    SDL_Window* const window = SDL_CreateWindow("Encore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                                h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) throw StartError(fmt::format("cannot open a window: {}", SDL_GetError()));
+    return WindowPtr(window);
+}
+
+RendererPtr OpenRenderer(SDL_Window& window)
+{
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr) throw StartError(fmt::format("cannot draw in the window: {}", SDL_GetError()));
+    return RendererPtr(renderer);
+}
+
+void ToggleFullscreen(SDL_Window& window)
+{
+    const bool full = (SDL_GetWindowFlags(&window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(&window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const Viewport& viewport)
+{
+    PointerInput::View view;
+    view.viewport = viewport;
+    int windowW = 0;
+    int windowH = 0;
+    int outputW = 0;
+    int outputH = 0;
+    SDL_GetWindowSize(&window, &windowW, &windowH);
+    SDL_GetRendererOutputSize(&renderer, &outputW, &outputH);
+    if (windowW > 0 && windowH > 0) {
+        view.outputPerWindowX = static_cast<float>(outputW) / static_cast<float>(windowW);
+        view.outputPerWindowY = static_cast<float>(outputH) / static_cast<float>(windowH);
+    }
+    return view;
+}
+
+bool IsQuitKey(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q &&
+           (event.key.keysym.mod & KMOD_CTRL) != 0;
+}
+
+struct Screenshot {
+    std::filesystem::path file;
+    double after = 0;
+};
+
+Screenshot ScreenshotOf(const DesktopOptions& options)
+{
+    Screenshot shot{options.screenshot, options.screenshotAfter};
+    if (shot.file.empty()) {
+        if (auto file = Setting("ENCORE_SCREENSHOT")) shot.file = *file;
+        if (auto after = Setting("ENCORE_SCREENSHOT_AFTER")) {
+            char* end = nullptr;
+            shot.after = std::strtod(after->c_str(), &end);
+            if (end == after->c_str() || *end != '\0' || !(shot.after >= 0))
+                throw StartError(
+                    fmt::format("ENCORE_SCREENSHOT_AFTER: {} is not a number of seconds", *after));
+        }
+    }
+    return shot;
+}
+
+Scene LoadScene(const std::filesystem::path& file)
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    AddGameComponents(factory);
+    return LoadSceneFile(file, factory);
+}
+
+int Play(const DesktopOptions& options)
+{
+    const Screenshot screenshot = ScreenshotOf(options);
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = SqliteStore::Open(options.save);
+    } catch (const SaveError& error) {
+        throw StartError(error.what());
+    }
+    Scene scene;
+    try {
+        scene = LoadScene(options.scene);
+    } catch (const SceneError& error) {
+        throw StartError(error.what());
+    }
+
+    const SdlLibraries libraries;
+    const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
+    const WindowPtr window = OpenWindow();
+    const RendererPtr renderer = OpenRenderer(*window);
+    std::optional<SdlRenderer> drawing;
+    try {
+        drawing.emplace(*renderer, options.assets, fonts);
+    } catch (const FontError& error) {
+        throw StartError(error.what());
+    }
+    SDL_StopTextInput();  // typing starts when a text input is clicked
+
+    SystemClock clock;
+    EventLog events;
+    Log log(events, options.verbose);
+    RecordedHaptics haptics(events);
+    Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    SdlAudio audio(options.assets / "audio");
+
+    Services services;
+    services.store = store.get();
+    services.clock = &clock;
+    services.audio = &audio;
+    services.haptics = &haptics;
+    services.log = &log;
+    services.events = &events;
+    services.random = &random;
+    services.platform = options.platform;
+    services.saveFolder = options.save.parent_path();
+
+    Engine engine(services);
+    engine.Load(std::move(scene));
+    const SignalGuard signals;
+    engine.Begin();
+    const auto begun = std::chrono::steady_clock::now();
+    const auto since = [&begun](std::chrono::steady_clock::time_point when) {
+        return std::chrono::duration<double>(when - begun).count();
+    };
+
+    // Game Loop: input, one engine frame, drawing.
+    PointerInput input(engine.root());
+    drawing->Relayout(engine.root());
+    double last = 0;
+    int frames = 0;
+    int status = 0;
+    for (;;) {
+        const auto frameStart = std::chrono::steady_clock::now();
+        bool quit = gStopRequested != 0;
+        input.BeginFrame();
+        const PointerInput::View view = ViewOf(*window, *renderer, drawing->viewport());
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT || IsQuitKey(event)) {
+                quit = true;
+            } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
+                ToggleFullscreen(*window);
+            } else {
+                input.Handle(event, view);
+            }
+        }
+        if (quit || gStopRequested != 0) break;
+
+        const double now = since(std::chrono::steady_clock::now());
+        const double deltaTime = std::clamp(now - last, 0.0, kLongestFrame);
+        last = now;
+        engine.Frame(now, deltaTime, input.pointerDown());
+        events.Take();  // the record is for the headless driver; nobody reads it here
+
+        drawing->Draw(engine.root(), input.Editing(), now);
+        ++frames;
+        if (!screenshot.file.empty() && frames >= 2 && now >= screenshot.after) {
+            std::string error;
+            if (!SaveScreenshot(*renderer, screenshot.file, error)) {
+                fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n", screenshot.file.string(),
+                           error);
+                status = 1;
+            }
+            break;
+        }
+        SDL_RenderPresent(renderer.get());
+
+        // Vsync paces most frames; this keeps a hidden window or a software
+        // renderer from spinning.
+        const double spent =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
+        if (spent < kFrameBudget) SDL_Delay(static_cast<Uint32>((kFrameBudget - spent) * 1000));
+    }
+    engine.Quit();
+    return status;
+}
+
+}  // namespace
+
+int RunDesktop(const DesktopOptions& options)
+{
+    try {
+        return Play(options);
+    } catch (const StartError& error) {
+        fmt::print(stderr, "encore: {}\n", error.what());
+        return 1;
+    }
+}
+
+}  // namespace encore

@@ -1,0 +1,268 @@
+// The desktop front-end as a whole: it opens the save and the scene, shows
+// the scene in a window, quits through the game (so the quit phase saves),
+// and turns bad inputs into one line. Runs on SDL's dummy video and audio
+// drivers, which need no display and no sound card; the window's content is
+// checked from the screenshot it writes.
+
+#include "app/Desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/SqliteStore.h"
+#include "support/TempFolder.h"
+
+namespace encore {
+namespace {
+
+constexpr float kCanvasWidth = 720;
+constexpr float kCanvasHeight = 1280;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+bool Near(Rgb a, Rgb b, int tolerance = 12)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string Describe(Rgb c)
+{
+    return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// A screenshot, read through the canvas's letterboxing: canvas points in,
+// colours out.
+class Shot {
+public:
+    explicit Shot(const std::filesystem::path& file)
+    {
+        SDL_Surface* const loaded = IMG_Load(file.c_str());
+        if (loaded == nullptr) return;
+        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
+    ~Shot()
+    {
+        if (surface_ != nullptr) SDL_FreeSurface(surface_);
+    }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+
+    bool loaded() const { return surface_ != nullptr; }
+    int width() const { return surface_->w; }
+    int height() const { return surface_->h; }
+
+    Rgb AtCanvas(float x, float y) const
+    {
+        const float scale = std::min(width() / kCanvasWidth, height() / kCanvasHeight);
+        const float left = (width() - kCanvasWidth * scale) / 2;
+        const float top = (height() - kCanvasHeight * scale) / 2;
+        return At(static_cast<int>(left + x * scale), static_cast<int>(top + y * scale));
+    }
+    Rgb At(int x, int y) const
+    {
+        const auto* const p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
+        return {p[0], p[1], p[2]};
+    }
+    size_t Colours() const
+    {
+        std::set<int> seen;
+        for (int y = 0; y < height(); y += 3)
+            for (int x = 0; x < width(); x += 3) {
+                const Rgb c = At(x, y);
+                seen.insert(c.r << 16 | c.g << 8 | c.b);
+            }
+        return seen.size();
+    }
+
+private:
+    SDL_Surface* surface_ = nullptr;
+};
+
+// Sets an environment variable for one scope.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const char* value) : name_(name)
+    {
+        if (const char* const old = std::getenv(name)) old_ = old;
+        if (value != nullptr)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedSetting()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string ReadFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    DesktopOptions Options() const
+    {
+        DesktopOptions options;
+        options.assets = ENCORE_TEST_DATA;
+        options.scene = std::filesystem::path(ENCORE_TEST_DATA) / "desktop_scene.json";
+        options.save = folder.path() / "save.db";
+        return options;
+    }
+    int32_t Saved(const char* key) const
+    {
+        const auto store = SqliteStore::Open(folder.path() / "save.db");
+        return store->GetInt(key, -1);
+    }
+
+    testing::TempFolder folder;
+    ScopedSetting video{"SDL_VIDEODRIVER", "dummy"};
+    ScopedSetting audio{"SDL_AUDIODRIVER", "dummy"};
+    ScopedSetting font{"ENCORE_FONT", nullptr};
+    ScopedSetting screenshot{"ENCORE_SCREENSHOT", nullptr};
+    ScopedSetting after{"ENCORE_SCREENSHOT_AFTER", nullptr};
+};
+
+TEST_F(DesktopTest, TheWindowShowsTheScene)
+{
+    DesktopOptions options = Options();
+    options.screenshot = folder.path() / "shot.png";
+    ASSERT_EQ(RunDesktop(options), 0);
+
+    const Shot shot(options.screenshot);
+    ASSERT_TRUE(shot.loaded());
+    EXPECT_GT(shot.Colours(), 20u) << "a real picture, not a blank window";
+
+    struct Spot {
+        const char* what;
+        float x, y;  // canvas pixels from the top-left corner
+        Rgb colour;
+    };
+    const Spot spots[] = {
+        {"top bar", 690, 20, {0x1e, 0x1e, 0x3c}},
+        {"filled part of the level bar", 120, 170, {0x40, 0xc0, 0x40}},
+        {"empty part of the level bar", 600, 170, {0x33, 0x33, 0x33}},
+        {"shop button", 490, 1140, {0x30, 0x70, 0xc0}},
+        {"name field", 550, 1000, {0xf0, 0xf0, 0xf0}},
+        {"toggle's checkmark", 80, 1120, {0x40, 0xc0, 0x40}},
+        {"toggle's frame", 116, 1120, {0x40, 0x40, 0x40}},
+        {"empty world between the stage and the fans", 360, 700, {0, 0, 0}},
+    };
+    for (const Spot& spot : spots) {
+        const Rgb got = shot.AtCanvas(spot.x, spot.y);
+        EXPECT_TRUE(Near(got, spot.colour))
+            << spot.what << ": " << Describe(got) << ", expected " << Describe(spot.colour);
+    }
+    // The stage floor scrolls, so either of its two squares may be there.
+    const Rgb floor = shot.AtCanvas(40, 520);
+    EXPECT_TRUE(Near(floor, {0x5d, 0x40, 0x37}) || Near(floor, {0x79, 0x55, 0x48})) << Describe(floor);
+}
+
+TEST_F(DesktopTest, LeavingRunsTheQuitPhaseAndSaves)
+{
+    DesktopOptions options = Options();
+    options.screenshot = folder.path() / "shot.png";
+    ASSERT_EQ(RunDesktop(options), 0);
+    ASSERT_EQ(RunDesktop(options), 0);
+    EXPECT_EQ(Saved("DemoRuns"), 2);
+    EXPECT_EQ(Saved("DemoQuits"), 2);
+}
+
+TEST_F(DesktopTest, SigtermQuitsThroughTheGame)
+{
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(::getpid(), SIGTERM);
+    });
+    const int status = RunDesktop(Options());
+    stopper.join();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Saved("DemoQuits"), 1);
+}
+
+TEST_F(DesktopTest, ScreenshotSettingsComeFromTheEnvironment)
+{
+    const std::filesystem::path file = folder.path() / "from-setting.png";
+    const ScopedSetting shot("ENCORE_SCREENSHOT", file.c_str());
+    const ScopedSetting wait("ENCORE_SCREENSHOT_AFTER", "0.3");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunDesktop(Options()), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    EXPECT_TRUE(Shot(file).loaded());
+}
+
+TEST_F(DesktopTest, BadInputsStopWithOneLine)
+{
+    struct Case {
+        const char* what;
+        const char* saveText;   // written to the save file first, when set
+        const char* sceneText;  // replaces the scene, when set
+        const char* font;       // ENCORE_FONT
+        const char* after;      // ENCORE_SCREENSHOT_AFTER
+        const char* expected;   // in the line
+    };
+    const Case cases[] = {
+        {"broken save", "this is no database, just text", nullptr, nullptr, nullptr, "save.db"},
+        {"broken scene", nullptr, "{ \"objects\": [ { \"name\": ", nullptr, nullptr, "scene.json"},
+        {"unknown component", nullptr, R"({"objects": [{"name": "A", "components": [{"type": "Lable"}]}]})",
+         nullptr, nullptr, "Lable"},
+        {"missing font", nullptr, nullptr, "/no/such/font.ttf", nullptr, "/no/such/font.ttf"},
+        {"bad screenshot delay", nullptr, nullptr, nullptr, "soon", "ENCORE_SCREENSHOT_AFTER"},
+    };
+    for (const Case& c : cases) {
+        testing::TempFolder own;
+        DesktopOptions options = Options();
+        options.save = own.path() / "save.db";
+        if (c.saveText != nullptr) std::ofstream(options.save) << c.saveText;
+        if (c.sceneText != nullptr) {
+            options.scene = own.path() / "scene.json";
+            std::ofstream(options.scene) << c.sceneText;
+        }
+        const ScopedSetting font("ENCORE_FONT", c.font);
+        const ScopedSetting wait("ENCORE_SCREENSHOT_AFTER", c.after);
+        const ScopedSetting shot("ENCORE_SCREENSHOT", (own.path() / "shot.png").c_str());
+
+        ::testing::internal::CaptureStderr();
+        const int status = RunDesktop(options);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_EQ(said.rfind("encore: ", 0), 0u) << c.what << ": " << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.expected), std::string::npos) << c.what << ": " << said;
+        if (c.saveText != nullptr) {
+            EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace encore
