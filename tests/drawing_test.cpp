@@ -339,6 +339,25 @@ TEST(Drawing, FiguresFacingLeftAreMirroredAndNearOnesCoverFarOnes)
     EXPECT_EQ(layout.world.back().object, &near);
 }
 
+TEST(Drawing, FiguresShowThePictureOfTheirAnimationState)
+{
+    Stage stage;
+    GameObject& fan = Box(*stage.root, "Fan", {-2, 0, 0}, 2, 2);
+    AddComponent<SpriteRenderer>(fan).sprite = Picture{"halves"};
+    Animator& animator = AddComponent<Animator>(fan);
+    animator.states = {"walk", "idle"};
+    animator.Play("walk");
+    GameObject& bubble = Box(fan, "Bubble", {4, 0, 0}, 2, 2);  // its own picture, whatever the fan does
+    AddComponent<SpriteRenderer>(bubble).sprite = Picture{"halves"};
+    stage.Draw();
+    EXPECT_PIXEL(stage, 180 - 72, 320, kGreen) << "halves-walk";
+    EXPECT_PIXEL(stage, 180 + 72 - 18, 320, kRed) << "the bubble keeps its picture";
+
+    animator.Play("idle");  // no halves-idle: the plain picture
+    stage.Draw();
+    EXPECT_PIXEL(stage, 180 - 72 - 18, 320, kRed);
+}
+
 TEST(Drawing, ParticleEffectsFlyOutAndFade)
 {
     testing::SceneRig rig;

@@ -49,15 +49,25 @@ PictureCache::~PictureCache()
 
 SDL_Texture* PictureCache::Get(const std::string& name, float pixels)
 {
+    return Find(name, pixels, false);
+}
+
+SDL_Texture* PictureCache::Optional(const std::string& name, float pixels)
+{
+    return Find(name, pixels, true);
+}
+
+SDL_Texture* PictureCache::Find(const std::string& name, float pixels, bool quiet)
+{
     auto found = entries_.find(name);
-    if (found == entries_.end()) found = entries_.emplace(name, Load(name)).first;
+    if (found == entries_.end()) found = entries_.emplace(name, Load(name, quiet)).first;
     Entry& entry = found->second;
     if (entry.svg && entry.rasterised < kLargestRasterisation && pixels > entry.rasterised * 1.25f)
         Rasterise(entry, RoundUpToStep(pixels));
     return entry.texture;
 }
 
-PictureCache::Entry PictureCache::Load(const std::string& name) const
+PictureCache::Entry PictureCache::Load(const std::string& name, bool quiet) const
 {
     Entry entry;
     if (SafeName(name)) {
@@ -72,6 +82,7 @@ PictureCache::Entry PictureCache::Load(const std::string& name) const
         }
     }
     if (entry.file.empty()) {
+        if (quiet) return entry;
         fmt::print(stderr, "encore: no picture \"{}\" (looked for {}.svg and .png)\n", name,
                    (artFolder_ / name).string());
         return entry;

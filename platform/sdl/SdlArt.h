@@ -22,6 +22,8 @@ public:
     // The picture, sharp enough to cover `pixels` on its longer side; null
     // when there is no such picture (said once on stderr).
     SDL_Texture* Get(const std::string& name, float pixels);
+    // The same for a picture that may well not exist: its absence is not said.
+    SDL_Texture* Optional(const std::string& name, float pixels);
 
     size_t size() const { return entries_.size(); }
 
@@ -33,7 +35,8 @@ private:
         int rasterised = 0;  // longer side of the SVG rasterisation, pixels
         int wide = -1;       // SVG: 1 when wider than tall, -1 before the first look
     };
-    Entry Load(const std::string& name) const;
+    SDL_Texture* Find(const std::string& name, float pixels, bool quiet);
+    Entry Load(const std::string& name, bool quiet) const;
     void Rasterise(Entry& entry, int longerSide) const;
 
     SDL_Renderer& renderer_;

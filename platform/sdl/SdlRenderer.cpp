@@ -266,7 +266,13 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Placement& plac
 {
     const SDL_FRect target = Output(placement.rect);
     bool missing = false;
-    SDL_Texture* const texture = Picture(sprite.sprite.name, target, missing);
+    // A figure with an animation state shows "<sprite>-<state>" when there is such a picture.
+    SDL_Texture* texture = nullptr;
+    const Animator* const animator = placement.object->GetComponent<Animator>();
+    if (animator != nullptr && !animator->state().empty() && !sprite.sprite.name.empty())
+        texture =
+            pictures_.Optional(sprite.sprite.name + "-" + animator->state(), std::max(target.w, target.h));
+    if (texture == nullptr) texture = Picture(sprite.sprite.name, target, missing);
     if (texture == nullptr && !missing) return;
     const Rgba color = Faded(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);
     if (placement.mirrored) {
