@@ -99,9 +99,11 @@ TEST_F(Popups, ARingLeftAloneRunsOutInSixSeconds)
     const float halfway = game.Widget<Image>("/Canvas/PopupRing/Bar").fill;
     EXPECT_GT(halfway, 0.0f);
     EXPECT_LT(halfway, 1.0f);
+    game.Run(2.9);
     EXPECT_TRUE(ringShown());
+    EXPECT_EQ(offers(), 2);
 
-    game.Run(3.1);
+    game.Run(0.2);
     EXPECT_FALSE(ringShown());
     EXPECT_EQ(offers(), 3);
     EXPECT_EQ(windowState(), "No");
