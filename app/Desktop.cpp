@@ -28,8 +28,9 @@ namespace {
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
-// After a stall (a dragged window, a suspended laptop) the tweens jump at
-// most this far; the scheduled calls still catch up with the clock.
+// A stall (a dragged window, a suspended laptop) counts as this much game
+// time at most: the game pauses through it rather than running every missed
+// income tick in one frame.
 constexpr double kLongestFrame = 0.25;
 constexpr double kFrameBudget = 1.0 / 60;
 
@@ -247,15 +248,12 @@ int Play(const DesktopOptions& options)
     engine.Load(std::move(scene));
     const SignalGuard signals;
     engine.Begin();
-    const auto begun = std::chrono::steady_clock::now();
-    const auto since = [&begun](std::chrono::steady_clock::time_point when) {
-        return std::chrono::duration<double>(when - begun).count();
-    };
+    auto previous = std::chrono::steady_clock::now();
 
     // Game Loop: input, one engine frame, drawing.
     PointerInput input(engine.root());
     drawing->Relayout(engine.root());
-    double last = 0;
+    double gameTime = 0;  // seconds since Begin, stalls cut short
     int frames = 0;
     int status = 0;
     for (;;) {
@@ -275,15 +273,17 @@ int Play(const DesktopOptions& options)
         }
         if (quit || gStopRequested != 0) break;
 
-        const double now = since(std::chrono::steady_clock::now());
-        const double deltaTime = std::clamp(now - last, 0.0, kLongestFrame);
-        last = now;
-        engine.Frame(now, deltaTime, input.pointerDown());
+        const auto now = std::chrono::steady_clock::now();
+        const double deltaTime =
+            std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
+        previous = now;
+        gameTime += deltaTime;
+        engine.Frame(gameTime, deltaTime, input.pointerDown());
         events.Take();  // the record is for the headless driver; nobody reads it here
 
-        drawing->Draw(engine.root(), input.Editing(), now);
+        drawing->Draw(engine.root(), input.Editing(), gameTime);
         ++frames;
-        if (!screenshot.file.empty() && frames >= 2 && now >= screenshot.after) {
+        if (!screenshot.file.empty() && frames >= 2 && gameTime >= screenshot.after) {
             std::string error;
             if (!SaveScreenshot(*renderer, screenshot.file, error)) {
                 fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n", screenshot.file.string(),
