@@ -11,6 +11,7 @@
 #include "shops/ShopInstrument.h"
 #include "shops/ShopModels.h"
 #include "venue/AudioManager.h"
+#include "core/SceneEdits.h"
 
 namespace encore {
 
@@ -303,11 +304,6 @@ void GameManager::SetIsMusicOn(const std::string& value)
 
 namespace {
 
-void Show(GameObject* object, bool shown)
-{
-    if (object != nullptr) object->SetActive(shown);
-}
-
 void Play(AudioSource* source)
 {
     if (source != nullptr) source->Play();
@@ -332,7 +328,7 @@ void GameManager::Awake()
     } else {
         // First run: the timer waits until the player has named the band.
         SetBandName(std::string(kDefaultBandName));
-        Show(panelBandGroup, true);
+        SetShown(panelBandGroup, true);
         SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now())));
     }
 
@@ -489,8 +485,8 @@ void GameManager::CheckLevelComplete()
     const float progress = LevelBarPercentage();
     if (progress >= 1.0f && IsPopUpWindowShow() == "No") {
         SetIsPopUpWindowShow("Yes");
-        Show(gameplay.buttonLevelUp, true);
-        Show(gameplay.panelLevelBar, false);
+        SetShown(gameplay.buttonLevelUp, true);
+        SetShown(gameplay.panelLevelBar, false);
         return;
     }
 

@@ -6,6 +6,7 @@
 
 #include "core/AmountText.h"
 #include "core/GameManager.h"
+#include "core/SceneEdits.h"
 
 namespace encore {
 
@@ -14,10 +15,6 @@ namespace {
 constexpr std::array<const char*, 6> kRankNames = {"BEGINNER", "TRAINEE", "MASTER", "PROFESSIONAL", "HERO", "LEGEND"};
 constexpr int32_t kLevelsPerRank = 5;
 
-void SetText(Label* label, std::string text)
-{
-    if (label != nullptr) label->text = std::move(text);
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "core/AmountText.h"
 #include "core/GameManager.h"
+#include "core/SceneEdits.h"
 
 namespace encore {
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr const char* kRingTweenId = "Popup";
 constexpr float kRingSeconds = 6;
-
-void Show(GameObject* object, bool shown)
-{
-    if (object != nullptr) object->SetActive(shown);
-}
 
 // Slot of the sequence for an offer count; the count only grows, but a save
 // edited by hand may hold a negative number.
@@ -39,7 +35,7 @@ void GameManager::popupringNotification()
         return;
     }
 
-    Show(panalPopupRing, true);
+    SetShown(panalPopupRing, true);
     if (iconRingPopupBar != nullptr && slot < spritRingPop.size()) iconRingPopupBar->sprite = spritRingPop[slot];
     if (ringPopupBar != nullptr) ringPopupBar->fill = 1;
 
@@ -48,7 +44,7 @@ void GameManager::popupringNotification()
     // The ring ran out: the offer is lost.
     options.onComplete = [this] {
         SetpopupIndex(SaturatingAdd(popupIndex(), 1));
-        Show(panalPopupRing, false);
+        SetShown(panalPopupRing, false);
     };
     engine().tweens().Float(
         1, 0, kRingSeconds,
@@ -63,13 +59,13 @@ void GameManager::PopupWindowopen()
     // The ring stops here; its completion never runs.
     engine().tweens().PauseById(kRingTweenId);
     SetIsPopUpWindowShow("Yes");
-    Show(panalPopupRing, false);
+    SetShown(panalPopupRing, false);
 
     const std::string kind = stringpopup.empty() ? "" : stringpopup[SlotOf(popupIndex(), stringpopup.size())];
     engine().log().Write("popup " + kind);
 
     if (kind == "Donation") {
-        Show(donation.panelDonation, true);
+        SetShown(donation.panelDonation, true);
         if (!donation.strName.empty()) {
             const auto donor = static_cast<size_t>(
                 engine().random().Range(0, static_cast<int32_t>(donation.strName.size())));
@@ -78,7 +74,7 @@ void GameManager::PopupWindowopen()
                 donation.imageDonationIcon->sprite = donation.sprtDonationIcon[donor];
         }
     } else if (kind == "Sponser") {
-        Show(panalSponser, true);
+        SetShown(panalSponser, true);
     }
     SetpopupIndex(SaturatingAdd(popupIndex(), 1));
 }

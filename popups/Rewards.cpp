@@ -9,6 +9,7 @@
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "venue/AudioManager.h"
+#include "core/SceneEdits.h"
 
 namespace encore {
 
@@ -31,11 +32,6 @@ struct CountUp {
 AudioSource* CounterSound(const GameManager& owner)
 {
     return owner.audioManager != nullptr ? owner.audioManager->Counter : nullptr;
-}
-
-void Show(GameObject* object, bool shown)
-{
-    if (object != nullptr) object->SetActive(shown);
 }
 
 }  // namespace
@@ -70,8 +66,8 @@ void GameManager::StartRewardCountUp(int32_t amount)
 void GameManager::CollectAnswerReward()
 {
     SetIsPopUpWindowShow("No");
-    Show(question.panelAnswer, false);
-    Show(BundleCoinsEffect, true);
+    SetShown(question.panelAnswer, false);
+    SetShown(BundleCoinsEffect, true);
     StartRewardCountUp(kAnswerReward);
     ButtonSoundPlay();
     InvokeResetPopupringNotification();
@@ -83,7 +79,7 @@ void GameManager::CollectSponserReward()
     if (coinsManager != nullptr)
         coinsManager->SetTotalSponser(SaturatingAdd(coinsManager->TotalSponser(), 1));
     SetIsPopUpWindowShow("No");
-    Show(BundleCoinsEffect, true);
+    SetShown(BundleCoinsEffect, true);
     StartRewardCountUp(kSponserReward);
     ButtonSoundPlay();
     InvokeResetPopupringNotification();
@@ -93,7 +89,7 @@ void GameManager::CollectSponserReward()
 void GameManager::CollectDonationReward()
 {
     SetIsPopUpWindowShow("No");
-    Show(BundleCoinsEffect, true);
+    SetShown(BundleCoinsEffect, true);
     StartRewardCountUp(kDonationReward);
     ButtonSoundPlay();
     InvokeResetPopupringNotification();
@@ -103,7 +99,7 @@ void GameManager::CollectDonationReward()
 void GameManager::CollectWellcomeBackReward()
 {
     SetIsPopUpWindowShow("No");
-    Show(BundleCoinsEffect, true);
+    SetShown(BundleCoinsEffect, true);
     StartRewardCountUp(wellcomeBackRewardCoins);
     ButtonSoundPlay();
     InvokeResetPopupringNotification();
@@ -113,9 +109,9 @@ void GameManager::CollectWellcomeBackReward()
 void GameManager::RewardLevelComplete()
 {
     SetIsPopUpWindowShow("No");
-    Show(gameplay.buttonLevelUp, false);
-    Show(gameplay.panelLevelBar, true);
-    Show(BundleCoinsEffect, true);
+    SetShown(gameplay.buttonLevelUp, false);
+    SetShown(gameplay.panelLevelBar, true);
+    SetShown(BundleCoinsEffect, true);
 
     SetCurrentLevel(SaturatingAdd(CurrentLevel(), 1));
     // Steps counted beyond the target are dropped.

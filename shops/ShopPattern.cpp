@@ -32,26 +32,6 @@ GameObject* ChildAt(GameObject* row, std::initializer_list<size_t> path)
     return object;
 }
 
-void SetShown(GameObject* object, bool shown)
-{
-    if (object != nullptr) object->SetActive(shown);
-}
-
-void SetText(Label* label, std::string text)
-{
-    if (label != nullptr) label->text = std::move(text);
-}
-
-void SetFill(Image* image, float fill)
-{
-    if (image != nullptr) image->fill = fill;
-}
-
-void SetPicture(Image* image, const Picture& picture)
-{
-    if (image != nullptr) image->sprite = picture;
-}
-
 std::string ShopPriceText(int32_t price) { return ShopAmountText(price); }
 
 bool CanAfford(int32_t price) { return Coins().TotalCoins() >= price; }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/SceneEdits.h"
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"
 
@@ -54,10 +55,6 @@ T* At(const std::vector<T*>& row, size_t i)
     return i < row.size() ? row[i] : nullptr;
 }
 
-void SetShown(GameObject* object, bool shown);
-void SetText(Label* label, std::string text);
-void SetFill(Image* image, float fill);
-void SetPicture(Image* image, const Picture& picture);
 
 // Prices on buttons: plain below 10000, then whole thousands and "k".
 std::string ShopPriceText(int32_t price);

@@ -5,15 +5,11 @@
 #include "core/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
+#include "core/SceneEdits.h"
 
 namespace encore {
 
 namespace {
-
-void Show(GameObject* object, bool shown)
-{
-    if (object != nullptr) object->SetActive(shown);
-}
 
 std::string VenueKey(size_t row) { return "Scene_" + std::to_string(row + 1); }
 
@@ -47,7 +43,7 @@ bool Location::IsLocked(const ListScene& venue) const
 
 void Location::ShowLocked(ListScene& venue) const
 {
-    Show(venue.unlockButton, true);
+    SetShown(venue.unlockButton, true);
     if (venue.textUnlock != nullptr) venue.textUnlock->text = "Level" + std::to_string(venue.unlockAtLevel);
 }
 
@@ -56,17 +52,17 @@ void Location::OpenList()
     const std::string current = GameManager::Instance->CurrentScene();
     for (size_t i = 0; i < listScene.size(); ++i) {
         ListScene& venue = listScene[i];
-        Show(venue.activeButton, false);
-        Show(venue.goButton, false);
-        Show(venue.unlockButton, false);
-        Show(venue.Environment, false);
+        SetShown(venue.activeButton, false);
+        SetShown(venue.goButton, false);
+        SetShown(venue.unlockButton, false);
+        SetShown(venue.Environment, false);
         if (IsLocked(venue)) {
             ShowLocked(venue);
         } else if (current == VenueKey(i)) {
-            Show(venue.activeButton, true);
-            Show(venue.Environment, true);
+            SetShown(venue.activeButton, true);
+            SetShown(venue.Environment, true);
         } else {
-            Show(venue.goButton, true);
+            SetShown(venue.goButton, true);
         }
     }
 }
@@ -74,17 +70,17 @@ void Location::OpenList()
 void Location::GoButton(int32_t index)
 {
     for (ListScene& venue : listScene) {
-        Show(venue.activeButton, false);
-        Show(venue.goButton, false);
+        SetShown(venue.activeButton, false);
+        SetShown(venue.goButton, false);
         if (IsLocked(venue)) {
             ShowLocked(venue);
         } else {
-            Show(venue.unlockButton, false);
-            Show(venue.Environment, false);
+            SetShown(venue.unlockButton, false);
+            SetShown(venue.Environment, false);
         }
     }
     if (index < 0 || static_cast<size_t>(index) >= listScene.size()) return;
-    Show(listScene[static_cast<size_t>(index)].Environment, true);
+    SetShown(listScene[static_cast<size_t>(index)].Environment, true);
     GameManager::Instance->SetCurrentScene(VenueKey(static_cast<size_t>(index)));
     if (GameManager::Instance->coinsManager != nullptr) GameManager::Instance->coinsManager->CheckNotificationOnBuy();
 }

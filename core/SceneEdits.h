@@ -1,0 +1,33 @@
+#pragma once
+
+// Changes to scene widgets that skip a reference the scene left unset, so a
+// missing widget never stops a controller.
+
+#include <string>
+
+#include "platform/GameObject.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+inline void SetShown(GameObject* object, bool shown)
+{
+    if (object != nullptr) object->SetActive(shown);
+}
+
+inline void SetText(Label* label, std::string text)
+{
+    if (label != nullptr) label->text = std::move(text);
+}
+
+inline void SetFill(Image* image, float fill)
+{
+    if (image != nullptr) image->fill = fill;
+}
+
+inline void SetPicture(Image* image, const Picture& picture)
+{
+    if (image != nullptr) image->sprite = picture;
+}
+
+}  // namespace encore
