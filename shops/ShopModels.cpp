@@ -237,10 +237,13 @@ void ShopModels::BuyUpModel(int32_t index)
 {
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
-    CurrentIndex = CurrentIndextemp = index;
+    CurrentIndex = index;
     const int32_t price = GetUpPrice();
+    // Refused before anything is touched: the row of a pending congratulation
+    // window must stay the one its confirm step places.
     if (!CanAfford(price)) return;
 
+    CurrentIndextemp = index;
     PayPrice(price);
     CoinsManager& coins = *GameManager::Instance->coinsManager;
     coins.SetFansNumber(SaturatingAdd(coins.FansNumber(), 1));
