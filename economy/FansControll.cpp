@@ -108,9 +108,17 @@ void FansControll::KeepBubble(size_t slot, GameObject& fan)
     spriteRendererBubble[slot] = bubble != nullptr ? bubble->GetComponent<SpriteRenderer>() : nullptr;
 }
 
+int32_t FansControll::FiguresStanding() const
+{
+    // Normally the saved count; a count saved for a longer template list only
+    // has as many figures as there are templates.
+    const size_t figures = std::min(fans.size(), spriteRendererBubble.size());
+    return std::min(TotalNumbersOfFansShow(), static_cast<int32_t>(figures));
+}
+
 void FansControll::ShowBubble()
 {
-    const int32_t placed = std::min<int32_t>(TotalNumbersOfFansShow(), static_cast<int32_t>(spriteRendererBubble.size()));
+    const int32_t placed = FiguresStanding();
     if (placed <= 0 || spriteBubble.empty()) return;
 
     // The fan placed last is never drawn while there are two or more.
@@ -126,7 +134,7 @@ void FansControll::ShowBubble()
 
 void FansControll::deactive()
 {
-    const int32_t placed = std::min<int32_t>(TotalNumbersOfFansShow(), static_cast<int32_t>(spriteRendererBubble.size()));
+    const int32_t placed = FiguresStanding();
     for (int32_t k = 0; k < placed; ++k)
         if (SpriteRenderer* const bubble = spriteRendererBubble[static_cast<size_t>(k)])
             bubble->gameObject().SetActive(false);

@@ -41,6 +41,7 @@ public:
 
 private:
     void FansModelInitialize();
+    int32_t FiguresStanding() const;
     // Remembers the figure's speech bubble (its first child) in slot k.
     void KeepBubble(size_t slot, GameObject& fan);
 };
