@@ -628,15 +628,27 @@ FANS = [
 ]
 
 
-def fan_picture(name, skin, hair, hair_color, shirt, trousers, arms_up, item):
+def fan_picture(name, skin, hair, hair_color, shirt, trousers, arms_up, item, walking=False):
     s = Svg(120, 220)
     cx = 60
     s.ellipse(cx, 212, 40, 7, INK, opacity=0.35)
-    s.rect(cx - 22, 140, 19, 68, trousers, 7)
-    s.rect(cx + 3, 140, 19, 68, trousers, 7)
-    s.ellipse(cx - 13, 208, 14, 7, INK)
-    s.ellipse(cx + 13, 208, 14, 7, INK)
-    if arms_up:
+    if walking:
+        # mid-stride: one leg forward, one back, arms swinging
+        s.poly([(cx - 20, 140), (cx - 2, 140), (cx - 14, 206), (cx - 32, 204)], trousers)
+        s.poly([(cx + 2, 140), (cx + 20, 140), (cx + 32, 204), (cx + 14, 206)], trousers)
+        s.ellipse(cx - 24, 207, 14, 7, INK)
+        s.ellipse(cx + 24, 207, 14, 7, INK)
+    else:
+        s.rect(cx - 22, 140, 19, 68, trousers, 7)
+        s.rect(cx + 3, 140, 19, 68, trousers, 7)
+        s.ellipse(cx - 13, 208, 14, 7, INK)
+        s.ellipse(cx + 13, 208, 14, 7, INK)
+    if walking:
+        for side, swing in ((-1, -10), (1, 10)):
+            s.poly([(cx + side * 22, 84), (cx + side * 34, 90), (cx + side * 36 + swing, 138),
+                    (cx + side * 26 + swing, 140)], shirt)
+            s.circle(cx + side * 31 + swing, 142, 7, skin)
+    elif arms_up:
         for side in (-1, 1):
             s.poly([(cx + side * 22, 84), (cx + side * 34, 90), (cx + side * 48, 30), (cx + side * 38, 26)], shirt)
             s.circle(cx + side * 43, 26, 8, skin)
@@ -1301,7 +1313,7 @@ def venue_pictures():
         inner = Svg(720, 1280)
         paint(inner, 720, 1280)
         s.defs.extend(inner.defs)
-        s.body.append('<g transform="scale(0.4444) translate(0 -420)">%s</g>' % "".join(inner.body))
+        s.body.append('<g transform="scale(0.4444) translate(0 -330)">%s</g>' % "".join(inner.body))
         s.rect(0, 0, 320, 200, None, 16, stroke=VIOLET, sw=6)
         picture(name.replace("env_", "venue_"), s)
     # marquee bulbs along the stage edge: covers a 700 x 30 strip once
@@ -1345,6 +1357,8 @@ def main():
             instrument_picture("inst_%s_big_%d" % (key, level), draw, level, True)
     for i, spec in enumerate(FANS):
         fan_picture("crowd_fan_%d" % (i + 1), *spec)
+        # shown while the fan walks to its place (the figure's "walk" state)
+        fan_picture("crowd_fan_%d-walk" % (i + 1), *spec, walking=True)
     for spec in PEOPLE:
         person_portrait(*spec)
     for name, (w, h), draw in DECORATIONS_1 + DECORATIONS_2:

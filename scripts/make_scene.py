@@ -79,7 +79,7 @@ DECORATIONS_2 = [
 # Venues: (picture key, name, description, displayed level that unlocks it).
 VENUES = [
     ("garage", "The Garage", "Where it all began.", 1),
-    ("arena", "City Arena", "Bright lights and a huge crowd.", 5),
+    ("arena", "City Arena", "Big lights, a huge crowd.", 5),
 ]
 
 POPUP_SEQUENCE = ["Question", "Question", "Sponser", "Question", "Donation", "Sponser"]
@@ -314,7 +314,7 @@ MEMBER_SPOTS = [(360, 676), (165, 656), (555, 656), (262, 600), (462, 600)]
 # How each instrument sits on a figure: (size in units, offset from the
 # figure's centre). The figure is 3 units tall with its face at +0.88.
 INSTRUMENT_FIT = {
-    "mic": (2.6, (0.0, -0.23)),
+    "mic": (2.4, (0.2, -0.36)),
     "guitar": (1.7, (0.08, -0.08)),
     "bass": (1.9, (0.12, -0.03)),
     "drums": (2.3, (0.0, -0.51)),
@@ -335,14 +335,14 @@ FAN_SCALES = [1.0, 0.94, 1.05, 0.97, 1.02, 0.92, 1.06, 0.98, 1.03, 0.95]
 # piece's canvas centre or None).
 PROP_PLACES = {
     "prop_rug": ((360, 672), (330, 103), 1.2, None),
-    "prop_fairy_lights": ((360, 236), (700, 175), 8.0, None),
+    "prop_fairy_lights": ((360, 262), (700, 175), 8.0, None),
     "prop_poster": ((108, 405), (160, 160), 8.0, None),
     "prop_lava_lamp": ((655, 528), (150, 150), 1.8, None),
     "prop_amp_stack": ((62, 545), (150, 150), 1.6, None),
     "prop_neon_sign": ((360, 352), (240, 240), 8.0, None),
     "prop_speaker_tower": ((50, 470), (96, 240), 2.0, (670, 470)),
-    "prop_disco_ball": ((360, 250), (170, 170), 7.0, None),
-    "prop_smoke_machine": ((250, 706), (120, 120), -1.0, None),
+    "prop_disco_ball": ((178, 262), (150, 150), 7.0, None),
+    "prop_smoke_machine": ((652, 640), (110, 110), -0.5, None),
     "prop_laser_rig": ((360, 470), (320, 320), 3.0, None),
     "prop_giant_screen": ((360, 330), (300, 300), 8.0, None),
     "prop_pyro": ((42, 638), (80, 160), -0.95, (678, 638)),
@@ -548,10 +548,10 @@ def build_ui(scene, world):
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
     ui["level_fill"] = image(bar, "Fill", "bar_fill", (0, 0), (510, 24), fill=0.0, fillMethod="horizontal")
-    level_up = button(hud, "LevelUp", "btn_confirm", (72, 52), (540, 78), [call("GameManager.RewardLevelComplete")],
+    level_up = button(hud, "LevelUp", "btn_confirm", (72, 58), (540, 68), [call("GameManager.RewardLevelComplete")],
                       active=False)
-    image(level_up, "Icon", "icon_levelup", (-226, -3), (58, 58))
-    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 50), font=32, color=art.WHITE)
+    image(level_up, "Icon", "icon_levelup", (-226, -3), (52, 52))
+    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=art.WHITE)
     level_up.add("TweenPreset", kind="scale", **{"from": 0.6}, to=1.0, duration=0.5, ease="outBack", autoPlay=True)
     ui["level_up"] = level_up
 
@@ -604,7 +604,10 @@ def build_ui(scene, world):
     close_button(body, size, [hide(gear), WINDOW_CLOSED])
     rows = body.child("Rows", pos=(0, 40))
     for i in range(len(INSTRUMENTS)):
-        shop_row(rows, i, "card_row", [call("ShopInstrument.BuyModel", i)], [call("ShopInstrument.BuyUpModel", i)], True)
+        # Only the microphone is ever offered for sale and for upgrade at once:
+        # the other instruments come with their member.
+        shop_row(rows, i, "card_row", [call("ShopInstrument.BuyModel", i)], [call("ShopInstrument.BuyUpModel", i)],
+                 i == 0)
     ui["gear_shop"], ui["gear_rows"] = gear, rows
 
     for n, (decorations, op, title) in enumerate(((DECORATIONS_1, "ShopDecorationScene1.BuyModel", "Garage Decor"),
@@ -681,7 +684,6 @@ def build_ui(scene, world):
         on = image(toggle, "On", "switch_on", (0, 0), (120, 64))
         toggle.add("Toggle", isOn=True, checkmark=on, onValueChanged=[call(op, obj=toggle)])
         ui[key] = toggle
-    label(body, "Note", "Encore", (0, 250), (540, 40), font=22, color=art.LILAC)
 
     # The main screen's buttons, now that their windows exist.
     ui["BandButton"].components[1]["onClick"] = [show(band), call("GameManager.OpenBandGroupWindow")]

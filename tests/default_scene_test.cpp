@@ -16,7 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "app/GameComponents.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "economy/FansControll.h"
+#include "platform/Audio.h"
+#include "platform/SceneLoader.h"
+#include "platform/Tweens.h"
+#include "platform/Visuals.h"
+#include "platform/Widgets.h"
+#include "shops/InstrumetControll.h"
+#include "shops/ShopDecorationScene1.h"
+#include "shops/ShopDecorationScene2.h"
+#include "shops/ShopInstrument.h"
+#include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"
+#include "venue/AudioManager.h"
+#include "venue/Location.h"
+#include "venue/UvScroll.h"
 
 namespace encore {
 namespace {
@@ -468,7 +485,7 @@ TEST(DefaultScene, LoaderRefusesListsCutShort)
     };
     ComponentFactory factory;
     AddEngineComponents(factory);
-    testing::AddControllers(factory);
+    AddGameComponents(factory);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nlohmann::json scene = DefaultSceneJson();
