@@ -214,12 +214,13 @@ def shade(color, k):
 
 def hair_back(s, cx, cy, r, style, color):
     if style == "long":
-        # falls to the shoulders and curls in at the ends
-        s.path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z"
-               % (f(cx - r * 0.7), f(cy + r * 1.45), f(cx - r * 1.5), f(cy + r * 1.2), f(cx - r * 1.2), f(cy - r * 0.6),
-                  f(cx - r * 0.9), f(cy - r * 1.3), f(cx), f(cy - r * 1.15),
-                  f(cx + r * 0.9), f(cy - r * 1.3), f(cx + r * 1.2), f(cy - r * 0.6),
-                  f(cx + r * 1.5), f(cy + r * 1.2), f(cx + r * 0.7), f(cy + r * 1.45)), color)
+        # falls past the shoulders in two curtains, ends curling out
+        for side in (-1, 1):
+            s.path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z"
+                   % (f(cx), f(cy - r * 1.12), f(cx + side * r * 1.3), f(cy - r * 1.0),
+                      f(cx + side * r * 1.2), f(cy + r * 0.4),
+                      f(cx + side * r * 1.15), f(cy + r * 1.25), f(cx + side * r * 1.45), f(cy + r * 1.55),
+                      f(cx + side * r * 0.55), f(cy + r * 1.4), f(cx), f(cy + r * 0.2)), color)
     elif style == "bob":
         s.rect(cx - r * 1.12, cy - r * 0.9, r * 2.24, r * 1.9, color, r * 0.6)
     elif style == "curly":
@@ -234,10 +235,18 @@ def hair_back(s, cx, cy, r, style, color):
 
 def hair_front(s, cx, cy, r, style, color):
     if style == "long":
+        # a fringe swept to the side from a parting, leaving the forehead open
         s.path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z"
-               % (f(cx - r * 1.02), f(cy - r * 0.2), f(cx - r * 1.0), f(cy - r * 1.2), f(cx), f(cy - r * 1.08),
-                  f(cx + r * 1.0), f(cy - r * 1.05), f(cx + r * 1.02), f(cy - r * 0.15),
-                  f(cx + r * 0.25), f(cy - r * 0.85), f(cx - r * 1.02), f(cy - r * 0.2)), color)
+               % (f(cx + r * 0.25), f(cy - r * 1.02), f(cx - r * 0.75), f(cy - r * 1.05),
+                  f(cx - r * 1.04), f(cy - r * 0.05), f(cx - r * 0.85), f(cy - r * 0.55),
+                  f(cx - r * 0.35), f(cy - r * 0.62), f(cx + r * 0.05), f(cy - r * 0.75),
+                  f(cx + r * 0.25), f(cy - r * 1.02)), color)
+        s.path("M %s %s Q %s %s %s %s Q %s %s %s %s Z"
+               % (f(cx + r * 0.25), f(cy - r * 1.02), f(cx + r * 0.95), f(cy - r * 0.95),
+                  f(cx + r * 1.04), f(cy - r * 0.1), f(cx + r * 0.7), f(cy - r * 0.65),
+                  f(cx + r * 0.25), f(cy - r * 1.02)), color)
+        s.path("M %s %s Q %s %s %s %s" % (f(cx - r * 0.2), f(cy - r * 0.98), f(cx - r * 0.7), f(cy - r * 0.8),
+                                           f(cx - r * 0.9), f(cy - r * 0.3)), None, stroke=shade(color, -0.25), sw=r * 0.06)
     elif style == "bob":
         s.path("M %s %s Q %s %s %s %s Q %s %s %s %s Q %s %s %s %s Z"
                % (f(cx - r * 1.02), f(cy + r * 0.1), f(cx - r * 1.1), f(cy - r * 1.25), f(cx + r * 0.1), f(cy - r * 1.08),
