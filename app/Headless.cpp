@@ -484,7 +484,12 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
             status = 1;
         }
     }
-    store->Close();
+    try {
+        store->Close();
+    } catch (const SaveError& error) {
+        err << "encore: " << error.what() << '\n';
+        if (status == 0) status = 1;
+    }
     return status;
 }
 
