@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/Assets.h"
+#include "app/Desktop.h"
 #include "app/Headless.h"
 #include "platform/SqliteStore.h"
 
@@ -128,10 +129,15 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     return settings;
 }
 
-int RunWindow(const Settings&)
+int RunWindow(const Settings& settings)
 {
-    std::cerr << "encore: the desktop front-end is not built yet (try: encore headless --help)\n";
-    return 1;
+    DesktopOptions options;
+    options.assets = settings.assets;
+    options.scene = settings.scene;
+    options.save = settings.save;
+    options.platform = settings.platform;
+    options.verbose = settings.verbose;
+    return RunDesktop(options);
 }
 
 }  // namespace

@@ -124,6 +124,23 @@ TEST(CommandLine, ScriptFileAndVerboseLog)
     EXPECT_NE(environment.err.find("renamed  = Trio"), std::string::npos) << environment.err;
 }
 
+TEST(CommandLine, NoSubcommandPlaysInAWindow)
+{
+    // The window quits by itself once it has written its screenshot.
+    const TempDir dir;
+    const RunResult result = RunEncore(dir, {"--save", (dir / "save.db").string(), "--scene", kDemoScene}, "",
+                                       {{"SDL_VIDEODRIVER", "dummy"},
+                                        {"SDL_AUDIODRIVER", "dummy"},
+                                        {"ENCORE_SCREENSHOT", (dir / "shot.png").string()},
+                                        {"ENCORE_SCREENSHOT_AFTER", "1.5"}});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+    const RunResult saved = RunEncore(dir, {"headless", "--save", (dir / "save.db").string()},
+                                      "pref has DemoCount\npref get DemoQuits\n");
+    EXPECT_EQ(saved.out, "{\"key\":\"DemoCount\",\"has\":true}\n{\"key\":\"DemoQuits\",\"value\":1}\n")
+        << "the scene and the save reached the window, which quit through the game";
+}
+
 TEST(CommandLine, OptionsBeforeTheSubcommandCount)
 {
     const TempDir dir;

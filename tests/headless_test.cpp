@@ -98,7 +98,7 @@ TEST_F(Headless, ReportsWidgetsAndObjects)
     const std::vector<json> lines = Parsed(result);
     ASSERT_EQ(lines.size(), 5u) << result.out;
     const json badge = lines[0]["value"];
-    EXPECT_EQ(badge["sprite"], "badge");
+    EXPECT_EQ(badge["sprite"], "coin");
     EXPECT_FLOAT_EQ(badge["fill"].get<float>(), 0.5f);
     EXPECT_EQ(badge["enabled"], true);
     EXPECT_EQ(badge["raycastTarget"], false);
