@@ -69,11 +69,11 @@ DECORATIONS_1 = [
 ]
 DECORATIONS_2 = [
     ("prop_speaker_tower", "Speaker Towers", "Two walls of sound beside the stage.", 25000),
-    ("prop_disco_ball", "Disco Ball", "A thousand little mirrors over the band.", 40000),
-    ("prop_smoke_machine", "Smoke Machine", "Clouds at the band's feet on every chorus.", 60000),
-    ("prop_laser_rig", "Laser Rig", "Beams that sweep the hall in time.", 90000),
-    ("prop_giant_screen", "Giant Screen", "Even the back row sees every smile.", 130000),
-    ("prop_pyro", "Pyro Jets", "Flames on the last chorus. Stand back!", 180000),
+    ("prop_disco_ball", "Disco Ball", "A thousand little mirrors over the band.", 60000),
+    ("prop_smoke_machine", "Smoke Machine", "Clouds at the band's feet on every chorus.", 150000),
+    ("prop_laser_rig", "Laser Rig", "Beams that sweep the hall in time.", 400000),
+    ("prop_giant_screen", "Giant Screen", "Even the back row sees every smile.", 1000000),
+    ("prop_pyro", "Pyro Jets", "Flames on the last chorus. Stand back!", 2500000),
 ]
 
 # Venues: (picture key, name, description, displayed level that unlocks it).
@@ -342,7 +342,7 @@ PROP_PLACES = {
     "prop_neon_sign": ((360, 352), (240, 240), 8.0, None),
     "prop_speaker_tower": ((50, 470), (96, 240), 2.0, (670, 470)),
     "prop_disco_ball": ((178, 262), (150, 150), 7.0, None),
-    "prop_smoke_machine": ((652, 640), (110, 110), -0.5, None),
+    "prop_smoke_machine": ((466, 668), (104, 104), -0.6, None),
     "prop_laser_rig": ((360, 470), (320, 320), 3.0, None),
     "prop_giant_screen": ((360, 330), (300, 300), 8.0, None),
     "prop_pyro": ((42, 638), (80, 160), -0.95, (678, 638)),

@@ -42,7 +42,10 @@ using testing::GameFixture;
 
 const std::filesystem::path kAssets = ENCORE_SOURCE_ASSETS;
 
-std::filesystem::path DefaultScene() { return kAssets / "scene.json"; }
+std::filesystem::path DefaultScene()
+{
+    return kAssets / "scene.json";
+}
 
 nlohmann::json DefaultSceneJson()
 {
@@ -146,7 +149,8 @@ private:
         if (Press("/Canvas/DonationWindow/Panel/Collect")) ++offersCollected;
         if (Shown("/Canvas/QuizWindow")) {
             const GameManager::Question& quiz = game_.Controller<GameManager>().question;
-            const int32_t right = quiz.CorrenctAns[static_cast<size_t>(game_.store.GetInt("QuestionNumber", 0) % 10)];
+            const int32_t right =
+                quiz.CorrenctAns[static_cast<size_t>(game_.store.GetInt("QuestionNumber", 0) % 10)];
             Press("/Canvas/QuizWindow/Panel/Answer" + std::to_string(right));
         }
         if (Press("/Canvas/PrizeWindow/Panel/Collect")) ++quizPrizes;
@@ -268,7 +272,8 @@ TEST(DefaultScene, HoldsTheWholeCast)
         SCOPED_TRACE(fan->Path());
         const Animator* const animator = fan->GetComponent<Animator>();
         ASSERT_NE(animator, nullptr);
-        EXPECT_NE(std::find(animator->states.begin(), animator->states.end(), "walk"), animator->states.end());
+        EXPECT_NE(std::find(animator->states.begin(), animator->states.end(), "walk"),
+                  animator->states.end());
         ASSERT_GE(fan->childCount(), 1u);
         EXPECT_NE(fan->GetChild(0)->GetComponent<SpriteRenderer>(), nullptr);
         const TweenPreset* const pop = fan->GetChild(0)->GetComponent<TweenPreset>();
@@ -286,7 +291,8 @@ TEST(DefaultScene, HoldsTheWholeCast)
         EXPECT_NE(pop.GetComponent<Label>(), nullptr) << pop.Path();
         bool hides = false;
         for (const auto& component : pop.components())
-            if (const auto* preset = dynamic_cast<const TweenPreset*>(component.get())) hides |= preset->hideOnComplete;
+            if (const auto* preset = dynamic_cast<const TweenPreset*>(component.get()))
+                hides |= preset->hideOnComplete;
         EXPECT_TRUE(hides) << pop.Path() << " never leaves the screen";
     }
     const ParticleEffect* const burst = manager.BundleCoinsEffect->GetComponent<ParticleEffect>();
@@ -307,12 +313,14 @@ TEST(DefaultScene, HoldsTheWholeCast)
     });
     EXPECT_EQ(answerNumbers, (std::set<int32_t>{1, 2, 3}));
     ASSERT_EQ(manager.question.CorrenctAns.size(), 10u);
-    for (const int32_t right : manager.question.CorrenctAns) EXPECT_TRUE(answerNumbers.contains(right)) << right;
+    for (const int32_t right : manager.question.CorrenctAns)
+        EXPECT_TRUE(answerNumbers.contains(right)) << right;
 
     // The stage lights slide.
     int scrolling = 0;
     ForEachObject(game.engine().root(), [&](const GameObject& object) {
-        if (object.GetComponent<UvScroll>() != nullptr && object.GetComponent<Renderer>() != nullptr) ++scrolling;
+        if (object.GetComponent<UvScroll>() != nullptr && object.GetComponent<Renderer>() != nullptr)
+            ++scrolling;
     });
     EXPECT_GE(scrolling, 2);
 }
@@ -327,7 +335,8 @@ TEST(DefaultScene, ShowsOnlyArtAndSoundsThatExist)
         ForEachObject(*tree, [&](const GameObject& object) {
             for (const auto& component : object.components()) {
                 component->Reflect(pictures);
-                if (const auto* source = dynamic_cast<const AudioSource*>(component.get())) clips.insert(source->clip);
+                if (const auto* source = dynamic_cast<const AudioSource*>(component.get()))
+                    clips.insert(source->clip);
                 if (const auto* renderer = dynamic_cast<const Renderer*>(component.get()))
                     pictures.names.insert(renderer->material().texture.name);
             }
@@ -360,9 +369,9 @@ TEST(DefaultScene, CloseControlsFreeTheScreen)
     game.Run(1);
     Player player(game);
     ASSERT_TRUE(player.Press("/Canvas/BandNamePanel/Panel/Confirm"));
-    const std::string windows[] = {"BandShop",   "GearShop",       "DecorShop1",    "DecorShop2",
-                                   "InfoWindow", "RankWindow",     "VenueWindow",   "SettingsWindow",
-                                   "QuizWindow", "SponsorWindow",  "DonationWindow"};
+    const std::string windows[] = {"BandShop",   "GearShop",      "DecorShop1",    "DecorShop2",
+                                   "InfoWindow", "RankWindow",    "VenueWindow",   "SettingsWindow",
+                                   "QuizWindow", "SponsorWindow", "DonationWindow"};
     for (const std::string& name : windows) {
         SCOPED_TRACE(name);
         const std::string window = "/Canvas/" + name;
@@ -462,12 +471,14 @@ TEST(DefaultScene, LoaderRefusesListsCutShort)
         const char* field;  // the end of the JSON pointer in the message
     };
     const Case cases[] = {
-        {"the quiz with nine questions", [](nlohmann::json& s) { Controller(s, "GameManager")["question"]["strQuestion"].erase(9); },
+        {"the quiz with nine questions",
+         [](nlohmann::json& s) { Controller(s, "GameManager")["question"]["strQuestion"].erase(9); },
          "/question/strQuestion"},
-        {"nine right answers", [](nlohmann::json& s) { Controller(s, "GameManager")["question"]["CorrenctAns"].erase(9); },
+        {"nine right answers",
+         [](nlohmann::json& s) { Controller(s, "GameManager")["question"]["CorrenctAns"].erase(9); },
          "/question/CorrenctAns"},
-        {"a ring icon short", [](nlohmann::json& s) { Controller(s, "GameManager")["spritRingPop"].erase(5); },
-         "/spritRingPop"},
+        {"a ring icon short",
+         [](nlohmann::json& s) { Controller(s, "GameManager")["spritRingPop"].erase(5); }, "/spritRingPop"},
         {"a donor without a portrait",
          [](nlohmann::json& s) { Controller(s, "GameManager")["donation"]["sprtDonationIcon"].erase(0); },
          "/donation/sprtDonationIcon"},
@@ -475,7 +486,8 @@ TEST(DefaultScene, LoaderRefusesListsCutShort)
          [](nlohmann::json& s) { Controller(s, "GameManager")["question"]["iconPeople"].erase(0); },
          "/question/iconPeople"},
         {"a fan without a place to stand",
-         [](nlohmann::json& s) { Controller(s, "FansControll")["fansFinalPosition"].erase(0); }, "/fansFinalPosition"},
+         [](nlohmann::json& s) { Controller(s, "FansControll")["fansFinalPosition"].erase(0); },
+         "/fansFinalPosition"},
         {"a member level without its large picture",
          [](nlohmann::json& s) { Controller(s, "ShopModels")["modelInfo"][2]["bigLogo"].erase(5); },
          "/modelInfo/2/bigLogo"},
