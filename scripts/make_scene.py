@@ -34,6 +34,13 @@ DIM = "#120d20c8"  # the veil behind a window
 
 # =============================================================================
 # Content: what the player buys, reads and answers. Prices are coins.
+#
+# The prices are tuned against the fixed upgrade table and the level pace
+# (level 2 comes at about 3.5 minutes, then 9, 17, 27 and 38 minutes): the
+# microphone and the rug make a first purchase possible within half a
+# minute; each member costs about what the cheapest upgrades cost when its
+# lock level comes round, so a player who keeps buying takes it soon after;
+# the arena's props are the long goals once the band is complete.
 # =============================================================================
 
 # Band members, in shop order. Row 0 is owned from the start; rows 1, 2, 3 are
