@@ -1,10 +1,10 @@
 #pragma once
 
-// Test scenes for the shops, the crowd, the venues and the scrolling
-// textures: the game core's scene with the parts a test asks for added, every
-// row laid out by the child-index paths the shops bind, every control bound
-// to its operation, and the references of the economy and the central
-// controller pointed at the new parts.
+// Test scenes for the shops, the crowd and the venues: the game core's
+// scene with the parts a test asks for added, every row laid out by the
+// child-index paths the shops bind, every control bound to its operation,
+// and the references of the economy and the central controller pointed at
+// the new parts.
 //
 // Paths of what the tests look at:
 //   /Canvas/BandShop/List/Row<i>          band member rows (ShopModels)
@@ -58,7 +58,6 @@ struct ShopsSetup {
     int32_t fans = 0;                          // fan templates; 0: no crowd
     int32_t bubbleSlots = -1;                  // spriteRendererBubble slots laid out in the scene; -1: none
     std::vector<std::string> bubblePictures{"bubble_a", "bubble_b", "bubble_c"};
-    std::vector<std::pair<float, float>> scrollSpeeds;  // one scrolling object each
 };
 
 // The picture names the scenes use.
@@ -383,14 +382,6 @@ inline std::string ShopsScene(const ShopsSetup& setup)
         coinsManager["objFansControll"] = "/Crowd";
         templates.push_back(Node("Fans", json::array(), fanTemplates));
     }
-
-    // --- scrolling textures
-    for (size_t s = 0; s < setup.scrollSpeeds.size(); ++s)
-        world.push_back(
-            Node("Scroll" + std::to_string(s), {{{"type", "Renderer"}, {"texture", "lights"}},
-                                                {{"type", "UvScroll"},
-                                                 {"scrollSpeed_u", setup.scrollSpeeds[s].first},
-                                                 {"scrollSpeed_v", setup.scrollSpeeds[s].second}}}));
 
     if (!shops.empty()) objects.push_back(Node("Shops", shops));
     if (!stage.empty()) objects.push_back(Node("Stage", json::array(), stage));
