@@ -46,7 +46,8 @@ void FansControll::Validate(SceneCheck& check) const
         const std::string slot = "[" + std::to_string(k) + "]";
         check.NotNull("fans" + slot, fans[k]);
         if (k < fansFinalPosition.size()) check.NotNull("fansFinalPosition" + slot, fansFinalPosition[k]);
-        if (k < fansStartingPosition.size()) check.NotNull("fansStartingPosition" + slot, fansStartingPosition[k]);
+        if (k < fansStartingPosition.size())
+            check.NotNull("fansStartingPosition" + slot, fansStartingPosition[k]);
     }
     if (!fans.empty()) check.AtLeast("spriteBubble", spriteBubble.size(), 1);
 }
@@ -56,7 +57,10 @@ int32_t FansControll::TotalNumbersOfFansShow() const
     return engine().store().GetInt("TotalNumbersOfFansShow", 0);
 }
 
-void FansControll::SetTotalNumbersOfFansShow(int32_t value) { engine().store().SetInt("TotalNumbersOfFansShow", value); }
+void FansControll::SetTotalNumbersOfFansShow(int32_t value)
+{
+    engine().store().SetInt("TotalNumbersOfFansShow", value);
+}
 
 void FansControll::Start()
 {
@@ -72,7 +76,8 @@ void FansControll::FansShow()
     SetTotalNumbersOfFansShow(SaturatingAdd(placed, 1));
 
     const auto k = static_cast<size_t>(index);
-    GameObject& fan = engine().Spawn(*fans[k], fansStartingPosition[k]->position(), StagePosition->rotation());
+    GameObject& fan =
+        engine().Spawn(*fans[k], fansStartingPosition[k]->position(), StagePosition->rotation());
     Animator* const animator = fan.GetComponent<Animator>();
     if (animator != nullptr) animator->Play("walk");
     fan.LookAt(StagePosition->position());

@@ -13,7 +13,8 @@ void InstrumetControll::SetinstrumentModel(int32_t index)
 {
     for (GameObject* model : instrumentModel)
         if (model != nullptr) model->SetActive(false);
-    if (index >= 0 && static_cast<size_t>(index) < instrumentModel.size() && instrumentModel[index] != nullptr)
+    if (index >= 0 && static_cast<size_t>(index) < instrumentModel.size() &&
+        instrumentModel[index] != nullptr)
         instrumentModel[index]->SetActive(true);
 }
 

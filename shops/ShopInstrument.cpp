@@ -221,7 +221,8 @@ void ShopInstrument::InstantiatenewModel()
     GameManager::Instance->InvokeResetPopupringNotification();
     CurrentIndex = CurrentIndexUpgrade;
     const auto n = static_cast<size_t>(CurrentIndex);
-    GameObject* const figure = CurrentIndex >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
+    GameObject* const figure =
+        CurrentIndex >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
     auto* const instruments = figure != nullptr ? figure->GetComponent<InstrumetControll>() : nullptr;
 
     if (instruments != nullptr) instruments->SetinstrumentModel(GetModelLevelNumber() - 1);

@@ -16,11 +16,11 @@ public:
     static constexpr std::string_view kType = "ShopInstrument";
 
     struct ModelInfo {
-        std::vector<Picture> Logo;     // row picture per level; its length is the top level
+        std::vector<Picture> Logo;  // row picture per level; its length is the top level
         std::vector<Picture> bigLogo;
         std::string name;
         std::string discription;
-        std::string DependOn;          // the band member that must be owned first; "" for none
+        std::string DependOn;                      // the band member that must be owned first; "" for none
         GameObject* currentModel3DBand = nullptr;  // the member's figure, set by the band member shop
         int32_t StartingPrice = 0;
         int32_t IsLockAtLevelNumber = 0;

@@ -114,10 +114,11 @@ void ShopModels::Start()
 GameObject& ShopModels::PlaceFigure(size_t item, int32_t level)
 {
     ModelInfo& member = modelInfo[item];
-    GameObject& figure = engine().Spawn(*FigureTemplate(member, level), member.model3DPosition->position(),
-                                        Quat::Identity());
+    GameObject& figure =
+        engine().Spawn(*FigureTemplate(member, level), member.model3DPosition->position(), Quat::Identity());
     member.currentModel3DBand = &figure;
-    if (item < objShopInstrument->modelInfo.size()) objShopInstrument->modelInfo[item].currentModel3DBand = &figure;
+    if (item < objShopInstrument->modelInfo.size())
+        objShopInstrument->modelInfo[item].currentModel3DBand = &figure;
     return figure;
 }
 
@@ -143,7 +144,8 @@ void ShopModels::OpenList()
 
         if (!member.Logo.empty()) {
             const auto last = static_cast<int64_t>(member.Logo.size()) - 1;
-            SetPicture(At(logo, i), member.Logo[static_cast<size_t>(std::clamp<int64_t>(int64_t{level} - 1, 0, last))]);
+            SetPicture(At(logo, i),
+                       member.Logo[static_cast<size_t>(std::clamp<int64_t>(int64_t{level} - 1, 0, last))]);
         }
         SetText(At(textTitle, i), member.name);
         SetText(At(textPriceBuy, i), ShopPriceText(member.StartingPrice));
@@ -154,7 +156,8 @@ void ShopModels::OpenList()
         if (IsLocked(i)) {
             SetShown(At(locksButton, i), true);
             SetShown(At(levelBarGroup, i), false);
-            SetText(At(textDiscription, i), "Unlock At Level Number " + std::to_string(member.IsLockAtLevelNumber));
+            SetText(At(textDiscription, i),
+                    "Unlock At Level Number " + std::to_string(member.IsLockAtLevelNumber));
             continue;
         }
         if (member.StartingPrice != 0 && IsModelBuyed() == "No") {

@@ -17,9 +17,9 @@ public:
     static constexpr std::string_view kType = "ShopModels";
 
     struct ModelInfo {
-        std::vector<Picture> Logo;       // row picture per level
-        std::vector<Picture> bigLogo;    // congratulation picture per level
-        std::string name;                // title, and prefix of the member's saved keys
+        std::vector<Picture> Logo;     // row picture per level
+        std::vector<Picture> bigLogo;  // congratulation picture per level
+        std::string name;              // title, and prefix of the member's saved keys
         std::string discription;
         std::vector<GameObject*> model3DBand;  // figure template per level; its length is the top level
         GameObject* model3DPosition = nullptr;

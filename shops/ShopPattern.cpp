@@ -11,14 +11,18 @@ namespace encore {
 
 namespace {
 
-CoinsManager& Coins() { return *GameManager::Instance->coinsManager; }
+CoinsManager& Coins()
+{
+    return *GameManager::Instance->coinsManager;
+}
 
 }  // namespace
 
 int32_t UpgradePrice(const std::array<std::array<int32_t, 6>, 6>& table, int64_t row, int64_t progress)
 {
     const auto r = static_cast<size_t>(std::clamp<int64_t>(row, 0, static_cast<int64_t>(table.size()) - 1));
-    const auto c = static_cast<size_t>(std::clamp<int64_t>(progress / 20, 0, static_cast<int64_t>(table[r].size()) - 1));
+    const auto c =
+        static_cast<size_t>(std::clamp<int64_t>(progress / 20, 0, static_cast<int64_t>(table[r].size()) - 1));
     return table[r][c];
 }
 
@@ -32,9 +36,15 @@ GameObject* ChildAt(GameObject* row, std::initializer_list<size_t> path)
     return object;
 }
 
-std::string ShopPriceText(int32_t price) { return ShopAmountText(price); }
+std::string ShopPriceText(int32_t price)
+{
+    return ShopAmountText(price);
+}
 
-bool CanAfford(int32_t price) { return Coins().TotalCoins() >= price; }
+bool CanAfford(int32_t price)
+{
+    return Coins().TotalCoins() >= price;
+}
 
 void StyleButton(GameObject* button, int32_t price, const Picture& normal, const Picture& disable)
 {

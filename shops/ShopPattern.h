@@ -55,7 +55,6 @@ T* At(const std::vector<T*>& row, size_t i)
     return i < row.size() ? row[i] : nullptr;
 }
 
-
 // Prices on buttons: plain below 10000, then whole thousands and "k".
 std::string ShopPriceText(int32_t price);
 

@@ -126,7 +126,8 @@ void UpgradeShop::AdvanceUpgrade(size_t item)
     SetShown(windowCongratulation, true);
     const std::vector<Picture>& pictures = BigLogos(item);
     if (!pictures.empty()) {
-        const auto entry = std::clamp<int64_t>(int64_t{level} - 1, 0, static_cast<int64_t>(pictures.size()) - 1);
+        const auto entry =
+            std::clamp<int64_t>(int64_t{level} - 1, 0, static_cast<int64_t>(pictures.size()) - 1);
         SetPicture(logoCogratulationModel, pictures[static_cast<size_t>(entry)]);
     }
 }

@@ -4,14 +4,17 @@
 
 #include "core/AmountText.h"
 #include "core/GameManager.h"
-#include "economy/CoinsManager.h"
 #include "core/SceneEdits.h"
+#include "economy/CoinsManager.h"
 
 namespace encore {
 
 namespace {
 
-std::string VenueKey(size_t row) { return "Scene_" + std::to_string(row + 1); }
+std::string VenueKey(size_t row)
+{
+    return "Scene_" + std::to_string(row + 1);
+}
 
 }  // namespace
 
@@ -25,7 +28,10 @@ void Location::ListScene::Reflect(FieldVisitor& v)
     Visit(v, "unlockAtLevel", unlockAtLevel);
 }
 
-void Location::Reflect(FieldVisitor& v) { Visit(v, "listScene", listScene); }
+void Location::Reflect(FieldVisitor& v)
+{
+    Visit(v, "listScene", listScene);
+}
 
 void Location::DeclareOperations(OperationTable& table)
 {
@@ -33,7 +39,10 @@ void Location::DeclareOperations(OperationTable& table)
     table.Add("GoButton", &Location::GoButton);
 }
 
-void Location::Start() { OpenList(); }
+void Location::Start()
+{
+    OpenList();
+}
 
 bool Location::IsLocked(const ListScene& venue) const
 {
@@ -82,7 +91,8 @@ void Location::GoButton(int32_t index)
     if (index < 0 || static_cast<size_t>(index) >= listScene.size()) return;
     SetShown(listScene[static_cast<size_t>(index)].Environment, true);
     GameManager::Instance->SetCurrentScene(VenueKey(static_cast<size_t>(index)));
-    if (GameManager::Instance->coinsManager != nullptr) GameManager::Instance->coinsManager->CheckNotificationOnBuy();
+    if (GameManager::Instance->coinsManager != nullptr)
+        GameManager::Instance->coinsManager->CheckNotificationOnBuy();
 }
 
 }  // namespace encore

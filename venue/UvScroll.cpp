@@ -9,7 +9,10 @@ void UvScroll::Reflect(FieldVisitor& v)
     Visit(v, "rend", rend);
 }
 
-void UvScroll::Start() { rend = gameObject().GetComponent<Renderer>(); }
+void UvScroll::Start()
+{
+    rend = gameObject().GetComponent<Renderer>();
+}
 
 void UvScroll::Update()
 {
