@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -262,6 +263,35 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
             EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
         }
     }
+}
+
+// The installed kind of run: the real binary in a real X server, when the
+// machine can start one.
+TEST_F(DesktopTest, TheGameRunsInAnXWindow)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run (with xauth) is not installed";
+    const std::filesystem::path shot = folder.path() / "x11.png";
+    const DesktopOptions options = Options();
+    // The X and GL libraries keep a few allocations to the end, which a
+    // sanitizer build would report as ours; the in-process runs above check
+    // our own code for leaks.
+    const std::string command = fmt::format(
+        "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ENCORE_SCREENSHOT='{}' "
+        "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
+        "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' >'{}' 2>&1",
+        shot.string(), ENCORE_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
+        (folder.path() / "output.txt").string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.path() / "output.txt");
+
+    const Shot picture(shot);
+    ASSERT_TRUE(picture.loaded()) << ReadFile(folder.path() / "output.txt");
+    EXPECT_EQ(picture.width(), 540);
+    EXPECT_EQ(picture.height(), 960);
+    EXPECT_GT(picture.Colours(), 20u);
+    const Rgb bar = picture.AtCanvas(690, 20);
+    EXPECT_TRUE(Near(bar, {0x1e, 0x1e, 0x3c})) << Describe(bar);
+    EXPECT_EQ(Saved("DemoQuits"), 1);
 }
 
 }  // namespace
