@@ -125,6 +125,8 @@ std::vector<std::string> EventLog::Take()
 
 void Log::Write(std::string_view line)
 {
+    // A desktop session runs for hours: keep the recent lines only.
+    if (lines_.size() >= kKeptLines * 2) lines_.erase(lines_.begin(), lines_.begin() + kKeptLines);
     lines_.emplace_back(line);
     events_.Log(line);
     if (verbose_) fmt::print(stderr, "{}\n", line);

@@ -57,7 +57,9 @@ class Log {
 public:
     explicit Log(EventLog& events, bool verbose = false) : events_(events), verbose_(verbose) {}
     void Write(std::string_view line);
+    // The latest lines, at least the last kKeptLines of them.
     const std::vector<std::string>& lines() const { return lines_; }
+    static constexpr size_t kKeptLines = 1000;
 
 private:
     EventLog& events_;

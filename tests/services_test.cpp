@@ -264,3 +264,14 @@ TEST_F(FileAnalyticsClientTest, FailedWriteIsOneDiagnosticLineAndTheEventsWaitFo
 
 }  // namespace
 }  // namespace encore
+
+TEST(LogTest, KeepsTheRecentLinesOfALongSession)
+{
+    encore::EventLog events;
+    encore::Log log(events);
+    for (int i = 0; i < 5000; ++i) log.Write("line " + std::to_string(i));
+    ASSERT_GE(log.lines().size(), encore::Log::kKeptLines);
+    EXPECT_LE(log.lines().size(), 2 * encore::Log::kKeptLines);
+    EXPECT_EQ(log.lines().back(), "line 4999");
+    EXPECT_EQ(log.lines().front(), "line " + std::to_string(5000 - log.lines().size()));
+}
