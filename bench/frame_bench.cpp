@@ -1,0 +1,197 @@
+// The Game Loop's cost on the default scene once a player has settled in:
+// ten minutes of play (taps, popups taken, levels gained, members and props
+// bought, the crowd standing), then one more frame, and one fan tick.
+// The save is kept in memory: the cost of writing it is store_bench's.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Assets.h"
+#include "app/GameComponents.h"
+#include "core/GameManager.h"
+#include "economy/CoinsManager.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/SceneLoader.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+namespace {
+
+constexpr int kFps = 60;
+constexpr double kDt = 1.0 / kFps;
+
+// The default scene run as the headless driver runs it, on a game clock
+// that the wall clock follows.
+class Session {
+public:
+    Session() : clock_(start_)
+    {
+        AddEngineComponents(factory_);
+        AddGameComponents(factory_);
+        GameManager::ResetAnalyticsInstance();
+
+        const char* const chosen = ::getenv("ENCORE_ASSETS");
+        const auto assets = FindAssets(
+            chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
+        Services services;
+        services.store = &store_;
+        services.clock = &clock_;
+        services.audio = &audio_;
+        services.haptics = &haptics_;
+        services.log = &log_;
+        services.events = &events_;
+        services.random = &random_;
+        services.platform = RuntimePlatform::Other;
+        services.saveFolder = std::filesystem::temp_directory_path();
+        engine_ = std::make_unique<Engine>(std::move(services));
+        engine_->Load(LoadSceneFile(DefaultScene(assets), factory_));
+        engine_->Begin();
+    }
+    ~Session()
+    {
+        engine_.reset();
+        GameManager::ResetAnalyticsInstance();
+    }
+
+    void Frame(bool tap = false)
+    {
+        ++frames_;
+        clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(
+                                std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps)));
+        engine_->Frame(static_cast<double>(frames_) / kFps, kDt, tap);
+        // Nobody reads the record here; keep it from growing without end.
+        if (frames_ % kFps == 0) events_.Take();
+    }
+    void Run(double seconds)
+    {
+        for (int64_t i = 0; i < static_cast<int64_t>(seconds * kFps); ++i) Frame();
+    }
+
+    bool Shown(const char* path) const
+    {
+        const GameObject* const object = engine_->Find(path);
+        return object != nullptr && object->activeInHierarchy();
+    }
+    void Press(const std::string& path) const
+    {
+        if (GameObject* const object = engine_->Find(path))
+            if (Button* const button = object->GetComponent<Button>()) button->Press();
+    }
+
+    // Ten minutes as a player spends them: a tap every 1.5 s, every popup
+    // answered or collected, each level-up taken, and a round of the three
+    // shops every 40 s, buying whatever is affordable.
+    void PlayTenMinutes()
+    {
+        Press("/Canvas/BandNamePanel/Panel/Confirm");
+        GameManager& game = *engine_->FindController<GameManager>();
+        int quizzes = 0;
+        for (int second = 0; second < 600; ++second) {
+            for (int f = 0; f < kFps; ++f) Frame(f == 0 && second % 3 != 2);
+            if (Shown("/Canvas/QuizWindow")) {
+                const auto q = static_cast<size_t>(game.QuestionNumber() % 10);
+                const int32_t right = game.question.CorrenctAns[q];
+                game.CheckAnswer(++quizzes % 2 == 0 ? right : right % 3 + 1);
+            }
+            Press("/Canvas/PrizeWindow/Panel/Collect");
+            Press("/Canvas/PopupRing");
+            Press("/Canvas/SponsorWindow/Panel/Collect");
+            Press("/Canvas/DonationWindow/Panel/Collect");
+            Press("/Canvas/HudTop/LevelUp");
+            if (second % 40 == 20) ShopRound();
+        }
+    }
+
+    Engine& engine() const { return *engine_; }
+
+    // What the ten minutes left, shown beside the timings so that a change
+    // of the scene that makes the play lighter shows too.
+    void Describe(benchmark::State& state) const
+    {
+        state.counters["fans_standing"] = static_cast<double>(store_.GetInt("TotalNumbersOfFansShow", 0));
+        state.counters["level"] = static_cast<double>(store_.GetInt("CurrentLevel", 0) + 1);
+        state.counters["coins_per_tick"] = static_cast<double>(store_.GetInt("Coins", 10));
+    }
+
+private:
+    void ShopRound()
+    {
+        const std::array<std::pair<const char*, const char*>, 3> shops = {{
+            {"/Canvas/BandButton", "/Canvas/BandShop"},
+            {"/Canvas/GearButton", "/Canvas/GearShop"},
+            {"/Canvas/DecorButton", "/Canvas/DecorShop1"},
+        }};
+        for (const auto& [opener, window] : shops) {
+            Press(opener);
+            for (int row = 1; row <= 6; ++row) {
+                const std::string at = std::string(window) + "/Panel/Rows/Row" + std::to_string(row);
+                Press(at + "/Buy");
+                Press(at + "/Upgrade");
+            }
+            Press("/Canvas/BandCongrats/Panel/Confirm");
+            Press("/Canvas/GearCongrats/Panel/Confirm");
+            Press(std::string(window) + "/Panel/Close");
+        }
+    }
+
+    ComponentFactory factory_;
+    MemoryStore store_;
+    WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
+    ManualClock clock_;
+    SilentAudio audio_;
+    EventLog events_;
+    Log log_{events_};
+    RecordedHaptics haptics_{events_};
+    Random random_{7};
+    std::unique_ptr<Engine> engine_;
+    int64_t frames_ = 0;
+};
+
+// One frame of the settled game: every Update, the tweens and the calls
+// that fall due (an income tick every 60th frame, a fan tick every 1200th,
+// the popups and speech bubbles).
+void BM_FrameAfterTenMinutes(benchmark::State& state)
+{
+    Session session;
+    session.PlayTenMinutes();
+    session.Describe(state);
+    for (auto _ : state) session.Frame();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameAfterTenMinutes)->Unit(benchmark::kMicrosecond);
+
+// One fan tick of the settled game, its crowd full: the fans and ticket
+// income, the totals label, the level check with its bar tween.
+void BM_FanTick(benchmark::State& state)
+{
+    Session session;
+    session.PlayTenMinutes();
+    session.Describe(state);
+    CoinsManager& coins = *session.engine().FindController<CoinsManager>();
+    constexpr int kTicks = 16;
+    for (auto _ : state) {
+        for (int i = 0; i < kTicks; ++i) coins.FansCounters();
+        // Let the bar tweens of this batch run out, as the 20 s between two
+        // fan ticks would, so that they do not pile up.
+        state.PauseTiming();
+        session.Run(1.1);
+        state.ResumeTiming();
+    }
+    state.counters["per_tick"] = benchmark::Counter(
+        kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FanTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace encore
