@@ -1364,12 +1364,12 @@ def main():
         for level in range(1, 7):
             instrument_picture("inst_%s_%d" % (key, level), draw, level, False)
             instrument_picture("inst_%s_big_%d" % (key, level), draw, level, True)
-    for i, spec in enumerate(FANS):
-        fan_picture("crowd_fan_%d" % (i + 1), *spec)
+    for i, look in enumerate(FANS):
+        fan_picture("crowd_fan_%d" % (i + 1), *look)
         # shown while the fan walks to its place (the figure's "walk" state)
-        fan_picture("crowd_fan_%d-walk" % (i + 1), *spec, walking=True)
-    for spec in PEOPLE:
-        person_portrait(*spec)
+        fan_picture("crowd_fan_%d-walk" % (i + 1), *look, walking=True)
+    for look in PEOPLE:
+        person_portrait(*look)
     for name, (w, h), draw in DECORATIONS_1 + DECORATIONS_2:
         s = Svg(w, h)
         draw(s)
