@@ -28,7 +28,7 @@
 
 namespace encore::testing {
 
-struct MemberRow {
+struct MemberData {
     std::string name;
     int32_t price = 0;              // StartingPrice
     int32_t lock = 0;               // IsLockAtLevelNumber
@@ -36,7 +36,7 @@ struct MemberRow {
     bool carriesInstrument = true;  // its figures have the instrument switcher
 };
 
-struct InstrumentRow {
+struct InstrumentData {
     std::string name;
     std::string dependOn;
     int32_t price = 0;
@@ -44,16 +44,16 @@ struct InstrumentRow {
     int32_t levels = 3;  // row pictures, so the top level
 };
 
-struct DecorationRow {
+struct DecorationData {
     std::string name;
     int32_t price = 0;
 };
 
 struct ShopsSetup {
-    std::vector<MemberRow> members;           // none: no band member shop
-    std::vector<InstrumentRow> instruments;   // none: no instrument shop
-    std::vector<DecorationRow> decorations1;  // venue 1
-    std::vector<DecorationRow> decorations2;  // the other venues
+    std::vector<MemberData> members;           // none: no band member shop
+    std::vector<InstrumentData> instruments;   // none: no instrument shop
+    std::vector<DecorationData> decorations1;  // venue 1
+    std::vector<DecorationData> decorations2;  // the other venues
     std::vector<int32_t> venues;               // unlock level of each venue row; none: no Location
     int32_t fans = 0;                          // fan templates; 0: no crowd
     int32_t bubbleSlots = -1;                  // spriteRendererBubble slots laid out in the scene; -1: none
@@ -198,7 +198,7 @@ inline std::string ShopsScene(const ShopsSetup& setup)
         json rows = json::array();
         json records = json::array();
         for (size_t i = 0; i < setup.members.size(); ++i) {
-            const MemberRow& member = setup.members[i];
+            const MemberData& member = setup.members[i];
             rows.push_back(UpgradeRow(i, "ShopModels"));
             stage.push_back(At(Node("Spot" + std::to_string(i)), 10.0f * static_cast<float>(i + 1), 0, 5));
             json figures = json::array();
@@ -254,7 +254,7 @@ inline std::string ShopsScene(const ShopsSetup& setup)
         json rows = json::array();
         json records = json::array();
         for (size_t i = 0; i < setup.instruments.size(); ++i) {
-            const InstrumentRow& instrument = setup.instruments[i];
+            const InstrumentData& instrument = setup.instruments[i];
             rows.push_back(UpgradeRow(i, "ShopInstrument"));
             records.push_back({{"Logo", Pictures(instrument.name, instrument.levels, RowPicture)},
                                {"bigLogo", Pictures(instrument.name, instrument.levels, BigPicture)},
@@ -282,7 +282,7 @@ inline std::string ShopsScene(const ShopsSetup& setup)
 
     // --- venues, their props and decoration shops
     json world = json::array();
-    const auto decorationShop = [&](int venue, const std::vector<DecorationRow>& items) {
+    const auto decorationShop = [&](int venue, const std::vector<DecorationData>& items) {
         const std::string type = "ShopDecorationScene" + std::to_string(venue);
         const std::string panel = "DecorShop" + std::to_string(venue);
         const std::string environment = "/World/Venue" + std::to_string(venue);
