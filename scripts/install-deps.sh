@@ -27,5 +27,6 @@ else
     exit 1
 fi
 $sudo apt-get update
+# Through env: sudo would drop the setting and debconf could stop to ask.
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing
