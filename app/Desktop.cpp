@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
@@ -90,6 +91,12 @@ public:
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw StartError(fmt::format("cannot open a window: {}", SDL_GetError()));
+        // With no display SDL falls back to a window nobody sees, and the
+        // game would play on unseen; asked for by name, it is allowed.
+        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !Setting("SDL_VIDEODRIVER")) {
+            SDL_Quit();
+            throw StartError("cannot open a window: no display found");
+        }
         if (TTF_Init() != 0) {
             SDL_Quit();
             throw StartError(fmt::format("cannot start the font renderer: {}", TTF_GetError()));

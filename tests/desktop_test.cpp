@@ -265,6 +265,27 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
     }
 }
 
+// Started where nothing can show a window (a server, a login over ssh), the
+// game says so rather than playing on unseen.
+TEST_F(DesktopTest, NoDisplayStopsWithOneLine)
+{
+    if (std::filesystem::exists("/dev/dri"))
+        GTEST_SKIP() << "a graphics device could show the game on the console";
+    const ScopedSetting driver("SDL_VIDEODRIVER", nullptr);
+    const ScopedSetting x("DISPLAY", nullptr);
+    const ScopedSetting wayland("WAYLAND_DISPLAY", nullptr);
+    const ScopedSetting runtime("XDG_RUNTIME_DIR", folder.path().c_str());  // no compositor's socket in it
+    DesktopOptions options = Options();
+    options.screenshot = folder.path() / "shot.png";  // an unseen window would stop here
+
+    ::testing::internal::CaptureStderr();
+    const int status = RunDesktop(options);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "encore: cannot open a window: no display found\n");
+    EXPECT_FALSE(std::filesystem::exists(options.screenshot));
+}
+
 // The installed kind of run: the real binary in a real X server, when the
 // machine can start one.
 TEST_F(DesktopTest, TheGameRunsInAnXWindow)
