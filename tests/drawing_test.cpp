@@ -3,6 +3,7 @@
 // Scenes are drawn by the software renderer into a surface and read back.
 
 #include <SDL_image.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,6 +191,33 @@ TEST(Drawing, FillsCutTheImage)
         EXPECT_TRUE(Near(stage.At(c.x, c.y), c.painted ? kWhite : kBlack))
             << c.method << " " << c.fill << " at (" << c.x << ", " << c.y
             << "): " << Describe(stage.At(c.x, c.y));
+    }
+}
+
+TEST(Drawing, RadialFillsOfAPictureDrawAtAnySizeAndPlace)
+{
+    // A ring icon is small and anywhere on screen; a texture coordinate that
+    // rounds a hair past the picture's edge must not lose the whole sweep.
+    const float sizes[] = {40, 50, 64, 77.7f, 96, 124};
+    const Vec3 places[] = {{0, 0, 0},           {292, -358, 0},      {-301.3f, 517.7f, 0},
+                           {133.1f, 207.9f, 0}, {-45.5f, -80.3f, 0}, {250.9f, 601.1f, 0}};
+    for (const float size : sizes) {
+        for (const Vec3& place : places) {
+            Stage stage;
+            Image& ring = Paint(Box(stage.canvas, "Ring", place, size, size), "#ffffff", "red");
+            ring.fillMethod = "radial";
+            ring.fill = 0.8f;
+            stage.Draw();
+            // Four fifths of a turn clockwise from twelve: the last fifth, up to
+            // twelve again, stays out.
+            const int x = static_cast<int>(std::lround(180 + place.x / 2));
+            const int y = static_cast<int>(std::lround(320 + place.y / 2));
+            const int off = static_cast<int>(size / 8);
+            const std::string where = fmt::format("size {} at ({}, {})", size, place.x, place.y);
+            EXPECT_PIXEL(stage, x + off, y - off, kRed) << where;
+            EXPECT_PIXEL(stage, x - off, y + off, kRed) << where;
+            EXPECT_PIXEL(stage, x - off, y - off, kBlack) << where;
+        }
     }
 }
 

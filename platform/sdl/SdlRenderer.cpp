@@ -172,9 +172,11 @@ void SdlRenderer::Pie(SDL_Texture* texture, const SDL_FRect& target, float fract
         const float dy = -std::cos(angle);
         const float reach = std::min(std::abs(dx) > 1e-6f ? halfW / std::abs(dx) : 1e30f,
                                      std::abs(dy) > 1e-6f ? halfH / std::abs(dy) : 1e30f);
-        const float x = cx + dx * reach;
-        const float y = cy + dy * reach;
-        return SDL_Vertex{{x, y}, c, {(x - target.x) / target.w, (y - target.y) / target.h}};
+        // Texture coordinates a rounding step outside 0..1 make SDL refuse the
+        // whole fan, so they are clamped and the point follows them.
+        const float u = std::clamp(0.5f + dx * reach / target.w, 0.0f, 1.0f);
+        const float v = std::clamp(0.5f + dy * reach / target.h, 0.0f, 1.0f);
+        return SDL_Vertex{{target.x + u * target.w, target.y + v * target.h}, c, {u, v}};
     };
 
     std::vector<SDL_Vertex> vertices;
