@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace encore {
 
@@ -16,6 +17,13 @@ constexpr int kFirstChannels = 32;
 int MixerVolume(float volume)
 {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// A channel effect that changes nothing and counts what the channel mixes.
+void SDLCALL CountMixed(int, void*, int len, void* counter)
+{
+    static_cast<std::atomic<uint64_t>*>(counter)->fetch_add(static_cast<uint64_t>(len),
+                                                            std::memory_order_relaxed);
 }
 
 // Clip names come from the scene; one that climbs out of the audio folder is no clip.
@@ -45,6 +53,12 @@ SdlAudio::SdlAudio(std::filesystem::path audioFolder) : folder_(std::move(audioF
         return;
     }
     open_ = true;
+    int frequency = 0;
+    Uint16 format = 0;
+    int outputs = 0;
+    if (Mix_QuerySpec(&frequency, &format, &outputs) != 0)
+        frameBytes_ =
+            static_cast<uint32_t>(std::max(1, outputs * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8));
     channels_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), nullptr);
 }
 
@@ -52,12 +66,18 @@ SdlAudio::~SdlAudio()
 {
     if (open_) {
         Mix_HaltChannel(-1);
+        voices_.clear();  // their copies of clips go while the mixer is still open
         for (auto& [name, chunk] : clips_)
             if (chunk != nullptr) Mix_FreeChunk(chunk);
         Mix_CloseAudio();
         Mix_Quit();
     }
     if (ownsSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const
+{
+    Mix_FreeChunk(chunk);
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)
@@ -110,14 +130,78 @@ const SdlAudio::Voice* SdlAudio::Heard(const AudioSource& source) const
     return &found->second;
 }
 
+const SdlAudio::Voice* SdlAudio::InTimeWith(const Voice& voice) const
+{
+    if (voice.clip->alen == 0) return nullptr;
+    // Channel order, so that the same scene picks the same part every run.
+    for (const AudioSource* const source : channels_) {
+        if (source == nullptr) continue;
+        const Voice& other = voices_.at(source);
+        if (&other == &voice || !other.counted || other.chunk == nullptr) continue;
+        if (other.clip->alen != voice.clip->alen) continue;
+        if (Mix_Playing(other.channel) != 0 && Mix_Paused(other.channel) == 0 &&
+            Mix_GetChunk(other.channel) == other.chunk)
+            return &other;
+    }
+    return nullptr;
+}
+
+uint32_t SdlAudio::Position(const Voice& voice, const uint64_t mixed) const
+{
+    const uint64_t length = voice.clip->alen;
+    const auto position = static_cast<uint32_t>((voice.startsAt + mixed % length) % length);
+    return position - position % frameBytes_;
+}
+
+SdlAudio::RotatedClip SdlAudio::Rotated(const Mix_Chunk& clip, const uint32_t offset)
+{
+    RotatedClip copy;
+    copy.bytes.resize(clip.alen);
+    std::memcpy(copy.bytes.data(), clip.abuf + offset, clip.alen - offset);
+    std::memcpy(copy.bytes.data() + (clip.alen - offset), clip.abuf, offset);
+    copy.chunk.reset(Mix_QuickLoad_RAW(copy.bytes.data(), clip.alen));
+    return copy;
+}
+
+bool SdlAudio::Start(Voice& voice, const bool loop, const Voice* const reference)
+{
+    // The reference is mixed on while this start is made ready. Should a
+    // block of it be mixed in between, the start is off by that block (or that
+    // block went uncounted here), so it is made again from the new position.
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        const uint64_t before = reference != nullptr ? reference->mixed->load() : 0;
+        const uint32_t offset = reference != nullptr ? Position(*reference, before) : 0;
+        RotatedClip copy = offset != 0 ? Rotated(*voice.clip, offset) : RotatedClip{};
+        Mix_Chunk* const chunk = copy.chunk != nullptr ? copy.chunk.get() : voice.clip;
+
+        // Counting starts before playing, so that the first block is counted.
+        Mix_HaltChannel(voice.channel);
+        Mix_UnregisterAllEffects(voice.channel);
+        voice.mixed->store(0);
+        voice.counted =
+            loop && Mix_RegisterEffect(voice.channel, CountMixed, nullptr, voice.mixed.get()) != 0;
+        if (Mix_PlayChannel(voice.channel, chunk, loop ? -1 : 0) < 0) {
+            Mix_UnregisterAllEffects(voice.channel);
+            voice.counted = false;
+            return false;
+        }
+        voice.chunk = chunk;
+        voice.startsAt = copy.chunk != nullptr ? offset : 0;
+        std::swap(voice.rotated, copy);  // the copy played before goes now that the channel has left it
+        if (reference == nullptr || reference->mixed->load() == before || attempt == kAttempts) return true;
+    }
+}
+
 void SdlAudio::Play(AudioSource& source)
 {
-    Mix_Chunk* const chunk = open_ ? Clip(source.clip) : nullptr;
-    if (chunk == nullptr) {
+    Mix_Chunk* const clip = open_ ? Clip(source.clip) : nullptr;
+    if (clip == nullptr) {
         if (const auto found = voices_.find(&source);
             found != voices_.end() && found->second.chunk != nullptr) {
             Mix_HaltChannel(found->second.channel);
             found->second.chunk = nullptr;
+            found->second.counted = false;
         }
         silent_.Play(source);
         return;
@@ -133,13 +217,19 @@ void SdlAudio::Play(AudioSource& source)
         channels_[static_cast<size_t>(voice.channel)] = &source;
     }
     Mix_Volume(voice.channel, MixerVolume(source.volume));
-    if (voice.chunk == chunk && Mix_Playing(voice.channel) != 0 && Mix_Paused(voice.channel) != 0) {
+    const bool resumable = voice.clip == clip && voice.chunk != nullptr && Mix_Playing(voice.channel) != 0 &&
+                           Mix_Paused(voice.channel) != 0;
+    voice.clip = clip;
+    const Voice* const reference = source.loop ? InTimeWith(voice) : nullptr;
+    // A part paused with the others comes back where the band is now, not
+    // where it stopped: the pauses reach the channels one after another.
+    if (resumable && reference == nullptr) {
         Mix_Resume(voice.channel);
         return;
     }
-    // Playing a source that is playing starts it again from the beginning.
-    voice.chunk = chunk;
-    if (Mix_PlayChannel(voice.channel, chunk, source.loop ? -1 : 0) < 0) {
+    // Playing a source that is playing starts it again from the beginning, or
+    // from where the band is.
+    if (!Start(voice, source.loop, reference)) {
         voice.chunk = nullptr;
         silent_.Play(source);
     }
@@ -177,6 +267,7 @@ void SdlAudio::Forget(const AudioSource& source)
     if (found == voices_.end()) return;
     if (found->second.channel >= 0) {
         Mix_HaltChannel(found->second.channel);
+        Mix_UnregisterAllEffects(found->second.channel);  // they count into this voice
         channels_[static_cast<size_t>(found->second.channel)] = nullptr;
     }
     voices_.erase(found);
