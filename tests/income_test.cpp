@@ -7,7 +7,11 @@
 
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
+#include "platform/Tweens.h"
+#include "shops/ShopInstrument.h"
+#include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/ShopsScene.h"
 
 namespace encore {
 namespace {
@@ -91,6 +95,28 @@ TEST(Income, AnIncomeTickWhileAPressIsPendingPaysNothing)
     EXPECT_EQ(Coins(game), 30);
 }
 
+TEST(Income, EachPressWaitsTheWholeDelay)
+{
+    GameFixture game;
+    game.Launch(CoreScene());  // delayActiveCoins 0.5
+    game.Run(1.1);
+    ASSERT_EQ(Coins(game), 10);
+
+    game.Tap();
+    game.Run(0.45);
+    EXPECT_EQ(Coins(game), 10);
+    game.Run(0.1);  // 1.65 s
+    EXPECT_EQ(Coins(game), 20) << "the first press";
+
+    game.Run(0.5);  // 2.15 s, after the income tick at 2 s
+    ASSERT_EQ(Coins(game), 30);
+    game.Tap();
+    game.Run(0.4);
+    EXPECT_EQ(Coins(game), 30) << "a later press waits as long as the first";
+    game.Run(0.2);  // 2.75 s
+    EXPECT_EQ(Coins(game), 40);
+}
+
 TEST(Income, WithNoDelayTheTapAwardLandsInTheFrameOfThePress)
 {
     GameFixture game;
@@ -118,6 +144,8 @@ TEST(Income, CoinPopsCycleThroughTheChildrenAfterTheFirst)
     EXPECT_EQ(used, (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1}));
     EXPECT_EQ(game.Text("/Canvas/CoinsList/Pop1"), "+25");
     EXPECT_TRUE(game.Shown("/Canvas/CoinsList/Pop1"));
+    EXPECT_TRUE(game.Object("/Canvas/CoinsList/Pop1").GetComponent<TweenPreset>()->playing())
+        << "each award replays the pop's rise";
     EXPECT_EQ(game.Object("/Canvas/CoinsList/Pop1").position().x,
               game.Object("/Canvas/CoinsStart").position().x);
 }
@@ -133,6 +161,19 @@ TEST(Income, AFanTickPaysTicketsPerFanAndCountsOneLevelStep)
     EXPECT_EQ(game.store.GetInt("TotalFans", 0), 3);
     EXPECT_EQ(Coins(game), 210);
     EXPECT_EQ(game.store.GetInt("TotalTargetFansPerLevelArrieved", 0), 1);
+}
+
+TEST(Income, TheTicketsShowAtOnceWhenAPressSwallowsTheIncomeTick)
+{
+    GameFixture game;
+    game.Launch(CoreScene());
+    game.Run(14.7);
+    game.Tap();
+    game.Run(0.3);  // 15 s: the fan tick, and an income tick lost to the pending press
+    EXPECT_EQ(Coins(game), 140 + 50);
+    EXPECT_EQ(game.Text("/Canvas/Coins"), "190");
+    game.Run(0.3);
+    EXPECT_EQ(Coins(game), 200) << "then the tap award";
 }
 
 TEST(Income, TotalsReadPlainUpTo99999ThenInThousands)
@@ -228,6 +269,73 @@ TEST(Income, ALitDecorationDotStopsTheChecksOnAwards)
     // A purchase elsewhere asks again whatever the dots show.
     game.Controller<CoinsManager>().CheckNotificationOnBuy();
     EXPECT_TRUE(game.Widget<Image>("/Decor1/Dot").enabled);
+}
+
+// Something to buy in every shop: the singer's and the mic's first upgrade
+// steps at 400 each, and a prop in each venue at the given prices. Both are
+// owned already, so the shops' checks at start see them.
+std::string SceneWithEveryShop(GameFixture& game, int32_t propOfVenue1, int32_t propOfVenue2)
+{
+    game.store.SetString("SingerIsModelBuyed", "Yes");
+    game.store.SetInt("SingerLevelNumberModel", 1);
+    game.store.SetString("MicIsModelBuyed", "Yes");
+    testing::ShopsSetup setup;
+    setup.members = {{"Singer", 0, 0, 3}};
+    setup.instruments = {{"Mic", "Singer", 0, 0, 3}};
+    setup.decorations1 = {{"Lamp", propOfVenue1}};
+    setup.decorations2 = {{"Stool", propOfVenue2}};
+    return testing::ShopsScene(setup);
+}
+
+bool Lit(const GameFixture& game, const char* dot)
+{
+    return game.Widget<Image>(std::string("/Canvas/Dots/") + dot).enabled;
+}
+
+TEST(Income, LitDotsAreNotCheckedAgainOnLaterAwards)
+{
+    GameFixture game;
+    game.store.SetInt("TotalCoins", 1000);
+    game.LoadText(SceneWithEveryShop(game, 5, 5));
+    game.Begin();
+    ASSERT_TRUE(Lit(game, "BandGroup"));
+    ASSERT_TRUE(Lit(game, "Instrument"));
+    ASSERT_TRUE(Lit(game, "SceneProbs"));
+    game.TakeEvents();
+
+    game.Run(1);
+    EXPECT_EQ(CountHaptics(game.TakeEvents()), 1u) << "the coin award's own pulse, no shop's";
+}
+
+TEST(Income, APurchaseChecksTheOtherShopsDotsAndTheDecorationsOfTheVenue)
+{
+    // 410 coins cover every upgrade; a step at 400 leaves 10, which covers
+    // the other venue's prop at 5 but not this venue's at 300.
+    struct Case {
+        const char* venue;
+        const char* shop;  // where the step is bought
+        const char* otherDot;
+    };
+    for (const Case c :
+         {Case{"Scene_1", "ShopInstrument", "BandGroup"}, Case{"Scene_2", "ShopModels", "Instrument"}}) {
+        SCOPED_TRACE(c.venue);
+        GameFixture game;
+        game.store.SetString("CurrentScene", c.venue);
+        game.store.SetInt("TotalCoins", 410);
+        const bool first = std::string(c.venue) == "Scene_1";
+        game.LoadText(SceneWithEveryShop(game, first ? 300 : 5, first ? 5 : 300));
+        game.Begin();
+        ASSERT_TRUE(Lit(game, c.otherDot));
+
+        if (std::string(c.shop) == "ShopModels") {
+            game.Controller<ShopModels>().BuyUpModel(0);
+        } else {
+            game.Controller<ShopInstrument>().BuyUpModel(0);
+        }
+        ASSERT_EQ(Coins(game), 10);
+        EXPECT_FALSE(Lit(game, c.otherDot));
+        EXPECT_FALSE(Lit(game, "SceneProbs")) << "asked of this venue's decoration shop";
+    }
 }
 
 }  // namespace
