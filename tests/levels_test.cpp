@@ -59,6 +59,23 @@ TEST(Levels, FreshInstallFillsTheBarAndOffersTheLevelUpOnTheEleventhFanTick)
     EXPECT_EQ(game.store.GetInt("TotalTargetFansPerLevelArrieved", 0), 11);
 }
 
+TEST(Levels, TheBarGlidesFromWhereItStandsToTheNewProgressInASecond)
+{
+    GameFixture game;
+    game.Launch(CoreScene());
+    game.Run(36);  // the fan tick at 35 s took the bar to 0.1
+    ASSERT_FLOAT_EQ(BarFill(game), 0.1f);
+
+    game.Run(19);  // the fan tick at 55 s: on to 0.2
+    EXPECT_GE(BarFill(game), 0.1f) << "the bar moves on from where it stood";
+    EXPECT_LT(BarFill(game), 0.2f);
+    game.Run(0.6);
+    EXPECT_GT(BarFill(game), 0.1f);
+    EXPECT_LT(BarFill(game), 0.2f) << "still on its way after 0.6 s";
+    game.Run(0.5);
+    EXPECT_FLOAT_EQ(BarFill(game), 0.2f);
+}
+
 TEST(Levels, PressingTheLevelUpPaysThroughTheCountUpAndReportsTheNewLevel)
 {
     GameFixture game;
