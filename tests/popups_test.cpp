@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 namespace encore {
 namespace {
 
+using testing::ComponentJson;
 using testing::CoreScene;
+using testing::CoreSceneJson;
 using testing::CountHaptics;
 using testing::GameFixture;
 
@@ -54,7 +57,7 @@ protected:
 
 TEST_F(Popups, OffersFollowTheSequenceAndStartAgain)
 {
-    const std::vector<std::string> expected = {"Question",     "Question",      "ring_sponsor", "Question",
+    const std::vector<std::string> expected = {"Question",      "Question",     "ring_sponsor", "Question",
                                                "ring_donation", "ring_sponsor", "Question"};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(NextOffer(), expected[i]) << "offer " << i;
@@ -86,6 +89,20 @@ TEST_F(Popups, TheFirstOfferComesThirtySecondsAfterTheStart)
     game.Run(0.1);
     EXPECT_TRUE(quizShown());
     EXPECT_EQ(windowState(), "Yes");
+}
+
+TEST_F(Popups, ARingThatRunsOutLeavesTheNextOfferThirtySecondsAfterIt)
+{
+    game.store.SetInt("popupIndex", 2);
+    game.Run(30);
+    ASSERT_TRUE(ringShown());
+    game.Run(6.1);
+    ASSERT_FALSE(ringShown());
+
+    game.Run(23.8);  // 59.9 s
+    EXPECT_FALSE(quizShown());
+    game.Run(0.1);
+    EXPECT_TRUE(quizShown()) << "offers come every 30 s while nothing restarts the timer";
 }
 
 TEST_F(Popups, ARingLeftAloneRunsOutInSixSeconds)
@@ -130,6 +147,7 @@ TEST_F(Popups, TappingTheRingOpensTheSponsorOnce)
 
 TEST_F(Popups, TheDonorsNameAndPortraitBelongTogether)
 {
+    std::set<std::string> donors;
     for (int draw = 0; draw < 12; ++draw) {
         game.store.SetString("IsPopUpWindowShow", "No");
         game.store.SetInt("popupIndex", 4);
@@ -140,7 +158,9 @@ TEST_F(Popups, TheDonorsNameAndPortraitBelongTogether)
         const std::string portrait = game.Widget<Image>("/Canvas/Donation/Icon").sprite.name;
         EXPECT_TRUE((name == "Cam" && portrait == "donor_a") || (name == "Dee" && portrait == "donor_b"))
             << name << " with " << portrait;
+        donors.insert(name);
     }
+    EXPECT_EQ(donors.size(), 2u) << "each donation draws its donor";
 }
 
 TEST_F(Popups, TheNextOfferComesThirtySecondsAfterACollection)
@@ -174,6 +194,24 @@ TEST_F(Popups, SettingTheWindowStateRestartsTheTimerOnlyWhenNotClosing)
     EXPECT_FALSE(quizShown()) << "\"Yes\" put the next tick 30 s ahead";
     game.Run(20);
     EXPECT_TRUE(quizShown());
+}
+
+TEST(PopupRing, TheIconIsTheOneAtTheOffersPlaceInTheKinds)
+{
+    // Two icons more than kinds: the ninth offer is the third kind, a
+    // sponsor, and shows the third icon.
+    nlohmann::json scene = CoreSceneJson();
+    nlohmann::json& icons = ComponentJson(scene, "Managers", "GameManager")["spritRingPop"];
+    icons.push_back("ring_spare_a");
+    icons.push_back("ring_spare_b");
+    GameFixture game;
+    game.store.SetString("BandName", "The Testers");
+    game.store.SetInt("popupIndex", 8);
+    game.LoadText(scene.dump());
+    game.Begin();
+    game.Controller<GameManager>().popupringNotification();
+    ASSERT_TRUE(game.Shown("/Canvas/PopupRing"));
+    EXPECT_EQ(game.Widget<Image>("/Canvas/PopupRing/Icon").sprite.name, "ring_sponsor");
 }
 
 // --- the quiz ------------------------------------------------------------
@@ -224,6 +262,8 @@ TEST_F(Popups, ARightAnswerLeadsToAPrizeOfFiveHundred)
     EXPECT_TRUE(game.Shown("/Canvas/Answer"));
     EXPECT_EQ(windowState(), "Yes");
     EXPECT_EQ(CountHaptics(game.TakeEvents()), 1u);
+    EXPECT_EQ(game.store.GetInt("QuestionNumber", 0), 1)
+        << "a right answer moves on to the next question too";
     game.Run(90);
     EXPECT_FALSE(ringShown());
     EXPECT_EQ(offers(), 0) << "no offers while the prize waits";
@@ -238,13 +278,16 @@ TEST_F(Popups, ARightAnswerLeadsToAPrizeOfFiveHundred)
 
 TEST_F(Popups, TheAskingFansNameAndPortraitBelongTogether)
 {
+    std::set<std::string> fans;
     for (int draw = 0; draw < 12; ++draw) {
         manager().OpenQuesitonWindow();
         const std::string name = game.Text("/Canvas/Question/Name");
         const std::string portrait = game.Widget<Image>("/Canvas/Question/People").sprite.name;
         EXPECT_TRUE((name == "Ada" && portrait == "fan_a") || (name == "Bo" && portrait == "fan_b"))
             << name << " with " << portrait;
+        fans.insert(name);
     }
+    EXPECT_EQ(fans.size(), 2u) << "each quiz draws the fan who asks";
 }
 
 }  // namespace
