@@ -63,6 +63,28 @@ TEST(Settings, StoredSettingsSwitchTheTogglesAndTheMusicAtStart)
     }
 }
 
+TEST(Settings, ASettingSavedAsAnotherWordKeepsItsToggleOnButOnlyYesSwitchesItOn)
+{
+    // The start tests for "No", the click and the pulse for "Yes".
+    for (const char* word : {"yes", "", "Off"}) {
+        SCOPED_TRACE(std::string("saved \"") + word + "\"");
+        GameFixture game;
+        game.store.SetString("IsSoundOn", word);
+        game.store.SetString("Vibration", word);
+        game.Launch(CoreScene());
+        EXPECT_TRUE(SettingsToggle(game, "Sound").isOn());
+        EXPECT_TRUE(SettingsToggle(game, "Vibration").isOn());
+        game.TakeEvents();
+
+        GameManager& manager = game.Controller<GameManager>();
+        manager.ButtonSoundPlay();
+        manager.Vibrate();
+        const auto events = game.TakeEvents();
+        EXPECT_EQ(CountAudio(events, kClick, "play"), 0u);
+        EXPECT_EQ(CountHaptics(events), 0u);
+    }
+}
+
 TEST(Settings, SwitchingSoundOnClicksOnceAndSwitchingItOffIsSilent)
 {
     GameFixture game;
