@@ -61,7 +61,8 @@ TEST(WelcomeBack, AmountByMinutesAway)
         {kLargest, kLargest, kLargest},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WelcomeBackAmount(c.minutes, c.bonus), c.coins) << c.minutes << " minutes, bonus " << c.bonus;
+        EXPECT_EQ(WelcomeBackAmount(c.minutes, c.bonus), c.coins)
+            << c.minutes << " minutes, bonus " << c.bonus;
 }
 
 TEST(WelcomeBack, AnHourAndAMinuteAwayOffersFiveHundred)
@@ -105,6 +106,8 @@ TEST(WelcomeBack, TheOfferStopsThePopupsUntilItIsCollected)
     GameFixture game(RuntimePlatform::Other, kNow);
     StartAfterLeaving(game, kNow - 90min);
     ASSERT_EQ(Offer(game), "+500");
+    EXPECT_EQ(game.store.GetString("IsPopUpWindowShow", ""), "No")
+        << "the offer is no window that holds back the level-up";
     game.Run(120);
     EXPECT_FALSE(game.Shown("/Canvas/Question"));
     EXPECT_EQ(game.store.GetInt("popupIndex", 0), 0);
@@ -122,7 +125,8 @@ TEST(WelcomeBack, ABadStampOffersNothingAndLeavesTheTimerRunning)
     for (const char* stamp : stamps) {
         GameFixture game(RuntimePlatform::Other, kNow);
         game.store.SetString("BandName", "The Testers");
-        game.store.SetString("OfflineTimer", stamp != nullptr ? stamp : std::to_string(EncodeDateValue(kNow + 3h)));
+        game.store.SetString("OfflineTimer",
+                             stamp != nullptr ? stamp : std::to_string(EncodeDateValue(kNow + 3h)));
         game.Launch(CoreScene());
         EXPECT_EQ(Offer(game), "nothing") << (stamp ? stamp : "future");
         game.Run(30);

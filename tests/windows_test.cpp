@@ -7,6 +7,7 @@
 
 #include "core/GameManager.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/ShopsScene.h"
 
 namespace encore {
 namespace {
@@ -79,7 +80,8 @@ TEST(Windows, TheDecorationButtonOpensTheShopOfTheCurrentVenue)
         const char* venue;  // nullptr: never saved
         bool first;
     };
-    const Case cases[] = {{nullptr, true}, {"Scene_1", true}, {"Scene_2", false}, {"Scene_3", false}, {"", false}};
+    const Case cases[] = {
+        {nullptr, true}, {"Scene_1", true}, {"Scene_2", false}, {"Scene_3", false}, {"", false}};
     for (const Case& c : cases) {
         GameFixture game;
         if (c.venue != nullptr) game.store.SetString("CurrentScene", c.venue);
@@ -89,6 +91,48 @@ TEST(Windows, TheDecorationButtonOpensTheShopOfTheCurrentVenue)
         const std::string at = c.venue != nullptr ? c.venue : "(none)";
         EXPECT_EQ(game.Shown("/ShopScene1"), c.first) << at;
         EXPECT_EQ(game.Shown("/ShopScene2"), !c.first) << at;
+    }
+}
+
+TEST(Windows, AShopOpensWithItsRowsFilledAndItsButtonsStyled)
+{
+    // Nothing is affordable, so that only the opening fills and styles the
+    // rows: no check of a lit dot refreshes them on its own.
+    struct Case {
+        void (GameManager::*open)();
+        const char* venue;
+        const char* row;
+        const char* title;
+        const char* button;
+    };
+    const Case cases[] = {
+        {&GameManager::OpenBandGroupWindow, "Scene_1", "/Canvas/BandShop/List/Row0", "Singer", "Up"},
+        {&GameManager::OpenInstrumentWindow, "Scene_1", "/Canvas/InstrumentShop/List/Row0", "Mic", "Up"},
+        {&GameManager::OpenDecorationWindow, "Scene_1", "/Canvas/DecorShop1/List/Row0", "Lamp", "Buy"},
+        {&GameManager::OpenDecorationWindow, "Scene_2", "/Canvas/DecorShop2/List/Row0", "Stool", "Buy"},
+    };
+    testing::ShopsSetup setup;
+    setup.members = {{"Singer", 0, 0, 3}};
+    setup.instruments = {{"Mic", "Singer", 0, 0, 3}};
+    setup.decorations1 = {{"Lamp", 300}};
+    setup.decorations2 = {{"Stool", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        GameFixture game;
+        game.store.SetString("CurrentScene", c.venue);
+        game.store.SetString("BandName", "The Testers");
+        game.store.SetString("SingerIsModelBuyed", "Yes");
+        game.store.SetInt("SingerLevelNumberModel", 1);
+        game.store.SetString("MicIsModelBuyed", "Yes");
+        game.LoadText(testing::ShopsScene(setup));
+        game.Begin();
+        const std::string row = c.row;
+        ASSERT_EQ(game.Text(row + "/Info/Title"), "");
+
+        (game.Controller<GameManager>().*c.open)();
+        EXPECT_EQ(game.store.GetString("IsPopUpWindowShow", ""), "Yes");
+        EXPECT_EQ(game.Text(row + "/Info/Title"), c.title);
+        EXPECT_EQ(game.Widget<Image>(row + "/" + c.button).sprite.name, testing::kDisableFace);
     }
 }
 
