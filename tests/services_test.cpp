@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -173,7 +174,9 @@ protected:
 
     static std::string UtcNow()
     {
-        const std::time_t now = std::time(nullptr);
+        // The client's clock: std::time reads a coarser one that can still be
+        // in the last second when the client has moved on to the next.
+        const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm utc{};
         gmtime_r(&now, &utc);
         char text[32];
