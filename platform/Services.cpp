@@ -21,8 +21,8 @@ using Json = nlohmann::ordered_json;
 Json ParamsJson(const EventParams& params)
 {
     Json object = Json::object();
-    for (const auto& [key, value] : params) {
-        std::visit([&](const auto& v) { object[key] = v; }, value);
+    for (const auto& entry : params) {
+        std::visit([&](const auto& v) { object[entry.first] = v; }, entry.second);
     }
     return object;
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+// What every fuzz target checks of an error it was given.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace encore::fuzz {
+
+// Stops the run (a finding) with the reason on standard error.
+[[noreturn]] inline void Fail(std::string_view what, std::string_view detail)
+{
+    std::fprintf(stderr, "finding: %.*s: %.*s\n", static_cast<int>(what.size()), what.data(),
+                 static_cast<int>(detail.size()), detail.data());
+    std::abort();
+}
+
+// A player sees the message as one line.
+inline void ExpectOneLine(std::string_view what, std::string_view message)
+{
+    if (message.empty()) Fail(what, "empty message");
+    if (message.find('\n') != std::string_view::npos) Fail(what, message);
+}
+
+}  // namespace encore::fuzz

@@ -1,0 +1,66 @@
+// The save on any file contents: a working store, or a SaveError of one line
+// with the file left byte for byte as it was.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "fuzz/FuzzCheck.h"
+#include "platform/SqliteStore.h"
+#include "tests/support/TempFolder.h"
+
+using namespace encore;
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const testing::TempFolder folder;
+    const std::filesystem::path file = folder.path() / "save.db";
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << bytes;
+    }
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = SqliteStore::Open(file);
+    } catch (const SaveError& error) {
+        fuzz::ExpectOneLine("SaveError", error.what());
+        if (ReadAll(file) != bytes) fuzz::Fail("a refused save changed", error.what());
+        return 0;
+    } catch (const std::exception& error) {
+        fuzz::Fail("not a SaveError", error.what());
+    }
+    // A store that opened reads and writes like any other: a save it cannot
+    // write must be refused at open, not lose the progress made on it.
+    try {
+        for (const auto& [key, value] : store->Entries()) {
+            if (store->HasKey(key)) store->GetString(key, "");
+        }
+        store->SetInt("Coins", 1);
+        store->SetString("Name", "fuzz");
+        store->Commit();
+        store->Close();
+        store.reset();
+        store = SqliteStore::Open(file);
+        if (store->GetInt("Coins", 0) != 1) fuzz::Fail("a committed write was lost", "Coins");
+        store->Close();
+    } catch (const std::exception& error) {
+        fuzz::Fail("an open store failed", error.what());
+    }
+    return 0;
+}
