@@ -8,7 +8,6 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <vector>
 
@@ -379,8 +378,13 @@ private:
 
         if (const auto components = entry.find("components"); components != entry.end())
             BuildComponents(*components, pointer + "/components", *object, inTemplates);
-        if (const auto children = entry.find("children"); children != entry.end())
+        if (const auto children = entry.find("children"); children != entry.end()) {
+            // Every step down the tree is a step down the stack, here and in the engine.
+            if (++depth_ > kMaxDepth)
+                Fail(pointer + "/children", fmt::format("objects nest more than {} deep", kMaxDepth));
             BuildChildren(*children, pointer + "/children", *object, inTemplates);
+            --depth_;
+        }
         return object;
     }
 
@@ -537,6 +541,8 @@ private:
     GameObject* templates_ = nullptr;
     std::vector<Pending> pending_;
     std::vector<std::pair<AudioSource*, std::string>> audioBindings_;
+    static constexpr int kMaxDepth = 100;
+    int depth_ = 0;  // objects above the one being built
 };
 
 // --- ObjectFields -------------------------------------------------------------
@@ -692,6 +698,18 @@ private:
     std::vector<Frame> frames_;
 };
 
+// A reason at most this long: the reader quotes the token it stopped at,
+// which may be the rest of the file.
+constexpr size_t kMaxReason = 160;
+
+std::string ShortReason(std::string_view reason)
+{
+    if (reason.size() <= kMaxReason) return std::string(reason);
+    size_t cut = kMaxReason;
+    while (cut > 0 && (static_cast<unsigned char>(reason[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 letters
+    return std::string(reason.substr(0, cut)) + "...";
+}
+
 json Parse(std::string_view text, std::string_view file)
 {
     try {
@@ -699,12 +717,19 @@ json Parse(std::string_view text, std::string_view file)
     } catch (const json::parse_error& error) {
         // The reader's text reads "[json.exception.parse_error.101] parse error
         // at line 3, column 7: syntax error while ..."; keep its place and reason.
-        static const std::regex kPlace(R"(at line (\d+), column (\d+): (.*))");
-        std::cmatch match;
-        if (std::regex_search(error.what(), match, kPlace))
-            throw SceneError(fmt::format("{}: line {}, column {}: {}", file, match[1].str(), match[2].str(),
-                                         match[3].str()));
-        throw SceneError(fmt::format("{}: byte {}: {}", file, error.byte, error.what()));
+        // (No std::regex: its matcher recurses once per letter of a long reason.)
+        const std::string_view what = error.what();
+        const size_t place = what.find("at line ");
+        const size_t comma = what.find(", column ", place);
+        const size_t colon = what.find(": ", comma);
+        if (place != std::string_view::npos && comma != std::string_view::npos &&
+            colon != std::string_view::npos) {
+            const std::string_view line = what.substr(place + 8, comma - place - 8);
+            const std::string_view column = what.substr(comma + 9, colon - comma - 9);
+            throw SceneError(fmt::format("{}: line {}, column {}: {}", file, line, column,
+                                         ShortReason(what.substr(colon + 2))));
+        }
+        throw SceneError(fmt::format("{}: byte {}: {}", file, error.byte, ShortReason(what)));
     }
 }
 

@@ -42,6 +42,13 @@ std::string Repeat(const std::string& text, size_t times)
     return repeated;
 }
 
+// `depth` objects, each the only child of the one before.
+std::string Nested(size_t depth)
+{
+    return R"({"objects": [)" + Repeat(R"({"name": "A", "children": [)", depth - 1) + R"({"name": "A"})" +
+           Repeat("]}", depth - 1) + "]}";
+}
+
 struct BadScene {
     const char* what;
     std::string text;
@@ -64,6 +71,13 @@ TEST(SceneLoader, RejectsBrokenScenesWithOneLineSayingWhere)
         {"empty text", "",
          "bad.json: line 1, column 1: syntax error while parsing value - unexpected end of input; "
          "expected '[', '{', or a literal"},
+        {"unterminated long text", R"({"objects": [")" + Repeat("a", 100000),
+         "bad.json: line 1, column 100015: syntax error while parsing value - invalid string: missing "
+         "closing "
+         "quote; last read: '\"" +
+             Repeat("a", 73) + "..."},
+        {"objects nested too deep", Nested(102),
+         "bad.json: /objects/0" + Repeat("/children/0", 100) + "/children: objects nest more than 100 deep"},
         {"not an object", "[]",
          R"(bad.json: a scene is an object {"objects": [...], "templates": [...]}, got a list)"},
         {"unknown top key", R"({"object": []})",
@@ -428,6 +442,18 @@ TEST(SceneLoader, LoadsTheSmallSceneShippedForTheDriver)
     ASSERT_EQ(counter.buttons.size(), 3u);
     EXPECT_EQ(counter.buttons[2], At(*scene.root, {"Canvas", "Buttons", "Copy"}).GetComponent<Button>());
     EXPECT_EQ(At(*scene.templates, {"Fan", "Bubble"}).GetComponent<TweenPreset>()->id, "bubbleMassage");
+}
+
+TEST(SceneLoader, LoadsObjectsNestedRightUpToTheLimit)
+{
+    const Scene scene = LoadSceneText(Nested(101), "deep.json", testing::ProbeFactory());
+    const GameObject* object = scene.root.get();
+    size_t depth = 0;
+    while (!object->children().empty()) {
+        object = object->children().front().get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 101u);
 }
 
 TEST(SceneLoader, FactoryMakesTheEngineComponentsByName)
