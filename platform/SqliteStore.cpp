@@ -312,6 +312,10 @@ void CheckHeader(const Descriptor& fd, const fs::path& file, bool afterCrash)
     if (static_cast<int32_t>(BigEndian(&header[68], 4)) != kApplicationId) {
         NotOurs(file, "file is a database of another program");
     }
+    // A file format SQLite does not know opens read-only, and then every commit fails.
+    if (header[18] < 1 || header[18] > 2 || header[19] < 1 || header[19] > 2) {
+        NotOurs(file, "unsupported file format");
+    }
     const auto version = static_cast<int32_t>(BigEndian(&header[60], 4));
     if (version != kSaveVersion) NotOurs(file, fmt::format("unsupported save version {}", version));
     if (afterCrash) return;

@@ -342,6 +342,23 @@ const BadSave kBadSaves[] = {
          RawSql(f, "PRAGMA user_version = 2");
      },
      "unsupported save version 2"},
+    // Newer file formats that SQLite could read but never write.
+    {"NewerWriteFormat",
+     [](const fs::path& f) {
+         MakeSave(f, 3);
+         std::string bytes = ReadBytes(f);
+         bytes[18] = '\xfd';
+         WriteBytes(f, bytes);
+     },
+     "unsupported file format"},
+    {"NewerReadFormat",
+     [](const fs::path& f) {
+         MakeSave(f, 3);
+         std::string bytes = ReadBytes(f);
+         bytes[19] = '\x03';
+         WriteBytes(f, bytes);
+     },
+     "unsupported file format"},
     {"ExtraTable",
      [](const fs::path& f) {
          MakeSave(f, 3);
