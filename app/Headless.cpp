@@ -139,6 +139,15 @@ std::string PrefJson(const PrefValue& value)
     return Quote(std::get<std::string>(value));
 }
 
+// A wall clock counts nanoseconds in 64 bits (about 1678 to 2262); the driver
+// keeps it well inside, so that long runs and moves cannot overflow it.
+constexpr double kClockLimitSeconds = 8e9;  // about 1716 to 2223
+
+bool InClockRange(double secondsSinceEpoch)
+{
+    return std::abs(secondsSinceEpoch) <= kClockLimitSeconds;
+}
+
 // The driver's state: the services live as long as the driver, the engine
 // as long as one run.
 class Driver {
@@ -363,7 +372,9 @@ private:
         if (move.empty() || (move.front() != '+' && move.front() != '-'))
             throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
         const double minutes = ParseNumber(move.substr(1), "MINUTES");
-        if (minutes > kMaxClockMinutes)
+        const double target = std::chrono::duration<double>(anchor_.time_since_epoch()).count() +
+                              (move.front() == '+' ? minutes : -minutes) * 60;
+        if (minutes > kMaxClockMinutes || !InClockRange(target))
             throw CommandError(fmt::format("{} minutes is too far", move.substr(1)));
         const auto shift = std::chrono::duration_cast<WallTime::duration>(
             std::chrono::duration<double, std::ratio<60>>(minutes));
@@ -450,6 +461,11 @@ bool IsSkipped(std::string_view line)
 
 int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out, std::ostream& err)
 {
+    if (options.clock &&
+        !InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count())) {
+        err << "encore: the clock must start between the years 1717 and 2222\n";
+        return 2;
+    }
     std::unique_ptr<SqliteStore> store;
     try {
         store = SqliteStore::Open(options.save);

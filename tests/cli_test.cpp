@@ -41,6 +41,9 @@ TEST(CommandLine, BadCommandLinesExitWithOneLine)
         {{"headless", "--save", save, "--platform", "ios"}, {}, "ios"},
         {{"headless", "--save", save, "--clock", "yesterday"}, {}, "yesterday"},
         {{"headless", "--save", save, "--clock", "2030-13-01T00:00:00"}, {}, "2030-13-01"},
+        // Dates the wall clock holds, but too near its ends to run on.
+        {{"headless", "--save", save, "--clock", "2262-04-01T00:00:00"}, {}, "clock"},
+        {{"headless", "--save", save, "--clock", "1700-01-01T00:00:00"}, {}, "clock"},
         {{"headless", "--save", save, "--script", (dir / "none.txt").string()}, {}, "none.txt"},
         {{"headless", "--save", save, "extra"}, {}, "extra"},
         {{"headless", "--save"}, {}, "save"},

@@ -397,6 +397,9 @@ const BadScript kBadScripts[] = {
     {"pref get\n", 1, "pref get"},
     {"clock 5\n", 1, "+MINUTES"},
     {"clock +soon\n", 1, "soon"},
+    {"clock +999999999\n", 1, "too far"},
+    {"clock +100000000\nclock +100000000\n", 2, "too far"},
+    {"clock -999999999\n", 1, "too far"},
     {"events now\n", 1, "events"},
 };
 
