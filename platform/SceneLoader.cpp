@@ -58,6 +58,8 @@ std::string PointerToken(std::string_view name)
             token += "~0";
         else if (c == '/')
             token += "~1";
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            token += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));  // messages stay on one line
         else
             token += c;
     }
@@ -730,6 +732,12 @@ json Parse(std::string_view text, std::string_view file)
                                          ShortReason(what.substr(colon + 2))));
         }
         throw SceneError(fmt::format("{}: byte {}: {}", file, error.byte, ShortReason(what)));
+    } catch (const json::out_of_range& error) {
+        // A number beyond a double, as "1e999": "[json.exception.out_of_range.406] number overflow ..."
+        const std::string_view what = error.what();
+        const size_t reason = what.find("] ");
+        throw SceneError(fmt::format(
+            "{}: {}", file, ShortReason(reason == std::string_view::npos ? what : what.substr(reason + 2))));
     }
 }
 

@@ -78,6 +78,11 @@ TEST(SceneLoader, RejectsBrokenScenesWithOneLineSayingWhere)
              Repeat("a", 73) + "..."},
         {"objects nested too deep", Nested(102),
          "bad.json: /objects/0" + Repeat("/children/0", 100) + "/children: objects nest more than 100 deep"},
+        {"number beyond a double", R"({"objects": [{"name": "A", "alpha": 1e999}]})",
+         "bad.json: number overflow parsing '1e999'"},
+        {"key with a line break", R"({"objects": [{"name": "A", "colour\n": "red"}]})",
+         R"(bad.json: /objects/0/colour\x0a: unknown key "colour\n"; an object has name, active, position, )"
+         "rotation, size, alpha, scale, components and children"},
         {"not an object", "[]",
          R"(bad.json: a scene is an object {"objects": [...], "templates": [...]}, got a list)"},
         {"unknown top key", R"({"object": []})",
