@@ -167,6 +167,8 @@ void GameManager::DeclareOperations(OperationTable& table)
 
 void GameManager::Validate(SceneCheck& check) const
 {
+    // The shops and popups pay through it on every purchase.
+    check.NotNull("coinsManager", coinsManager);
     check.AtLeast("stringpopup", stringpopup.size(), 1);
     for (size_t i = 0; i < stringpopup.size(); ++i) {
         const std::string& kind = stringpopup[i];

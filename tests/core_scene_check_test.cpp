@@ -32,6 +32,8 @@ TEST(CoreSceneCheck, BrokenListsAreNamedByTheirField)
         const char* message;  // the end of the error line
     };
     const Case cases[] = {
+        {"no coins manager", [](json& m, json&) { m["coinsManager"] = nullptr; },
+         "/coinsManager: must be set"},
         {"no popup kinds", [](json& m, json&) { m["stringpopup"] = json::array(); },
          "/stringpopup: needs at least 1 entries, has 0"},
         {"an unknown popup kind",
