@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "fuzz/FuzzCheck.h"
 #include "platform/SqliteStore.h"
@@ -17,6 +18,8 @@
 using namespace encore;
 
 namespace {
+
+constexpr std::string_view kJournalSeparator = "\nENCORE-JOURNAL\n";
 
 std::string ReadAll(const std::filesystem::path& file)
 {
@@ -30,10 +33,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const testing::TempFolder folder;
     const std::filesystem::path file = folder.path() / "save.db";
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // After the separator comes the journal of a run that crashed before its
+    // writes reached the save.
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t separator = input.find(kJournalSeparator);
+    const std::string bytes = input.substr(0, separator);
+    const std::filesystem::path journal = file.string() + "-wal";
+    const std::string journalBytes =
+        separator == std::string::npos ? "" : input.substr(separator + kJournalSeparator.size());
     {
         std::ofstream out(file, std::ios::binary);
         out << bytes;
+    }
+    if (separator != std::string::npos) {
+        std::ofstream out(journal, std::ios::binary);
+        out << journalBytes;
     }
     std::unique_ptr<SqliteStore> store;
     try {
@@ -41,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const SaveError& error) {
         fuzz::ExpectOneLine("SaveError", error.what());
         if (ReadAll(file) != bytes) fuzz::Fail("a refused save changed", error.what());
+        if (separator != std::string::npos && ReadAll(journal) != journalBytes)
+            fuzz::Fail("a refused save's journal changed", error.what());
         return 0;
     } catch (const std::exception& error) {
         fuzz::Fail("not a SaveError", error.what());
