@@ -92,6 +92,11 @@ TEST(WelcomeBack, TheDecorationsBonusComesOnTop)
     GameFixture game(RuntimePlatform::Other, kNow);
     StartAfterLeaving(game, kNow - 7200min, 300);
     EXPECT_EQ(Offer(game), "+2300");
+    const int32_t before = game.store.GetInt("TotalCoins", 0);
+    game.Press("/Canvas/WelcomeBack/Collect");
+    game.Run(2.5);
+    EXPECT_EQ(game.store.GetInt("TotalCoins", 0), before + 2300 + 20)
+        << "the amount shown, and two income ticks";
 }
 
 TEST(WelcomeBack, AnHourOrLessOffersNothing)
