@@ -350,6 +350,7 @@ void GameManager::Start()
 void GameManager::OnApplicationQuit()
 {
     SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now())));
+    FinishRewardCountUps();
 }
 
 // --- settings and services ----------------------------------------------------

@@ -199,7 +199,12 @@ private:
     // The reward count-up: after 0.5 s the coin total counts up by `amount`
     // over 2 s while the counter sound plays.
     void StartRewardCountUp(int32_t amount);
+    // Pays what the running count-ups have not counted yet (at quit).
+    void FinishRewardCountUps();
     void StartPopupTimer();
+
+    struct RewardCountUp;
+    std::vector<std::weak_ptr<RewardCountUp>> countUps_;
 
     static std::unique_ptr<AnalyticsReporter> analyticsReporter_;
     static std::mutex syncRoot;

@@ -4,6 +4,7 @@
 // next offer a full 30 s.
 
 #include <memory>
+#include <vector>
 
 #include "core/AmountText.h"
 #include "core/GameManager.h"
@@ -23,12 +24,6 @@ constexpr int32_t kSponserReward = 550;
 constexpr int32_t kDonationReward = 450;
 constexpr int32_t kLevelReward = 1100;
 
-// One reward being counted up; its tween's callbacks own it.
-struct CountUp {
-    int32_t counted = 0;
-    GameManager* owner = nullptr;
-};
-
 AudioSource* CounterSound(const GameManager& owner)
 {
     return owner.audioManager != nullptr ? owner.audioManager->Counter : nullptr;
@@ -36,9 +31,18 @@ AudioSource* CounterSound(const GameManager& owner)
 
 }  // namespace
 
+// One reward being counted up; its tween's callbacks own it.
+struct GameManager::RewardCountUp {
+    int32_t counted = 0;
+    int32_t amount = 0;
+    GameManager* owner = nullptr;
+};
+
 void GameManager::StartRewardCountUp(int32_t amount)
 {
-    const auto record = std::make_shared<CountUp>(CountUp{0, this});
+    const auto record = std::make_shared<RewardCountUp>(RewardCountUp{0, amount, this});
+    std::erase_if(countUps_, [](const std::weak_ptr<RewardCountUp>& running) { return running.expired(); });
+    countUps_.push_back(record);
 
     TweenOptions options;
     options.delay = kCountUpDelay;
@@ -61,6 +65,18 @@ void GameManager::StartRewardCountUp(int32_t amount)
             coins->SetText();
         },
         std::move(options));
+}
+
+void GameManager::FinishRewardCountUps()
+{
+    // A player who quits right after collecting keeps the whole reward.
+    for (const std::weak_ptr<RewardCountUp>& running : countUps_) {
+        const std::shared_ptr<RewardCountUp> record = running.lock();
+        if (!record || coinsManager == nullptr) continue;
+        coinsManager->SetTotalCoins(SaturatingAdd(coinsManager->TotalCoins(), record->amount - record->counted));
+        record->counted = record->amount;
+    }
+    countUps_.clear();
 }
 
 void GameManager::CollectAnswerReward()

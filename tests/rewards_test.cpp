@@ -108,6 +108,24 @@ TEST(Rewards, IncomeDuringACountUpIsKept)
     EXPECT_EQ(Coins(game), 450 + 20);
 }
 
+TEST(Rewards, QuittingDuringACountUpKeepsTheWholeReward)
+{
+    for (const double counted : {0.2, 1.4, 2.4}) {
+        GameFixture game;
+        LaunchWithoutIncome(game);
+        game.Controller<GameManager>().RewardLevelComplete();
+        game.Controller<GameManager>().CollectSponserReward();
+        game.Run(counted);
+        game.Quit();
+        EXPECT_EQ(Coins(game), 1100 + 550) << "quit " << counted << " s after collecting";
+
+        // Nothing is paid twice when the game starts again.
+        game.Launch(CoreScene());
+        game.Run(3);
+        EXPECT_EQ(Coins(game), 1100 + 550);
+    }
+}
+
 TEST(Rewards, TheCounterSoundPlaysWithSoundSwitchedOff)
 {
     GameFixture game;
