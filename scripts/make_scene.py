@@ -696,10 +696,11 @@ def build_ui(scene, world):
     ui["BandButton"].components[1]["onClick"] = [show(band), call("GameManager.OpenBandGroupWindow")]
     ui["GearButton"].components[1]["onClick"] = [show(gear), call("GameManager.OpenInstrumentWindow")]
     ui["DecorButton"].components[1]["onClick"] = [call("GameManager.OpenDecorationWindow")]
-    ui["VenueButton"].components[1]["onClick"] = [show(venues), call("Location.OpenList"), WINDOW_OPENED]
+    ui["VenueButton"].components[1]["onClick"] = [show(venues), call("Location.OpenList"), WINDOW_OPENED,
+                                                  call("GameManager.ButtonSoundPlay")]
     info_button.components[1]["onClick"] = [show(info), call("GameManager.OpenInfoWindow")]
     rank_button.components[1]["onClick"] = [show(rank), call("GameManager.OpenRankWindow")]
-    settings.components[1]["onClick"] = [show(settings_window), WINDOW_OPENED]
+    settings.components[1]["onClick"] = [show(settings_window), WINDOW_OPENED, call("GameManager.ButtonSoundPlay")]
 
     # --- congratulation windows ---------------------------------------------------------
     congrats, body, size = window(canvas, "BandCongrats", "panel_popup", "Congratulations!")
