@@ -9,6 +9,7 @@
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
 #include "support/LoaderProbe.h"
+#include "tests/support/TestServices.h"
 
 namespace encore {
 namespace {
@@ -45,23 +46,10 @@ const char* const kScene = R"({
 class FieldPathTest : public ::testing::Test {
 protected:
     FieldPathTest()
-        : log_(events_), haptics_(events_), clock_(WallTime{}), random_(1), engine_(MakeServices())
+        : services_(1), engine_(services_.ForEngine())
     {
         engine_.Load(LoadSceneText(kScene, "paths.json", testing::ProbeFactory()));
         engine_.Begin();
-    }
-
-    Services MakeServices()
-    {
-        Services services;
-        services.store = &store_;
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        return services;
     }
 
     std::string Render(std::string_view path) const { return RenderPath(engine_, path); }
@@ -76,13 +64,7 @@ protected:
         return "(resolved)";
     }
 
-    MemoryStore store_;
-    EventLog events_;
-    Log log_;
-    RecordedHaptics haptics_;
-    ManualClock clock_;
-    SilentAudio audio_;
-    Random random_;
+    test::TestServices services_;
     Engine engine_;
 };
 

@@ -15,6 +15,7 @@
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
+#include "tests/support/TestServices.h"
 
 namespace encore {
 
@@ -28,16 +29,7 @@ inline void PrintTo(const Vec3& v, std::ostream* out)
 
 namespace encore::testing {
 
-// Counts commits, so tests see when the engine makes writes durable.
-class CountingStore final : public SaveStore {
-public:
-    void Commit() override
-    {
-        ++commits;
-        SaveStore::Commit();
-    }
-    int commits = 0;
-};
+using test::CountingStore;
 
 using Journal = std::vector<std::string>;
 
@@ -133,9 +125,9 @@ T& AddComponent(GameObject& object, Args&&... args)
 
 // The engine with its services. Build under `root` and `templates`, then
 // Begin(); Frame() advances game time by one step.
-class SceneRig {
+class SceneRig : public test::TestServices {
 public:
-    SceneRig() = default;
+    SceneRig() : TestServices(7) {}
     SceneRig(const SceneRig&) = delete;
     SceneRig& operator=(const SceneRig&) = delete;
 
@@ -157,29 +149,9 @@ public:
     }
     double time() const { return time_; }
 
-    CountingStore store;
-    ManualClock clock{WallTime{}};
-    SilentAudio audio;
-    EventLog events;
-    Log log{events};
-    RecordedHaptics haptics{events};
-    Random random{7};
-    Engine engine{MakeServices()};
+    Engine engine{ForEngine()};
 
 private:
-    Services MakeServices()
-    {
-        Services services;
-        services.store = &store;
-        services.clock = &clock;
-        services.audio = &audio;
-        services.haptics = &haptics;
-        services.log = &log;
-        services.events = &events;
-        services.random = &random;
-        return services;
-    }
-
     std::unique_ptr<GameObject> root_ = std::make_unique<GameObject>("");
     std::unique_ptr<GameObject> templates_ = std::make_unique<GameObject>("");
     double time_ = 0;

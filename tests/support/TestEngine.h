@@ -11,14 +11,15 @@
 #include "platform/Engine.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
+#include "tests/support/TestServices.h"
 
 namespace encore::test {
 
-class TestEngine {
+class TestEngine : public TestServices {
 public:
     static constexpr double kFrame = 1.0 / 60;
 
-    TestEngine() = default;
+    TestEngine() : TestServices(1) {}
     TestEngine(const TestEngine&) = delete;
     TestEngine& operator=(const TestEngine&) = delete;
 
@@ -44,29 +45,9 @@ public:
 
     GameObject& root() const { return engine.root(); }
 
-    MemoryStore store;
-    ManualClock clock{WallTime{}};
-    SilentAudio audio;
-    EventLog events;
-    Log log{events};
-    RecordedHaptics haptics{events};
-    Random random{1};
-    Engine engine{MakeServices()};
+    Engine engine{ForEngine()};
 
 private:
-    Services MakeServices()
-    {
-        Services services;
-        services.store = &store;
-        services.clock = &clock;
-        services.audio = &audio;
-        services.haptics = &haptics;
-        services.log = &log;
-        services.events = &events;
-        services.random = &random;
-        return services;
-    }
-
     double time_ = 0;
 };
 
