@@ -179,6 +179,7 @@ int RunCommandLine(int argc, char** argv)
             HeadlessOptions options;
             options.save = settings.save;
             options.scene = settings.scene;
+            options.assets = settings.assets;
             options.platform = settings.platform;
             options.verbose = settings.verbose;
             options.seed = seed;

@@ -1,8 +1,6 @@
 #include "app/Desktop.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace encore {
@@ -87,7 +86,6 @@ public:
     {
         // Our own handlers quit through the game, so that the leave time is saved.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             throw StartError(fmt::format("cannot open a window: {}", SDL_GetError()));
@@ -97,20 +95,23 @@ public:
             SDL_Quit();
             throw StartError("cannot open a window: no display found");
         }
-        if (TTF_Init() != 0) {
+        try {
+            drawing_.emplace();
+        } catch (const FontError& error) {
             SDL_Quit();
-            throw StartError(fmt::format("cannot start the font renderer: {}", TTF_GetError()));
+            throw StartError(error.what());
         }
-        IMG_Init(IMG_INIT_PNG);
     }
     ~SdlLibraries()
     {
-        IMG_Quit();
-        TTF_Quit();
+        drawing_.reset();
         SDL_Quit();
     }
     SdlLibraries(const SdlLibraries&) = delete;
     SdlLibraries& operator=(const SdlLibraries&) = delete;
+
+private:
+    std::optional<SdlDrawingLibraries> drawing_;
 };
 
 struct WindowDeleter {

@@ -2,15 +2,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +25,9 @@
 #include "platform/SceneLoader.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
+#include "platform/sdl/SceneLayout.h"
+#include "platform/sdl/SdlLibraries.h"
+#include "platform/sdl/SdlOffscreen.h"
 
 namespace encore {
 
@@ -52,6 +58,9 @@ Each query prints one JSON object on one line to standard output.
   clock -MINUTES
   events                     print {"events": [...]}, what was recorded since
                              the last events
+  shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
+                             write it to a PNG file; the size defaults to the
+                             scene's canvas (720x1280 unless it says otherwise)
 
 PATH is Class.field, then .member or [i] (GameManager.gameplay.textLevelNumber,
 ShopModels.buyButton[2]), or a scene object path (/Name/Name).
@@ -60,7 +69,8 @@ The pref and clock commands work before, between and during runs; the others
 need a run. The end of the input with a run still going commits the save but
 skips the quit steps, as when the game is killed after its last frame.
 A bad command stops the script: one line on standard error with the line
-number, exit status 2.
+number, exit status 2. A save or a shot that cannot be written stops it too,
+with exit status 1.
 )";
 
 namespace {
@@ -174,6 +184,7 @@ public:
             {"tap", &Driver::Tap},          {"call", &Driver::CallOp},     {"press", &Driver::Press},
             {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText},    {"get", &Driver::Get},
             {"pref", &Driver::Pref},        {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
+            {"shot", &Driver::Shot},
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
@@ -393,6 +404,71 @@ private:
         Print(fmt::format(R"({{"events":[{}]}})", entries));
     }
 
+    // --- pictures
+
+    void Shot(const Tokens& tokens)
+    {
+        if (tokens.size() < 2 || tokens.size() > 3) throw CommandError("usage: shot FILE [WIDTHxHEIGHT]");
+        const Engine& engine = RunningEngine("shot");
+        const std::filesystem::path file = tokens[1];
+        if (file.empty()) throw CommandError("shot needs a file name");
+        const ShotSize size = tokens.size() == 3 ? ParseShotSize(tokens[2]) : CanvasShotSize(engine.root());
+        OffscreenCanvas& canvas = Canvas(size);
+        canvas.Draw(engine.root(), static_cast<double>(frames_) / options_.fps);
+        std::string error;
+        if (!canvas.Save(file, error))
+            throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
+    }
+
+    struct ShotSize {
+        int w = 0, h = 0;
+    };
+
+    static ShotSize ParseShotSize(std::string_view text)
+    {
+        const auto bad = [&] {
+            return CommandError(
+                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quote(text)));
+        };
+        const size_t x = text.find('x');
+        if (x == std::string_view::npos) throw bad();
+        ShotSize size;
+        for (auto [part, value] :
+             {std::pair{text.substr(0, x), &size.w}, std::pair{text.substr(x + 1), &size.h}}) {
+            const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), *value);
+            if (part.empty() || error != std::errc() || end != part.data() + part.size() || *value < 1 ||
+                *value > kLargestShot)
+                throw bad();
+        }
+        return size;
+    }
+
+    // The canvas at one picture pixel per canvas pixel; a canvas too large
+    // for that is shrunk to fit, its shape kept.
+    static ShotSize CanvasShotSize(const GameObject& root)
+    {
+        const SceneLayout layout = LayOut(root);
+        const float w = std::min(layout.canvasWidth, kLargestCanvas);
+        const float h = std::min(layout.canvasHeight, kLargestCanvas);
+        const float shrink = std::min({1.0f, kLargestShot / w, kLargestShot / h});
+        return {std::max(1, static_cast<int>(std::lround(w * shrink))),
+                std::max(1, static_cast<int>(std::lround(h * shrink)))};
+    }
+
+    // Started with the first picture, so that scripts without one never
+    // load the font renderer; kept for the later ones (the art stays loaded).
+    OffscreenCanvas& Canvas(ShotSize size)
+    {
+        if (!drawingLibraries_) drawingLibraries_.emplace();
+        if (!canvas_ || canvas_->width() != size.w || canvas_->height() != size.h) {
+            canvas_.reset();
+            const char* const font = std::getenv("ENCORE_FONT");
+            canvas_ = std::make_unique<OffscreenCanvas>(size.w, size.h, options_.assets,
+                                                        DefaultFontFiles(font != nullptr ? font : ""));
+        }
+        return *canvas_;
+    }
+
     // --- helpers
 
     Engine& RunningEngine(std::string_view command) const
@@ -433,6 +509,8 @@ private:
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 
     static constexpr double kMaxFrames = 1e12;
+    static constexpr int kLargestShot = 4096;      // pixels a side
+    static constexpr float kLargestCanvas = 1e9f;  // keeps an endless canvas finite
     static constexpr double kMaxClockMinutes = 1e9;
 
     const HeadlessOptions& options_;
@@ -449,6 +527,8 @@ private:
     WallTime anchor_;     // the wall clock at this run's game time 0
     int64_t frames_ = 0;  // frames run since the run began
     bool tapPending_ = false;
+    std::optional<SdlDrawingLibraries> drawingLibraries_;  // outlives the canvas's fonts
+    std::unique_ptr<OffscreenCanvas> canvas_;
 };
 
 bool IsSkipped(std::string_view line)

@@ -17,6 +17,7 @@ namespace encore {
 struct HeadlessOptions {
     std::filesystem::path save;
     std::filesystem::path scene;
+    std::filesystem::path assets;  // its art/ is what `shot` draws with
     RuntimePlatform platform = RuntimePlatform::Other;
     bool verbose = false;
     uint32_t seed = 0;

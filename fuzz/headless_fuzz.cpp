@@ -33,12 +33,19 @@ bool RunsTooLong(std::string_view script)
     return total > 20;
 }
 
+// `shot` writes a picture wherever the script says; the fuzzer's scripts
+// must not write files.
+bool WritesFiles(std::string_view script)
+{
+    return script.find("shot") != std::string_view::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (RunsTooLong(text) || size > 4096) return 0;
+    if (RunsTooLong(text) || WritesFiles(text) || size > 4096) return 0;
     const testing::TempFolder folder;
     HeadlessOptions options;
     options.save = folder.path() / "save.db";
