@@ -146,6 +146,7 @@ int RunCommandLine(int argc, char** argv)
 {
     CLI::App app("Encore: an idle game about a band that plays to a growing crowd.", "encore");
     app.require_subcommand(0, 1);
+    app.set_version_flag("--version", "encore " ENCORE_VERSION, "print the version and exit");
     CommonFlags windowFlags;
     AddCommonFlags(app, windowFlags);
 
@@ -196,6 +197,8 @@ int RunCommandLine(int argc, char** argv)
         return RunWindow(Resolve(nullptr, windowFlags));
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         std::cerr << "encore: " << error.what() << '\n';
         return 2;

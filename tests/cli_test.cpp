@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,19 @@ TEST(CommandLine, HelpListsTheHeadlessCommands)
     EXPECT_EQ(headless.status, 0);
     for (const char* word : {"--script", "--clock", "advance SECONDS", "pref dump", "quit steps"})
         EXPECT_NE(headless.out.find(word), std::string::npos) << word;
+}
+
+TEST(CommandLine, VersionPrintsTheProgramAndItsVersion)
+{
+    const TempDir dir;
+    const RunResult result = RunEncore(dir, {"--version"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "encore " ENCORE_VERSION "\n");
+    EXPECT_TRUE(std::regex_match(result.out, std::regex("encore [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << result.out;
+    EXPECT_EQ(result.err, "");
+    const RunResult help = RunEncore(dir, {"--help"});
+    for (const char* option : {"--version", "--save", "--scene"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST(CommandLine, SaveDefaultsToThePlayersDataFolder)
