@@ -79,6 +79,8 @@ std::optional<std::string> Setting(const char* name)
     return std::string(value);
 }
 
+constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
+
 // SDL, its image and font parts, torn down in the reverse order.
 class SdlLibraries {
 public:
@@ -87,13 +89,17 @@ public:
         // Our own handlers quit through the game, so that the leave time is saved.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            throw StartError(fmt::format("cannot open a window: {}", SDL_GetError()));
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            if (!Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY") && !Setting("SDL_VIDEODRIVER"))
+                throw StartError(kNoDisplay);
+            throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
+                                         SDL_GetError()));
+        }
         // With no display SDL falls back to a window nobody sees, and the
         // game would play on unseen; asked for by name, it is allowed.
         if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !Setting("SDL_VIDEODRIVER")) {
             SDL_Quit();
-            throw StartError("cannot open a window: no display found");
+            throw StartError(kNoDisplay);
         }
         try {
             drawing_.emplace();
@@ -209,6 +215,9 @@ Scene LoadScene(const std::filesystem::path& file)
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
+    // The display first: with none, the player is sent to the headless driver
+    // before a save is created for a game that cannot be shown.
+    const SdlLibraries libraries;
     std::unique_ptr<SqliteStore> store;
     try {
         store = SqliteStore::Open(options.save);
@@ -222,7 +231,6 @@ int Play(const DesktopOptions& options)
         throw StartError(error.what());
     }
 
-    const SdlLibraries libraries;
     const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
     const WindowPtr window = OpenWindow();
     const RendererPtr renderer = OpenRenderer(*window);

@@ -23,8 +23,10 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/SqliteStore.h"
+#include "support/RunEncore.h"
 #include "support/TempFolder.h"
 
 namespace encore {
@@ -282,8 +284,60 @@ TEST_F(DesktopTest, NoDisplayStopsWithOneLine)
     const int status = RunDesktop(options);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(said, "encore: cannot open a window: no display found\n");
+    EXPECT_EQ(said, "encore: cannot open a window: no display (set DISPLAY, or use encore headless)\n");
     EXPECT_FALSE(std::filesystem::exists(options.screenshot));
+    EXPECT_FALSE(std::filesystem::exists(options.save)) << "no save is made for a game nobody can see";
+}
+
+// The same from a shell: whether SDL finds no driver at all or falls back to
+// its unseen one, the player reads one line that says what to do, and no save
+// is made or touched.
+TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> environment;  // given to env(1)
+        bool needsNoGraphicsDevice;
+    };
+    const Case cases[] = {
+        {"nothing set", {}, true},
+        {"X asked for by name", {"SDL_VIDEODRIVER=x11"}, false},
+        {"a display that is not there", {"SDL_VIDEODRIVER=x11", "DISPLAY=:97"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsNoGraphicsDevice && std::filesystem::exists("/dev/dri")) continue;
+        const test::TempDir sandbox;
+        std::filesystem::create_directory(sandbox / "runtime");  // no compositor's socket in it
+        std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+        args.push_back("SDL_AUDIODRIVER=dummy");
+        args.push_back("XDG_RUNTIME_DIR=" + (sandbox / "runtime").string());
+        args.insert(args.end(), c.environment.begin(), c.environment.end());
+        args.push_back(ENCORE_BINARY);
+        const std::vector<std::string> game = {"--scene", ENCORE_TEST_DATA "/desktop_scene.json", "--assets",
+                                               ENCORE_TEST_DATA, "--save"};
+        args.insert(args.end(), game.begin(), game.end());
+
+        std::vector<std::string> freshArgs = args;
+        freshArgs.push_back((sandbox / "new" / "save.db").string());
+        const test::RunResult fresh = test::RunEncore(sandbox, freshArgs, "", {}, "/usr/bin/env");
+        EXPECT_EQ(fresh.status, 1);
+        EXPECT_EQ(fresh.out, "");
+        EXPECT_EQ(std::count(fresh.err.begin(), fresh.err.end(), '\n'), 1) << fresh.err;
+        EXPECT_EQ(fresh.err.rfind("encore: cannot open a window: ", 0), 0u) << fresh.err;
+        EXPECT_NE(fresh.err.find("DISPLAY"), std::string::npos) << fresh.err;
+        EXPECT_NE(fresh.err.find("encore headless"), std::string::npos) << fresh.err;
+        EXPECT_FALSE(std::filesystem::exists(sandbox / "new")) << "neither the save nor its folder is made";
+
+        // A save that exists, even a broken one, is left as it was.
+        const std::string broken = "not a save at all";
+        test::WriteFile(sandbox / "old.db", broken);
+        args.push_back((sandbox / "old.db").string());
+        const test::RunResult old = test::RunEncore(sandbox, args, "", {}, "/usr/bin/env");
+        EXPECT_EQ(old.status, 1);
+        EXPECT_NE(old.err.find("encore headless"), std::string::npos) << old.err;
+        EXPECT_EQ(test::ReadFile(sandbox / "old.db"), broken);
+    }
 }
 
 // The installed kind of run: the real binary in a real X server, when the
