@@ -150,6 +150,7 @@ void Button::Press()
 void Button::Reflect(FieldVisitor& v)
 {
     Visit(v, "onClick", onClick);
+    Visit(v, "cancel", cancel);
     Visit(v, "enabled", enabled);
 }
 

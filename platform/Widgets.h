@@ -69,6 +69,8 @@ class Button : public ComponentOf<Button> {
 public:
     static constexpr std::string_view kType = "Button";
     std::vector<ControlAction> onClick;
+    // The close control of its window: Escape presses the topmost one.
+    bool cancel = false;
 
     // Does nothing unless the object is active in the hierarchy, the button is
     // enabled and its image (if any) is a raycast target.

@@ -281,8 +281,10 @@ def window(canvas, name, panel, title):
 
 
 def close_button(body, size, actions):
+    """The window's close control, which Escape presses too."""
     w, h = size
     node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (76, 76), actions)
+    node.components[-1]["cancel"] = True
     return node
 
 

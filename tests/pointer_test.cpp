@@ -1,6 +1,7 @@
 // The pointer and keyboard on the desktop: presses anywhere count for the
-// tap award, clicks reach the topmost control, panels swallow clicks, and a
-// focused text input takes typing.
+// tap award, clicks reach the topmost control, panels swallow clicks, a
+// focused text input takes typing, and Escape presses the top window's close
+// control.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlInput.h"
+#include "support/GameFixture.h"
 #include "support/SceneRig.h"
 #include "support/SdlTestKit.h"
 
@@ -280,6 +282,143 @@ TEST(Pointer, EditingEndsOnAClickElsewhereOrWhenTheFieldGoes)
     screen.rig.engine.Destroy(field);
     screen.rig.Frame();
     EXPECT_EQ(screen.input->Editing(), nullptr);
+}
+
+// --- Escape -----------------------------------------------------------------------
+
+SDL_Event EscapeKey()
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    return event;
+}
+
+// A window as the game's scene builds one: a veil over the whole screen that
+// takes every press, a panel, and (when `closable`) a close control that
+// hides the window.
+GameObject& Window(GameObject& canvas, std::string name, bool closable)
+{
+    GameObject& window = Box(canvas, std::move(name), {0, 0, 0}, 720, 1280);
+    AddComponent<Image>(window);
+    GameObject& panel = Box(window, "Panel", {0, 0, 0}, 600, 800);
+    AddComponent<Image>(panel);
+    GameObject& close = Box(panel, "Close", {250, -350, 0}, 76, 76);
+    AddComponent<Image>(close);
+    Button& button = AddComponent<Button>(close);
+    ControlAction action;
+    action.hide = &window;
+    button.onClick.push_back(action);
+    button.cancel = closable;
+    return window;
+}
+
+TEST(Escape, PressesTheCloseControlOfTheTopWindowOnly)
+{
+    enum class Upper { Hidden, Closable, NoCloseControl, GreyedOutClose };
+    struct Case {
+        const char* what;
+        bool lowerShown;
+        Upper upper;
+        bool lowerAfter, upperAfter;  // shown after one Escape
+    };
+    const Case cases[] = {
+        {"two windows: the upper one closes", true, Upper::Closable, true, false},
+        {"the lower window alone closes", true, Upper::Hidden, false, false},
+        {"the upper window alone closes", false, Upper::Closable, false, false},
+        {"no window open: nothing", false, Upper::Hidden, false, false},
+        {"the upper window has no close control: nothing", true, Upper::NoCloseControl, true, true},
+        {"the upper window's close control is greyed out: nothing", true, Upper::GreyedOutClose, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Screen screen;
+        GameObject& main = Box(screen.canvas, "MainButton", {0, 500, 0}, 100, 100);
+        AddComponent<Image>(main);
+        ShowingButton(main, screen.clicked);
+        GameObject& lower = Window(screen.canvas, "Lower", true);
+        GameObject& upper = Window(screen.canvas, "Upper", c.upper != Upper::NoCloseControl);
+        if (c.upper == Upper::GreyedOutClose)
+            upper.FindChild("Panel")->FindChild("Close")->GetComponent<Image>()->raycastTarget = false;
+        lower.SetActive(c.lowerShown);
+        upper.SetActive(c.upper != Upper::Hidden);
+        screen.Begin();
+
+        screen.Key(SDLK_ESCAPE);
+        EXPECT_EQ(lower.activeSelf(), c.lowerAfter);
+        EXPECT_EQ(upper.activeSelf(), c.upperAfter);
+        EXPECT_FALSE(screen.clicked.activeSelf()) << "Escape presses nothing but a close control";
+    }
+}
+
+TEST(Escape, WhileTypingItOnlyEndsTheEditingAndAHeldKeyClosesOneWindow)
+{
+    Screen screen;
+    GameObject& lower = Window(screen.canvas, "Lower", true);
+    GameObject& upper = Window(screen.canvas, "Upper", true);
+    GameObject& field = Box(*upper.FindChild("Panel"), "Name", {0, 0, 0}, 400, 80);
+    AddComponent<Label>(field);
+    AddComponent<TextInput>(field);
+    screen.Begin();
+
+    screen.Click(180, 320);
+    ASSERT_NE(screen.input->Editing(), nullptr);
+    screen.Key(SDLK_ESCAPE);
+    EXPECT_EQ(screen.input->Editing(), nullptr);
+    EXPECT_TRUE(upper.activeSelf()) << "the first Escape ends the typing only";
+
+    SDL_Event held = EscapeKey();
+    screen.Send(held);
+    held.key.repeat = 1;
+    screen.Send(held);
+    EXPECT_FALSE(upper.activeSelf());
+    EXPECT_TRUE(lower.activeSelf()) << "the key's repeats press nothing";
+}
+
+// The game's own scene: Escape closes each window that has a close control
+// as the control does, and leaves a window without one (a congratulation
+// over the shop, the band name asked on the first run) where it is.
+TEST(Escape, ClosesTheGamesWindows)
+{
+    testing::GameFixture game;
+    game.Launch(std::filesystem::path(ENCORE_SOURCE_ASSETS) / "scene.json");
+    game.Run(0.5);
+    PointerInput input(game.engine().root());
+    const PointerInput::View view;
+
+    ASSERT_TRUE(game.Shown("/Canvas/BandNamePanel"));
+    input.Handle(EscapeKey(), view);
+    EXPECT_TRUE(game.Shown("/Canvas/BandNamePanel")) << "the first run's name must be confirmed";
+    game.Press("/Canvas/BandNamePanel/Panel/Confirm");
+
+    game.Press("/Canvas/BandButton");
+    game.Run(0.1);
+    ASSERT_TRUE(game.Shown("/Canvas/BandShop"));
+    ASSERT_EQ(game.store.GetString("IsPopUpWindowShow", ""), "Yes");
+    input.Handle(EscapeKey(), view);
+    EXPECT_FALSE(game.Shown("/Canvas/BandShop"));
+    EXPECT_EQ(game.store.GetString("IsPopUpWindowShow", ""), "No") << "closed through its bindings";
+
+    for (const char* name :
+         {"BandShop", "GearShop", "DecorShop1", "DecorShop2", "InfoWindow", "RankWindow", "VenueWindow",
+          "SettingsWindow", "QuizWindow", "SponsorWindow", "DonationWindow"}) {
+        SCOPED_TRACE(name);
+        const std::string window = std::string("/Canvas/") + name;
+        game.Object(window).SetActive(true);
+        input.Handle(EscapeKey(), view);
+        EXPECT_FALSE(game.Shown(window));
+    }
+
+    game.Object("/Canvas/BandShop").SetActive(true);
+    for (const char* name : {"BandCongrats", "GearCongrats", "PrizeWindow", "WelcomeBackWindow"}) {
+        SCOPED_TRACE(name);
+        const std::string window = std::string("/Canvas/") + name;
+        game.Object(window).SetActive(true);
+        input.Handle(EscapeKey(), view);
+        EXPECT_TRUE(game.Shown(window));
+        EXPECT_TRUE(game.Shown("/Canvas/BandShop")) << "the shop under it stays too";
+        game.Object(window).SetActive(false);
+    }
 }
 
 TEST(Pointer, TypedTextIsCutByCharactersNotBytes)

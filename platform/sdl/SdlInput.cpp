@@ -51,6 +51,17 @@ GameObject* ClickHandler(const GameObject* hit)
     return nullptr;
 }
 
+GameObject* CloseControl(const SceneLayout& layout)
+{
+    for (auto it = layout.ui.rbegin(); it != layout.ui.rend(); ++it) {
+        const Button* const button = it->object->GetComponent<Button>();
+        if (button == nullptr || !button->cancel || !button->Interactable()) continue;
+        GameObject* const reached = ClickHandler(HitTest(layout, it->rect.centerX(), it->rect.centerY()));
+        return reached == it->object ? reached : nullptr;
+    }
+    return nullptr;
+}
+
 void AppendTyped(std::string& text, const std::string& typed, int maxLength)
 {
     size_t length = CodePoints(text);
@@ -97,8 +108,12 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
             if (focus_ != nullptr) Type(event.text.text);
             break;
         case SDL_KEYDOWN: {
-            if (focus_ == nullptr) break;
             const SDL_Keycode key = event.key.keysym.sym;
+            if (focus_ == nullptr) {
+                // A held key would close one window after another.
+                if (key == SDLK_ESCAPE && event.key.repeat == 0) PressCloseControl();
+                break;
+            }
             if (key == SDLK_BACKSPACE) {
                 if (Label* const label = focus_->gameObject().GetComponent<Label>()) EraseLast(label->text);
             } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
@@ -128,6 +143,11 @@ void PointerInput::Release(float canvasX, float canvasY)
     const SceneLayout layout = LayOut(root_);
     GameObject* const control = ClickHandler(HitTest(layout, canvasX, canvasY));
     if (control != nullptr && control == pressed) Click(*control);
+}
+
+void PointerInput::PressCloseControl()
+{
+    if (GameObject* const control = CloseControl(LayOut(root_))) Click(*control);
 }
 
 void PointerInput::Click(GameObject& control)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The pointer and the keyboard on the UI: presses anywhere for the tap
-// award, clicks on the topmost control under the pointer, and typing into a
-// focused text input.
+// award, clicks on the topmost control under the pointer, typing into a
+// focused text input, and Escape on the top window's close control.
 
 #include <SDL.h>
 
@@ -24,6 +24,10 @@ const GameObject* HitTest(const SceneLayout& layout, float canvasX, float canvas
 // ancestors with a button, toggle or text input; null when there is none
 // (a panel swallows the click).
 GameObject* ClickHandler(const GameObject* hit);
+// The close control Escape presses: the topmost shown, interactable button
+// marked `cancel`, when a click on its centre would reach it; null when there
+// is none or something without one lies on top of it.
+GameObject* CloseControl(const SceneLayout& layout);
 
 // Appends UTF-8 `typed` to `text`, keeping at most `maxLength` characters
 // (code points; 0 or less: no limit).
@@ -59,6 +63,7 @@ private:
     void Press(float canvasX, float canvasY);
     void Release(float canvasX, float canvasY);
     void Click(GameObject& control);
+    void PressCloseControl();
     void Type(const std::string& typed);
     bool StillShown(const TextInput& input) const;
 
