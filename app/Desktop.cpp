@@ -170,6 +170,8 @@ PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const View
     int outputH = 0;
     SDL_GetWindowSize(&window, &windowW, &windowH);
     SDL_GetRendererOutputSize(&renderer, &outputW, &outputH);
+    view.outputWidth = static_cast<float>(outputW);
+    view.outputHeight = static_cast<float>(outputH);
     if (windowW > 0 && windowH > 0) {
         view.outputPerWindowX = static_cast<float>(outputW) / static_cast<float>(windowW);
         view.outputPerWindowY = static_cast<float>(outputH) / static_cast<float>(windowH);

@@ -52,6 +52,8 @@ struct Screen {
         testing::StartSdlForTests();
         clicked.SetActive(false);
         view.viewport.scale = 0.5f;
+        view.outputWidth = 360;
+        view.outputHeight = 640;
     }
     // Loads the scene built so far; the pointer then works on the live scene.
     void Begin()
@@ -73,6 +75,28 @@ struct Screen {
         SDL_Event event{};
         event.type = type;
         event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
+        Send(event);
+    }
+    // A finger at a fraction of the window's width and height.
+    void Finger(Uint32 type, float x, float y, SDL_FingerID finger = 1)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.touchId = 1;
+        event.tfinger.fingerId = finger;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        Send(event);
+    }
+    // The mouse events SDL makes from a finger.
+    void EmulatedMouse(Uint32 type, int x, int y)
+    {
+        SDL_Event event{};
+        event.type = type;
+        event.button.which = SDL_TOUCH_MOUSEID;
+        event.button.button = SDL_BUTTON_LEFT;
         event.button.x = x;
         event.button.y = y;
         Send(event);
@@ -106,7 +130,7 @@ TEST(Pointer, PressesAnywhereCountForThisFrameOnly)
     screen.input->BeginFrame();
     EXPECT_FALSE(screen.input->pointerDown());
 
-    screen.Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+    screen.Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
     EXPECT_TRUE(screen.input->pointerDown());
     screen.input->BeginFrame();
     EXPECT_FALSE(screen.input->pointerDown());
@@ -119,6 +143,99 @@ TEST(Pointer, PressesAnywhereCountForThisFrameOnly)
     screen.input->BeginFrame();
     screen.Mouse(SDL_MOUSEBUTTONUP, 10, 10);
     EXPECT_FALSE(screen.input->pointerDown()) << "a release is no press";
+}
+
+TEST(Pointer, TheLeftButtonOrATouchIsThePrimaryPointer)
+{
+    struct Case {
+        const char* what;
+        SDL_Event event;
+        bool press;
+    };
+    SDL_Event left{};
+    left.type = SDL_MOUSEBUTTONDOWN;
+    left.button.button = SDL_BUTTON_LEFT;
+    SDL_Event right = left;
+    right.button.button = SDL_BUTTON_RIGHT;
+    SDL_Event middle = left;
+    middle.button.button = SDL_BUTTON_MIDDLE;
+    SDL_Event fromTouch = left;
+    fromTouch.button.which = SDL_TOUCH_MOUSEID;
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.touchId = 1;
+    SDL_Event fromMouse = finger;
+    fromMouse.tfinger.touchId = SDL_MOUSE_TOUCHID;
+    const Case cases[] = {
+        {"left button", left, true},
+        {"right button", right, false},
+        {"middle button", middle, false},
+        {"a finger", finger, true},
+        {"mouse events made from a finger", fromTouch, false},
+        {"touches made from the mouse", fromMouse, false},
+    };
+    Screen screen;
+    screen.Begin();
+    for (const Case& c : cases) {
+        screen.input->BeginFrame();
+        screen.Send(c.event);
+        EXPECT_EQ(screen.input->pointerDown(), c.press) << c.what;
+    }
+}
+
+// SDL turns a touch into mouse events too, in the same frame or a later one;
+// with that off there are only the finger's. Either way a tap is one press
+// and one click.
+TEST(Pointer, ATapOnAControlCountsOnce)
+{
+    enum class Emulation { Off, SameFrame, NextFrame };
+    for (const Emulation emulation : {Emulation::Off, Emulation::SameFrame, Emulation::NextFrame}) {
+        SCOPED_TRACE(static_cast<int>(emulation));
+        Screen screen;
+        GameObject& object = Box(screen.canvas, "Sound", {0, 0, 0}, 100, 100);
+        AddComponent<Image>(object);
+        Toggle& toggle = AddComponent<Toggle>(object);
+        screen.Begin();
+
+        screen.input->BeginFrame();
+        screen.Finger(SDL_FINGERDOWN, 0.5f, 0.5f);
+        screen.Finger(SDL_FINGERUP, 0.5f, 0.5f);
+        if (emulation == Emulation::NextFrame) {
+            EXPECT_TRUE(screen.input->pointerDown());
+            screen.input->BeginFrame();
+        }
+        if (emulation != Emulation::Off) {
+            screen.EmulatedMouse(SDL_MOUSEBUTTONDOWN, 180, 320);
+            screen.EmulatedMouse(SDL_MOUSEBUTTONUP, 180, 320);
+        }
+        EXPECT_EQ(screen.input->pointerDown(), emulation != Emulation::NextFrame);
+        EXPECT_FALSE(toggle.isOn()) << "switched once, not switched back";
+    }
+}
+
+TEST(Pointer, TheFingerThatPressedMakesTheClick)
+{
+    Screen screen;
+    GameObject& object = Box(screen.canvas, "Go", {0, 0, 0}, 200, 100);
+    AddComponent<Image>(object);
+    ShowingButton(object, screen.clicked);
+    screen.Begin();
+
+    // Press beside the button, then a second finger on it: the first
+    // finger's release over the button is no click; the second's is.
+    screen.Finger(SDL_FINGERDOWN, 0.1f, 0.1f, 1);
+    screen.Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 2);
+    screen.Finger(SDL_FINGERUP, 0.5f, 0.5f, 1);
+    EXPECT_FALSE(screen.clicked.activeSelf());
+    screen.Finger(SDL_FINGERUP, 0.5f, 0.5f, 2);
+    EXPECT_TRUE(screen.clicked.activeSelf());
+
+    // A release that never came does not keep later taps from clicking.
+    screen.clicked.SetActive(false);
+    screen.Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 3);
+    screen.Finger(SDL_FINGERDOWN, 0.5f, 0.5f, 4);
+    screen.Finger(SDL_FINGERUP, 0.5f, 0.5f, 4);
+    EXPECT_TRUE(screen.clicked.activeSelf());
 }
 
 TEST(Pointer, AClickPressesTheButtonUnderIt)

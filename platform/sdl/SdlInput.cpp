@@ -25,6 +25,15 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
+// Fingers on a trackpad move the mouse, which clicks by itself; and the
+// touches SDL may make from mouse clicks would count them twice.
+bool IsTouchScreen(const SDL_TouchFingerEvent& finger)
+{
+    if (finger.touchId == SDL_MOUSE_TOUCHID) return false;
+    const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(finger.touchId);
+    return type != SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE && type != SDL_TOUCH_DEVICE_INDIRECT_RELATIVE;
+}
+
 size_t CodePoints(const std::string& text)
 {
     size_t count = 0;
@@ -88,22 +97,35 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
 {
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN: {
+            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
             pointerDown_ = true;
-            if (event.button.button != SDL_BUTTON_LEFT) break;
             Press(view.viewport.CanvasX(static_cast<float>(event.button.x) * view.outputPerWindowX),
                   view.viewport.CanvasY(static_cast<float>(event.button.y) * view.outputPerWindowY));
             break;
         }
         case SDL_MOUSEBUTTONUP: {
-            if (event.button.button != SDL_BUTTON_LEFT) break;
+            if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
             Release(view.viewport.CanvasX(static_cast<float>(event.button.x) * view.outputPerWindowX),
                     view.viewport.CanvasY(static_cast<float>(event.button.y) * view.outputPerWindowY));
             break;
         }
-        // Fingers also arrive as mouse events, which make the clicks.
-        case SDL_FINGERDOWN:
+        case SDL_FINGERDOWN: {
+            if (!IsTouchScreen(event.tfinger)) break;
             pointerDown_ = true;
+            // The latest finger makes the click, so a lost release never
+            // leaves the pointer stuck.
+            finger_ = event.tfinger.fingerId;
+            Press(view.viewport.CanvasX(event.tfinger.x * view.outputWidth),
+                  view.viewport.CanvasY(event.tfinger.y * view.outputHeight));
             break;
+        }
+        case SDL_FINGERUP: {
+            if (!IsTouchScreen(event.tfinger) || finger_ != event.tfinger.fingerId) break;
+            finger_.reset();
+            Release(view.viewport.CanvasX(event.tfinger.x * view.outputWidth),
+                    view.viewport.CanvasY(event.tfinger.y * view.outputHeight));
+            break;
+        }
         case SDL_TEXTINPUT:
             if (focus_ != nullptr) Type(event.text.text);
             break;

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -38,11 +39,14 @@ void EraseLast(std::string& text);
 class PointerInput {
 public:
     // Mouse coordinates are window points; the canvas lies on the output,
-    // which has more pixels than the window on high-density screens.
+    // which has more pixels than the window on high-density screens. Finger
+    // coordinates are fractions of the window, so of the output too.
     struct View {
         Viewport viewport;
         float outputPerWindowX = 1;
         float outputPerWindowY = 1;
+        float outputWidth = 0;
+        float outputHeight = 0;
     };
 
     explicit PointerInput(const GameObject& root) : root_(root) {}
@@ -51,7 +55,9 @@ public:
     void BeginFrame() { pointerDown_ = false; }
     // Handles one event; presses, clicks and typing are acted on at once.
     void Handle(const SDL_Event& event, const View& view);
-    // True when a mouse button or a finger went down during this frame.
+    // True when the primary pointer went down during this frame: the left
+    // mouse button or a finger on a touch screen. A touch counts once: the
+    // mouse events SDL makes from it are ignored.
     bool pointerDown() const { return pointerDown_; }
 
     // The label being typed into, or null. Drops a text input that has left
@@ -70,6 +76,7 @@ private:
     const GameObject& root_;
     bool pointerDown_ = false;
     const GameObject* pressed_ = nullptr;  // the control under the last press, compared only
+    std::optional<SDL_FingerID> finger_;   // the finger of the last press, while it is down
     TextInput* focus_ = nullptr;
 };
 
