@@ -158,6 +158,27 @@ TEST(Drawing, PicturesComeFromTheArtFolderAndMissingOnesAreMagenta)
     EXPECT_PIXEL(stage, 180, 420, kMagenta);  // no climbing out of the art folder
 }
 
+// Rasterised at a size its shape does not divide evenly, a picture still
+// covers its rectangle to the last pixel (SDL_image adds a row or column
+// that the picture only partly covers, which a stretch would fade in).
+TEST(Drawing, PicturesReachTheFarEdgesOfTheirRectangle)
+{
+    SurfaceCanvas surface(720, 1280);
+    auto root = std::make_unique<GameObject>("");
+    GameObject& canvas = Stage::MakeCanvas(*root);
+    Paint(canvas, "#000000");
+    Paint(Box(canvas, "Banner", {0, -545, 0}, 720, 190), "#ffffff", "banner");
+    Paint(Box(canvas, "Tall", {0, 0, 0}, 190, 720), "#ffffff", "banner");  // x 265..455, y 280..1000
+    SdlRenderer renderer(surface.renderer(), ENCORE_TEST_DATA, DefaultFontFiles({}));
+    renderer.Draw(*root);
+
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{719, 0}, std::pair{719, 189}, std::pair{0, 189},
+                               std::pair{265, 280}, std::pair{454, 280}, std::pair{454, 999}})
+        EXPECT_PIXEL(surface, x, y, kBlue);
+    EXPECT_PIXEL(surface, 360, 190, kBlack);
+    EXPECT_PIXEL(surface, 455, 640, kBlack);
+}
+
 TEST(Drawing, FillsCutTheImage)
 {
     struct Case {
@@ -301,6 +322,28 @@ TEST(Drawing, RenderersTileTheirTextureShiftedByTheOffset)
             << c.texture << " " << c.u << "," << c.v << ": " << Describe(first);
         EXPECT_TRUE(Near(second, across ? c.right : c.bottom))
             << c.texture << " " << c.u << "," << c.v << ": " << Describe(second);
+    }
+}
+
+// The two pieces of a shifted texture meet without a gap, wherever the seam
+// falls between pixels (the software renderer rounds a quad's width down,
+// which opened a line of background at some offsets).
+TEST(Drawing, TiledTexturesHaveNoSeam)
+{
+    Stage stage;
+    Paint(stage.canvas, "#000000");
+    // Pixels 79.9 to 280.4 across, 310 to 330 down.
+    Renderer& renderer = AddComponent<Renderer>(Box(stage.canvas, "Strip", {0.3f, 0, 0}, 401, 40));
+    renderer.material().texture = Picture{"banner"};
+    for (int step = 1; step < 40; ++step) {
+        const float u = static_cast<float>(step) / 40 + 0.003f;
+        renderer.material().SetTextureOffset("_MainTex", u, 0);
+        stage.Draw();
+        for (int x = 81; x < 280; ++x)
+            if (!Near(stage.At(x, 320), kBlue)) {
+                ADD_FAILURE() << "offset " << u << ": " << Describe(stage.At(x, 320)) << " at x " << x;
+                break;
+            }
     }
 }
 

@@ -100,7 +100,7 @@ PictureCache::Entry PictureCache::Load(const std::string& name, bool quiet) cons
 void PictureCache::Rasterise(Entry& entry, int longerSide) const
 {
     // The natural size gives the aspect; the longer side is then asked for.
-    if (entry.wide < 0) {
+    if (entry.naturalWidth <= 0) {
         SDL_RWops* const natural = SDL_RWFromFile(entry.file.c_str(), "rb");
         SDL_Surface* const probe = natural != nullptr ? IMG_LoadSVG_RW(natural) : nullptr;
         if (natural != nullptr) SDL_RWclose(natural);
@@ -109,10 +109,11 @@ void PictureCache::Rasterise(Entry& entry, int longerSide) const
             entry.svg = false;  // no retry every frame
             return;
         }
-        entry.wide = probe->w >= probe->h ? 1 : 0;
+        entry.naturalWidth = static_cast<float>(probe->w);
+        entry.naturalHeight = static_cast<float>(probe->h);
         SDL_FreeSurface(probe);
     }
-    const bool wide = entry.wide == 1;
+    const bool wide = entry.naturalWidth >= entry.naturalHeight;
 
     SDL_RWops* const source = SDL_RWFromFile(entry.file.c_str(), "rb");
     SDL_Surface* const surface =
@@ -123,7 +124,21 @@ void PictureCache::Rasterise(Entry& entry, int longerSide) const
         entry.svg = false;
         return;
     }
-    SDL_Texture* const texture = SDL_CreateTextureFromSurface(&renderer_, surface);
+    // SDL_image rounds the other side up, and may add a column: a last row
+    // or column that the picture only partly covers, which a stretch over
+    // the rectangle would show as a faded edge (and a tiled texture as a
+    // seam). The picture's whole pixels are kept, read in place.
+    const float scale = static_cast<float>(longerSide) / (wide ? entry.naturalWidth : entry.naturalHeight);
+    const auto whole = [](float pixels, int most) {
+        return std::clamp(static_cast<int>(std::floor(pixels + 0.01f)), 1, most);
+    };
+    SDL_Surface* const covered = SDL_CreateRGBSurfaceWithFormatFrom(
+        surface->pixels, whole(entry.naturalWidth * scale, surface->w),
+        whole(entry.naturalHeight * scale, surface->h), surface->format->BitsPerPixel, surface->pitch,
+        surface->format->format);
+    SDL_Texture* const texture =
+        covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
+    if (covered != nullptr) SDL_FreeSurface(covered);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
         entry.svg = false;

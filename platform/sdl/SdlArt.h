@@ -32,8 +32,8 @@ private:
         SDL_Texture* texture = nullptr;
         std::filesystem::path file;
         bool svg = false;
-        int rasterised = 0;  // longer side of the SVG rasterisation, pixels
-        int wide = -1;       // SVG: 1 when wider than tall, -1 before the first look
+        int rasterised = 0;                         // longer side of the SVG rasterisation, pixels
+        float naturalWidth = 0, naturalHeight = 0;  // SVG: its own size, 0 before the first look
     };
     SDL_Texture* Find(const std::string& name, float pixels, bool quiet);
     Entry Load(const std::string& name, bool quiet) const;

@@ -139,10 +139,14 @@ void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, 
 {
     if (target.w <= 0 || target.h <= 0 || color.a == 0) return;
     const SDL_Color c{color.r, color.g, color.b, color.a};
-    const float x0 = target.x;
-    const float y0 = target.y;
-    const float x1 = target.x + target.w;
-    const float y1 = target.y + target.h;
+    // Edges on whole pixels: the software renderer rounds a quad's width
+    // down, which left a line of background between quads that meet (the
+    // pieces of a tiled texture); rounded edges meet exactly.
+    const float x0 = std::round(target.x);
+    const float y0 = std::round(target.y);
+    const float x1 = std::round(target.x + target.w);
+    const float y1 = std::round(target.y + target.h);
+    if (x1 <= x0 || y1 <= y0) return;
     const std::array<SDL_Vertex, 4> vertices{{
         {{x0, y0}, c, {u0, v0}},
         {{x1, y0}, c, {u1, v0}},
