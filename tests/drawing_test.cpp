@@ -473,6 +473,7 @@ TEST(Drawing, ScreenshotsArePngFiles)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->w, 360);
     EXPECT_EQ(loaded->h, 640);
+    EXPECT_EQ(loaded->format->Amask, 0u) << "a screenshot is opaque";
     SDL_FreeSurface(loaded);
 
     EXPECT_FALSE(SaveScreenshot(stage.surface.renderer(), folder.path() / "no" / "such" / "shot.png", error));

@@ -239,10 +239,10 @@ TEST_F(Screenshots, BadShotsStopTheScript)
         // A picture that cannot be written is a failed write, like a save's.
         {{"start", "shot " + missingFolder},
          1,
-         "encore: line 2: cannot write the screenshot " + missingFolder},
+         "encore: line 2: cannot write the screenshot " + missingFolder + ": No such file or directory\n"},
         {{"start", "shot " + dir.path().string()},
          1,
-         "encore: line 2: cannot write the screenshot " + dir.path().string()},
+         "encore: line 2: cannot write the screenshot " + dir.path().string() + ": Is a directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.back());

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -362,20 +366,31 @@ bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, s
         error = SDL_GetError();
         return false;
     }
-    SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (surface == nullptr) {
+    // No alpha channel: what the screen shows is opaque, and the file is smaller.
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24), &SDL_FreeSurface);
+    if (!surface || SDL_RenderReadPixels(&renderer, nullptr, SDL_PIXELFORMAT_RGB24, surface->pixels,
+                                         surface->pitch) != 0) {
         error = SDL_GetError();
         return false;
     }
-    bool saved = SDL_RenderReadPixels(&renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                                      surface->pitch) == 0;
-    if (!saved) error = SDL_GetError();
-    if (saved && IMG_SavePNG(surface, file.c_str()) != 0) {
-        error = IMG_GetError();
-        saved = false;
+    // Opened here, so that a file that cannot be made says why.
+    std::FILE* const out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) {
+        error = std::strerror(errno);
+        return false;
     }
-    SDL_FreeSurface(surface);
-    return saved;
+    SDL_RWops* const stream = SDL_RWFromFP(out, SDL_TRUE);
+    if (stream == nullptr) {
+        std::fclose(out);
+        error = SDL_GetError();
+        return false;
+    }
+    if (IMG_SavePNG_RW(surface.get(), stream, 1) != 0) {
+        error = IMG_GetError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace encore
