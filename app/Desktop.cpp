@@ -18,6 +18,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -247,7 +248,7 @@ int Play(const DesktopOptions& options)
     SystemClock clock;
     EventLog events;
     Log log(events, options.verbose);
-    RecordedHaptics haptics(events);
+    SdlHaptics haptics(events);
     Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     SdlAudio audio(options.assets / "audio");
 
@@ -287,6 +288,7 @@ int Play(const DesktopOptions& options)
                 ToggleFullscreen(*window);
             } else {
                 input.Handle(event, view);
+                haptics.Handle(event);
             }
         }
         if (quit || gStopRequested != 0) break;
@@ -296,12 +298,17 @@ int Play(const DesktopOptions& options)
             std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
         previous = now;
         gameTime += deltaTime;
+        haptics.SetTime(gameTime);
         engine.Frame(gameTime, deltaTime, input.pointerDown());
         events.Take();  // the record is for the headless driver; nobody reads it here
 
-        drawing->Draw(engine.root(), input.Editing(), gameTime);
         ++frames;
-        if (!screenshot.file.empty() && frames >= 2 && gameTime >= screenshot.after) {
+        const bool shoot = !screenshot.file.empty() && frames >= 2 && gameTime >= screenshot.after;
+        // A screenshot shows the view at rest.
+        const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
+        drawing->SetOffset(shake.x, shake.y);
+        drawing->Draw(engine.root(), input.Editing(), gameTime);
+        if (shoot) {
             std::string error;
             if (!SaveScreenshot(*renderer, screenshot.file, error)) {
                 fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n", screenshot.file.string(),

@@ -90,8 +90,8 @@ void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time
     SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     SDL_RenderClear(&renderer_);
     // The letterbox bars stay empty: nothing is drawn outside the canvas.
-    const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x)),
-                          static_cast<int>(std::lround(viewport_.y)),
+    const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x + offsetX_ * viewport_.scale)),
+                          static_cast<int>(std::lround(viewport_.y + offsetY_ * viewport_.scale)),
                           static_cast<int>(std::lround(layout_.canvasWidth * viewport_.scale)),
                           static_cast<int>(std::lround(layout_.canvasHeight * viewport_.scale))};
     SDL_RenderSetClipRect(&renderer_, &canvas);
@@ -125,8 +125,9 @@ void SdlRenderer::DrawObject(const Placement& placement)
 
 SDL_FRect SdlRenderer::Output(const ScreenRect& rect) const
 {
-    return {viewport_.x + rect.x * viewport_.scale, viewport_.y + rect.y * viewport_.scale,
-            rect.w * viewport_.scale, rect.h * viewport_.scale};
+    return {viewport_.x + (rect.x + offsetX_) * viewport_.scale,
+            viewport_.y + (rect.y + offsetY_) * viewport_.scale, rect.w * viewport_.scale,
+            rect.h * viewport_.scale};
 }
 
 SDL_Texture* SdlRenderer::Picture(const std::string& name, const SDL_FRect& target, bool& missing)

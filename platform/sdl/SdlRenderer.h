@@ -39,6 +39,14 @@ public:
     // `time` is seconds of real time, for the blink.
     void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
 
+    // Moves everything the next frames draw by this many canvas pixels (the
+    // view's shake); the pointer's mapping, viewport(), stays where it is.
+    void SetOffset(float canvasX, float canvasY)
+    {
+        offsetX_ = canvasX;
+        offsetY_ = canvasY;
+    }
+
     // What the last Draw showed, for the pointer.
     const SceneLayout& layout() const { return layout_; }
     const Viewport& viewport() const { return viewport_; }
@@ -70,6 +78,8 @@ private:
     Viewport viewport_;
     const Label* editing_ = nullptr;
     double time_ = 0;
+    float offsetX_ = 0;
+    float offsetY_ = 0;
 };
 
 // Writes what the renderer shows now to a PNG file; false with `error` set
