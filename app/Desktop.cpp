@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
@@ -33,7 +34,8 @@ constexpr int kWindowHeight = 960;
 // time at most: the game pauses through it rather than running every missed
 // income tick in one frame.
 constexpr double kLongestFrame = 0.25;
-constexpr double kFrameBudget = 1.0 / 60;
+// Frames a second where the display does not say.
+constexpr int kDefaultRefreshRate = 60;
 
 // Set by SIGINT and SIGTERM; the loop sees it and quits like a closed window.
 volatile std::sig_atomic_t gStopRequested = 0;
@@ -180,6 +182,29 @@ PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const View
     return view;
 }
 
+// The refresh rate of the display the window is on; 0 when unknown.
+int RefreshRate(SDL_Window& window)
+{
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(&window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    if (SDL_GetWindowDisplayMode(&window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 0;
+}
+
+std::chrono::steady_clock::duration FrameBudget(int refreshRate)
+{
+    const double seconds = 1.0 / (refreshRate > 0 ? refreshRate : kDefaultRefreshRate);
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+bool OutOfSight(SDL_Window& window)
+{
+    return (SDL_GetWindowFlags(&window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
 bool IsQuitKey(const SDL_Event& event)
 {
     return event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q &&
@@ -273,7 +298,8 @@ int Play(const DesktopOptions& options)
     PointerInput input(engine.root());
     drawing->Relayout(engine.root());
     double gameTime = 0;  // seconds since Begin, stalls cut short
-    int frames = 0;
+    int framesShown = 0;
+    auto budget = FrameBudget(RefreshRate(*window));
     int status = 0;
     for (;;) {
         const auto frameStart = std::chrono::steady_clock::now();
@@ -287,6 +313,8 @@ int Play(const DesktopOptions& options)
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
                 ToggleFullscreen(*window);
             } else {
+                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+                    budget = FrameBudget(RefreshRate(*window));
                 input.Handle(event, view);
                 haptics.Handle(event);
             }
@@ -302,28 +330,29 @@ int Play(const DesktopOptions& options)
         engine.Frame(gameTime, deltaTime, input.pointerDown());
         events.Take();  // the record is for the headless driver; nobody reads it here
 
-        ++frames;
-        const bool shoot = !screenshot.file.empty() && frames >= 2 && gameTime >= screenshot.after;
-        // A screenshot shows the view at rest.
-        const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
-        drawing->SetOffset(shake.x, shake.y);
-        drawing->Draw(engine.root(), input.Editing(), gameTime);
-        if (shoot) {
-            std::string error;
-            if (!SaveScreenshot(*renderer, screenshot.file, error)) {
-                fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n", screenshot.file.string(),
-                           error);
-                status = 1;
+        // A hidden or minimised window draws nothing; the game plays on.
+        if (!OutOfSight(*window)) {
+            ++framesShown;
+            const bool shoot = !screenshot.file.empty() && framesShown >= 2 && gameTime >= screenshot.after;
+            // A screenshot shows the view at rest.
+            const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
+            drawing->SetOffset(shake.x, shake.y);
+            drawing->Draw(engine.root(), input.Editing(), gameTime);
+            if (shoot) {
+                std::string error;
+                if (!SaveScreenshot(*renderer, screenshot.file, error)) {
+                    fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n",
+                               screenshot.file.string(), error);
+                    status = 1;
+                }
+                break;
             }
-            break;
+            SDL_RenderPresent(renderer.get());
         }
-        SDL_RenderPresent(renderer.get());
 
-        // Vsync paces most frames; this keeps a hidden window or a software
-        // renderer from spinning.
-        const double spent =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
-        if (spent < kFrameBudget) SDL_Delay(static_cast<Uint32>((kFrameBudget - spent) * 1000));
+        // Vsync paces the frames that are shown; this paces the others and a
+        // software renderer, so the game never spins a core.
+        std::this_thread::sleep_until(frameStart + budget);
     }
     engine.Quit();
     return status;
