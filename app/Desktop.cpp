@@ -37,7 +37,8 @@ constexpr double kLongestFrame = 0.25;
 // Frames a second where the display does not say.
 constexpr int kDefaultRefreshRate = 60;
 
-// Set by SIGINT and SIGTERM; the loop sees it and quits like a closed window.
+// Set by SIGINT, SIGTERM and SIGHUP (the terminal it was started from went
+// away); the loop sees it and quits like a closed window.
 volatile std::sig_atomic_t gStopRequested = 0;
 
 extern "C" void RequestStop(int)
@@ -55,11 +56,13 @@ public:
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &oldInt_);
         sigaction(SIGTERM, &action, &oldTerm_);
+        sigaction(SIGHUP, &action, &oldHup_);
     }
     ~SignalGuard()
     {
         sigaction(SIGINT, &oldInt_, nullptr);
         sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGHUP, &oldHup_, nullptr);
     }
     SignalGuard(const SignalGuard&) = delete;
     SignalGuard& operator=(const SignalGuard&) = delete;
@@ -67,6 +70,7 @@ public:
 private:
     struct sigaction oldInt_ {};
     struct sigaction oldTerm_ {};
+    struct sigaction oldHup_ {};
 };
 
 // Something the desktop cannot start without: one line, exit status 1.

@@ -23,7 +23,7 @@ struct DesktopOptions {
     double screenshotAfter = 0;
 };
 
-// Runs the game until the window is closed, Ctrl+Q, SIGINT or SIGTERM; then
+// Runs the game until the window is closed, Ctrl+Q, SIGINT, SIGTERM or SIGHUP; then
 // the quit phase runs and saves. 0 on a normal end; 1, after one line on
 // stderr, for a bad save, a bad scene, a missing font or no window.
 int RunDesktop(const DesktopOptions& options);

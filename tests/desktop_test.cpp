@@ -212,6 +212,22 @@ TEST_F(DesktopTest, SigtermQuitsThroughTheGame)
     EXPECT_EQ(Saved("DemoQuits"), 1);
 }
 
+TEST_F(DesktopTest, InterruptAndHangUpQuitThroughTheGameToo)
+{
+    int quits = 0;
+    for (const int signal : {SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        std::thread stopper([signal] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ::kill(::getpid(), signal);
+        });
+        const int status = RunDesktop(Options());
+        stopper.join();
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Saved("DemoQuits"), ++quits);
+    }
+}
+
 TEST_F(DesktopTest, ScreenshotSettingsComeFromTheEnvironment)
 {
     const std::filesystem::path file = folder.path() / "from-setting.png";
