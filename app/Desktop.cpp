@@ -279,7 +279,7 @@ int Play(const DesktopOptions& options)
     Log log(events, options.verbose);
     SdlHaptics haptics(events);
     Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    SdlAudio audio(options.assets / "audio");
+    SdlAudio audio(options.assets / "audio", log);
 
     Services services;
     services.store = store.get();

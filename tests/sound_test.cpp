@@ -1,9 +1,11 @@
 // Sound on the desktop through SDL2_mixer: sources play, pause and resume
-// their clips, loop, and fall back to silent play state when a clip or the
-// audio device is missing; the band's looping parts keep in time with each
-// other. SDL's dummy audio driver stands in for a sound card.
+// the game's synthesised clips or a scene author's files, loop, and fall back
+// to silent play state when a clip or the audio device is missing, saying so
+// once in the log; the band's looping parts keep in time with each other.
+// SDL's dummy audio driver stands in for a sound card.
 
 #include <SDL_mixer.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,11 +14,17 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Services.h"
+#include "platform/Synth.h"
 #include "platform/sdl/SdlAudio.h"
 #include "support/SdlTestKit.h"
 #include "support/TempFolder.h"
@@ -58,6 +66,29 @@ void WriteTone(const std::filesystem::path& file, double seconds)
     WriteWav(file, kRate, 1, pcm);
 }
 
+// Sets an environment variable for one test and puts back what was there.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const char* value) : name_(name)
+    {
+        if (const char* const old = std::getenv(name)) old_ = old;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedSetting()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedSetting(const ScopedSetting&) = delete;
+    ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,7 +96,6 @@ protected:
         testing::StartSdlForTests();
         std::filesystem::create_directories(folder.path() / "audio");
         WriteTone(folder.path() / "audio" / "long.wav", 5);
-        WriteTone(folder.path() / "audio" / "blip.wav", 0.05);
     }
     std::filesystem::path audio() const { return folder.path() / "audio"; }
 
@@ -78,47 +108,11 @@ protected:
         return source;
     }
 
+    ScopedSetting driver{"SDL_AUDIODRIVER", "dummy"};
     testing::TempFolder folder;
+    EventLog events;
+    Log log{events};
 };
-
-TEST_F(SoundTest, SourcesPlayPauseAndResume)
-{
-    SdlAudio sound(audio());
-    ASSERT_TRUE(sound.heard());
-    AudioSource music = Source("long.wav", true);
-    AudioSource click = Source("long.wav");
-    EXPECT_FALSE(sound.IsPlaying(music));
-
-    sound.Play(music);
-    sound.Play(click);
-    EXPECT_TRUE(sound.IsPlaying(music));
-    EXPECT_TRUE(sound.IsPlaying(click)) << "each source has a channel of its own";
-    sound.Pause(music);
-    EXPECT_FALSE(sound.IsPlaying(music));
-    EXPECT_TRUE(sound.IsPlaying(click));
-    sound.Play(music);
-    EXPECT_TRUE(sound.IsPlaying(music));
-
-    sound.Forget(click);
-    EXPECT_FALSE(sound.IsPlaying(click));
-}
-
-TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
-{
-    SdlAudio sound(audio());
-    ASSERT_TRUE(sound.heard());
-    AudioSource once = Source("blip.wav");
-    AudioSource looped = Source("blip.wav", true);
-    sound.Play(once);
-    sound.Play(looped);
-
-    // The dummy driver plays in real time: a 50 ms clip is over well within two seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (sound.IsPlaying(once) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(sound.IsPlaying(once));
-    EXPECT_TRUE(sound.IsPlaying(looped));
-}
 
 // Hears the mixed output: for each phase of a test, how many blocks were
 // mixed and how many of them were not silent. Blocks are mixed in the audio
@@ -143,6 +137,8 @@ public:
         return true;
     }
     int loud() const { return loud_[phase_.load()].load(); }
+    // The first block heard in the current phase, once `Hear` has returned true.
+    const std::vector<uint8_t>& first() const { return first_[phase_.load()]; }
 
 private:
     static void SDLCALL Listen(void* ear, Uint8* stream, int len)
@@ -153,17 +149,142 @@ private:
         bool loud = false;
         for (int i = 0; i < len && !loud; ++i) loud = stream[i] != 0;
         if (loud) ++self.loud_[phase];
+        if (self.blocks_[phase].load() == 0) self.first_[phase].assign(stream, stream + len);
         ++self.blocks_[phase];
     }
     static constexpr int kPhases = 16;
     std::atomic<int> phase_{0};
     std::array<std::atomic<int>, kPhases> blocks_{};
     std::array<std::atomic<int>, kPhases> loud_{};
+    std::array<std::vector<uint8_t>, kPhases> first_;
 };
+
+TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
+{
+    SdlAudio sound(folder.path() / "no-audio-here", log);
+    ASSERT_TRUE(sound.heard());
+    AudioSource music = Source("band_vocals", true);
+    AudioSource jingle = Source("jingle_member");
+    EXPECT_FALSE(sound.IsPlaying(music));
+    Ear ear;
+
+    sound.Play(music);
+    sound.Play(jingle);
+    EXPECT_TRUE(sound.IsPlaying(music));
+    EXPECT_TRUE(sound.IsPlaying(jingle)) << "each source has a channel of its own";
+    ASSERT_TRUE(ear.Hear(4));
+    EXPECT_GT(ear.loud(), 0);
+    sound.Pause(music);
+    EXPECT_FALSE(sound.IsPlaying(music));
+    EXPECT_TRUE(sound.IsPlaying(jingle));
+    sound.Play(music);
+    EXPECT_TRUE(sound.IsPlaying(music));
+
+    sound.Forget(jingle);
+    EXPECT_FALSE(sound.IsPlaying(jingle));
+    EXPECT_THAT(log.lines(), ::testing::IsEmpty()) << "nothing was looked for on disk";
+}
+
+TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
+{
+    SdlAudio sound(audio(), log);
+    ASSERT_TRUE(sound.heard());
+    AudioSource once = Source("click");
+    AudioSource looped = Source("coins_counter", true);
+    sound.Play(once);
+    sound.Play(looped);
+
+    // The dummy driver plays in real time: a 60 ms click is over well within two seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (sound.IsPlaying(once) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(sound.IsPlaying(once));
+    EXPECT_TRUE(sound.IsPlaying(looped));
+}
+
+// The synthesised parts as the mixer holds them: converted the way the
+// backend converts them, so that the test can say what a block must hold.
+std::vector<int16_t> MixerSamples(const std::string_view name, const int rate)
+{
+    const std::vector<uint8_t> wav = WavFile(*Synthesise(name, rate));
+    Mix_Chunk* const chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+    if (chunk == nullptr) return {};
+    std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
+    std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
+    Mix_FreeChunk(chunk);
+    return samples;
+}
+
+std::vector<int16_t> Samples(const std::vector<uint8_t>& block)
+{
+    std::vector<int16_t> samples(block.size() / sizeof(int16_t));
+    std::memcpy(samples.data(), block.data(), samples.size() * sizeof(int16_t));
+    return samples;
+}
+
+// Where in the parts the mixed block starts, if from its sample `from` on it
+// is all of them played together; nothing if no such place exists.
+std::optional<size_t> InTimeAt(const std::vector<int16_t>& mixed,
+                               const std::vector<std::vector<int16_t>>& parts, const size_t frameSamples,
+                               const size_t from = 0)
+{
+    const size_t length = parts.front().size();
+    for (size_t start = 0; start < length; start += frameSamples) {
+        bool same = true;
+        for (size_t i = from; i < mixed.size() && same; ++i) {
+            int sum = 0;
+            for (const auto& part : parts) sum += part[(start + i) % length];
+            same = mixed[i] == std::clamp(sum, -32768, 32767);
+        }
+        if (same) return start;
+    }
+    return std::nullopt;
+}
+
+TEST_F(SoundTest, TheSynthesisedBandPlaysInTimeWhenAMemberJoins)
+{
+    SdlAudio sound(audio(), log);
+    ASSERT_TRUE(sound.heard());
+    int rate = 0;
+    Uint16 format = 0;
+    int outputs = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
+    if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
+    const std::vector<int16_t> vocals = MixerSamples("band_vocals", rate);
+    const std::vector<int16_t> drums = MixerSamples("band_drums", rate);
+    ASSERT_FALSE(vocals.empty());
+    ASSERT_EQ(vocals.size(), drums.size());
+
+    // At full volume the mixer adds the parts as they are, so a block of the
+    // two in time is their sum from one sample on.
+    AudioSource singer = Source("band_vocals", true);
+    AudioSource drummer = Source("band_drums", true);
+    singer.volume = 1;
+    drummer.volume = 1;
+    Ear ear;
+    sound.Play(singer);
+    ASSERT_TRUE(ear.Hear(3));  // the song is well under way
+    sound.Play(drummer);
+    ASSERT_TRUE(ear.Hear(2));
+    const std::vector<int16_t> joining = Samples(ear.first());
+    ASSERT_TRUE(ear.Hear(2));
+    const std::vector<int16_t> later = Samples(ear.first());
+
+    const auto frame = static_cast<size_t>(outputs);
+    EXPECT_TRUE(InTimeAt(later, {vocals, drums}, frame).has_value()) << "the drums joined out of time";
+    EXPECT_FALSE(InTimeAt(later, {vocals}, frame).has_value()) << "the drums are heard";
+
+    // Joining mid-note, the drums rise from silence over a few milliseconds
+    // instead of clicking in: the block starts as the vocals alone.
+    const size_t faded = frame * static_cast<size_t>(rate) / 100;  // 10 ms in
+    const std::optional<size_t> at = InTimeAt(joining, {vocals, drums}, frame, faded);
+    ASSERT_TRUE(at.has_value()) << "the drums joined out of time";
+    for (size_t i = 0; i < frame; ++i) EXPECT_EQ(joining[i], vocals[*at + i]) << "the drums came in at once";
+}
 
 TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
 {
-    SdlAudio sound(audio());
+    SdlAudio sound(audio(), log);
     ASSERT_TRUE(sound.heard());
     int rate = 0;
     Uint16 format = 0;
@@ -171,7 +292,7 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
     if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
 
-    // Two parts of a tenth of a second, in the mixer's own format so that they
+    // A scene author's files: two parts of a tenth of a second, in the mixer's own format so that they
     // are loaded as written: noise, and the same noise upside down. Mixed in
     // time they cancel out to silence; a single sample out of step is heard.
     const auto frames = static_cast<size_t>(rate / 10);
@@ -196,7 +317,8 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     ASSERT_TRUE(ear.Hear(kLoops));
     EXPECT_GT(ear.loud(), 0) << "the vocals alone are heard";
 
-    sound.Play(guitar);  // a member joins mid-song
+    sound.Play(guitar);        // a member joins mid-song
+    ASSERT_TRUE(ear.Hear(1));  // as it fades in
     ASSERT_TRUE(ear.Hear(kLoops));
     EXPECT_EQ(ear.loud(), 0) << "the guitar joined out of time";
     EXPECT_TRUE(sound.IsPlaying(vocals));
@@ -212,55 +334,71 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     sound.Play(vocals);
     ASSERT_TRUE(ear.Hear(3));
     sound.Play(guitar);
+    ASSERT_TRUE(ear.Hear(1));
     ASSERT_TRUE(ear.Hear(kLoops));
     EXPECT_EQ(ear.loud(), 0) << "the guitar came back out of time";
 
     // The vocals played again over a guitar that started part-way into its clip.
     sound.Play(vocals);
+    ASSERT_TRUE(ear.Hear(1));
     ASSERT_TRUE(ear.Hear(kLoops));
     EXPECT_EQ(ear.loud(), 0) << "the vocals restarted out of time";
 }
 
 TEST_F(SoundTest, ManySourcesGetChannels)
 {
-    SdlAudio sound(audio());
+    SdlAudio sound(audio(), log);
     ASSERT_TRUE(sound.heard());
-    std::vector<AudioSource> band(80, Source("long.wav", true));
+    std::vector<AudioSource> band(80, Source("band_bass", true));
     for (AudioSource& member : band) sound.Play(member);
     for (const AudioSource& member : band) EXPECT_TRUE(sound.IsPlaying(member));
 }
 
-TEST_F(SoundTest, AMissingClipKeepsSilentPlayState)
+TEST_F(SoundTest, AMissingClipKeepsSilentPlayStateAndIsReportedOnce)
 {
-    SdlAudio sound(audio());
+    SdlAudio sound(audio(), log);
     AudioSource missing = Source("no-such-clip.ogg");
     AudioSource outside = Source("../audio/long.wav");
+    AudioSource authored = Source("long.wav");
     sound.Play(missing);
     sound.Play(outside);
+    sound.Play(authored);
     EXPECT_TRUE(sound.IsPlaying(missing));
     sound.Update(0.4);
     EXPECT_TRUE(sound.IsPlaying(missing));
     sound.Update(0.2);
     EXPECT_FALSE(sound.IsPlaying(missing)) << "a one-shot counts as playing for its length";
     EXPECT_FALSE(sound.IsPlaying(outside));
+    EXPECT_TRUE(sound.IsPlaying(authored)) << "a file in the audio folder is heard (five seconds long)";
+    sound.Play(missing);
+
+    EXPECT_THAT(log.lines(),
+                ::testing::ElementsAre(::testing::StartsWith("no sound clip \"no-such-clip.ogg\" in "),
+                                       ::testing::StartsWith("no sound clip \"../audio/long.wav\" in ")));
 }
 
-TEST_F(SoundTest, WithoutAnAudioDeviceTheGameStaysSilent)
+TEST_F(SoundTest, WithoutAnAudioDeviceTheGamePlaysOnSilentlyAndSaysSoOnce)
 {
-    const char* const before = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = before != nullptr ? before : "";
-    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    {
-        SdlAudio sound(audio());
-        EXPECT_FALSE(sound.heard());
-        AudioSource music = Source("long.wav", true);
+    const ScopedSetting noDevice{"SDL_AUDIODRIVER", "no-such-driver"};
+    SdlAudio sound(audio(), log);
+    EXPECT_FALSE(sound.heard());
+    AudioSource music = Source("band_vocals", true);
+    AudioSource click = Source("click");
+    AudioSource file = Source("long.wav", true);
+    for (int round = 0; round < 2; ++round) {
         sound.Play(music);
+        sound.Play(click);
+        sound.Play(file);
         sound.Update(10);
         EXPECT_TRUE(sound.IsPlaying(music));
+        EXPECT_FALSE(sound.IsPlaying(click));
         sound.Pause(music);
         EXPECT_FALSE(sound.IsPlaying(music));
     }
-    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+
+    ASSERT_THAT(log.lines(), ::testing::SizeIs(1));
+    EXPECT_THAT(log.lines().front(), ::testing::StartsWith("no sound: "));
+    EXPECT_THAT(log.lines().front(), ::testing::EndsWith("; the game plays on silently"));
 }
 
 }  // namespace

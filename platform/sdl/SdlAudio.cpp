@@ -8,23 +8,45 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/Services.h"
+#include "platform/Synth.h"
+
 namespace encore {
 
 namespace {
 
 constexpr int kFirstChannels = 32;
+constexpr double kFadeInSeconds = 0.005;
 
 int MixerVolume(float volume)
 {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-// A channel effect that changes nothing and counts what the channel mixes.
-void SDLCALL CountMixed(int, void*, int len, void* counter)
+}  // namespace
+
+// A channel effect that counts what the channel mixes and fades in the first
+// bytes after a start or a resume. It works on the mixer's copy of the chunk.
+void SdlAudio::Metered(int, void* stream, const int len, void* data)
 {
-    static_cast<std::atomic<uint64_t>*>(counter)->fetch_add(static_cast<uint64_t>(len),
-                                                            std::memory_order_relaxed);
+    Meter& meter = *static_cast<Meter*>(data);
+    const uint64_t before = meter.mixed.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
+    if (meter.fadeBytes == 0) return;
+    const uint64_t from = meter.fadeFrom.load(std::memory_order_relaxed);
+    const uint64_t until = from + meter.fadeBytes;
+    if (before >= until) return;
+    auto* const samples = static_cast<int16_t*>(stream);
+    const auto count = static_cast<size_t>(len) / sizeof(int16_t);
+    for (size_t i = 0; i < count; ++i) {
+        uint64_t at = before + i * sizeof(int16_t);
+        if (at >= until) break;
+        at -= at % meter.frameBytes;  // every output channel of a frame alike
+        const double gain = at <= from ? 0.0 : static_cast<double>(at - from) / meter.fadeBytes;
+        samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
+    }
 }
+
+namespace {
 
 // Clip names come from the scene; one that climbs out of the audio folder is no clip.
 bool SafeName(const std::string& name)
@@ -37,29 +59,36 @@ bool SafeName(const std::string& name)
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::filesystem::path audioFolder) : folder_(std::move(audioFolder))
+SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::move(audioFolder)), log_(log)
 {
+    const auto silent = [this](const char* reason) {
+        log_.Write(fmt::format("no sound: {}; the game plays on silently", reason));
+    };
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            fmt::print(stderr, "encore: no sound: {}\n", SDL_GetError());
+            silent(SDL_GetError());
             return;
         }
         ownsSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        fmt::print(stderr, "encore: no sound: {}\n", Mix_GetError());
+        silent(Mix_GetError());
         Mix_Quit();
         return;
     }
     open_ = true;
-    int frequency = 0;
+    int frequency = MIX_DEFAULT_FREQUENCY;
     Uint16 format = 0;
     int outputs = 0;
-    if (Mix_QuerySpec(&frequency, &format, &outputs) != 0)
+    if (Mix_QuerySpec(&frequency, &format, &outputs) != 0) {
         frameBytes_ =
             static_cast<uint32_t>(std::max(1, outputs * static_cast<int>(SDL_AUDIO_BITSIZE(format)) / 8));
+        if (format == AUDIO_S16SYS)
+            fadeBytes_ = static_cast<uint32_t>(std::lround(kFadeInSeconds * frequency)) * frameBytes_;
+    }
     channels_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), nullptr);
+    MakeSynthesisedClips(frequency);
 }
 
 SdlAudio::~SdlAudio()
@@ -78,6 +107,19 @@ SdlAudio::~SdlAudio()
 void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const
 {
     Mix_FreeChunk(chunk);
+}
+
+void SdlAudio::MakeSynthesisedClips(const int rate)
+{
+    for (const std::string_view name : SynthesisedClipNames()) {
+        const std::vector<uint8_t> wav = WavFile(*Synthesise(name, rate));
+        // The loader converts the clip to the mixer's format and keeps its own copy.
+        Mix_Chunk* const chunk =
+            Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        if (chunk == nullptr)
+            log_.Write(fmt::format("cannot make the sound \"{}\": {}", name, Mix_GetError()));
+        clips_.emplace(std::string(name), chunk);
+    }
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)
@@ -102,11 +144,11 @@ Mix_Chunk* SdlAudio::Clip(const std::string& name)
         }
     }
     if (file.empty()) {
-        fmt::print(stderr, "encore: no sound clip \"{}\" in {}\n", name, folder_.string());
+        log_.Write(fmt::format("no sound clip \"{}\" in {}", name, folder_.string()));
     } else {
         chunk = Mix_LoadWAV(file.c_str());
         if (chunk == nullptr)
-            fmt::print(stderr, "encore: cannot read sound clip {}: {}\n", file.string(), Mix_GetError());
+            log_.Write(fmt::format("cannot read sound clip {}: {}", file.string(), Mix_GetError()));
     }
     clips_.emplace(name, chunk);
     return chunk;
@@ -170,7 +212,7 @@ bool SdlAudio::Start(Voice& voice, const bool loop, const Voice* const reference
     // block went uncounted here), so it is made again from the new position.
     constexpr int kAttempts = 4;
     for (int attempt = 1;; ++attempt) {
-        const uint64_t before = reference != nullptr ? reference->mixed->load() : 0;
+        const uint64_t before = reference != nullptr ? reference->meter->mixed.load() : 0;
         const uint32_t offset = reference != nullptr ? Position(*reference, before) : 0;
         RotatedClip copy = offset != 0 ? Rotated(*voice.clip, offset) : RotatedClip{};
         Mix_Chunk* const chunk = copy.chunk != nullptr ? copy.chunk.get() : voice.clip;
@@ -178,9 +220,12 @@ bool SdlAudio::Start(Voice& voice, const bool loop, const Voice* const reference
         // Counting starts before playing, so that the first block is counted.
         Mix_HaltChannel(voice.channel);
         Mix_UnregisterAllEffects(voice.channel);
-        voice.mixed->store(0);
-        voice.counted =
-            loop && Mix_RegisterEffect(voice.channel, CountMixed, nullptr, voice.mixed.get()) != 0;
+        Meter& meter = *voice.meter;
+        meter.mixed.store(0);
+        meter.fadeFrom.store(0);
+        meter.fadeBytes = fadeBytes_;
+        meter.frameBytes = frameBytes_;
+        voice.counted = loop && Mix_RegisterEffect(voice.channel, Metered, nullptr, &meter) != 0;
         if (Mix_PlayChannel(voice.channel, chunk, loop ? -1 : 0) < 0) {
             Mix_UnregisterAllEffects(voice.channel);
             voice.counted = false;
@@ -189,7 +234,8 @@ bool SdlAudio::Start(Voice& voice, const bool loop, const Voice* const reference
         voice.chunk = chunk;
         voice.startsAt = copy.chunk != nullptr ? offset : 0;
         std::swap(voice.rotated, copy);  // the copy played before goes now that the channel has left it
-        if (reference == nullptr || reference->mixed->load() == before || attempt == kAttempts) return true;
+        if (reference == nullptr || reference->meter->mixed.load() == before || attempt == kAttempts)
+            return true;
     }
 }
 
@@ -224,6 +270,7 @@ void SdlAudio::Play(AudioSource& source)
     // A part paused with the others comes back where the band is now, not
     // where it stopped: the pauses reach the channels one after another.
     if (resumable && reference == nullptr) {
+        if (voice.counted) voice.meter->fadeFrom.store(voice.meter->mixed.load());
         Mix_Resume(voice.channel);
         return;
     }

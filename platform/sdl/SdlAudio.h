@@ -1,14 +1,18 @@
 #pragma once
 
 // Audio sources heard through SDL2_mixer. Each source has a mixer channel of
-// its own; clips are files under the assets' audio folder, loaded once. With
-// no audio device, or for a clip that cannot be read, the source keeps the
-// play state of silent audio, so the game runs the same without sound.
+// its own. The sounds the game makes itself (platform/Synth.h) are rendered
+// once at start, at the mixer's own rate; any other clip name is a file
+// under the assets' audio folder, loaded on first use. With no audio device,
+// or for a clip that cannot be had, the source keeps the play state of
+// silent audio, so the game runs the same without sound; the reason goes to
+// the diagnostic log once.
 //
 // Looping clips of one length are the band's parts of one song: a loop that
 // starts or resumes while another such loop plays joins it at the very
 // sample that one has reached, so the parts stay in time however late a
-// member joins.
+// member joins. A loop fades in over a few milliseconds wherever it starts,
+// so that joining mid-note does not click.
 
 #include <atomic>
 #include <cstdint>
@@ -24,10 +28,13 @@ struct Mix_Chunk;
 
 namespace encore {
 
+class Log;
+
 class SdlAudio final : public AudioBackend {
 public:
-    // Opens the default audio device (needs SDL; initialises its audio part).
-    explicit SdlAudio(std::filesystem::path audioFolder);
+    // Opens the default audio device (needs SDL; initialises its audio part)
+    // and renders the synthesised clips. `log` outlives this backend.
+    SdlAudio(std::filesystem::path audioFolder, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -51,17 +58,24 @@ private:
         std::vector<uint8_t> bytes;
         std::unique_ptr<Mix_Chunk, ChunkDeleter> chunk;  // declared last: freed before its bytes
     };
+    // What the audio thread keeps of a looping voice; it holds this address.
+    struct Meter {
+        std::atomic<uint64_t> mixed{0};     // bytes of the chunk mixed since it started
+        std::atomic<uint64_t> fadeFrom{0};  // the count at which the last fade-in began
+        uint32_t fadeBytes = 0;             // 0: the output format is not faded
+        uint32_t frameBytes = 4;
+    };
     struct Voice {
         int channel = -1;
         Mix_Chunk* clip = nullptr;   // as loaded; null: not heard
         Mix_Chunk* chunk = nullptr;  // what the channel plays: the clip or `rotated`
         uint32_t startsAt = 0;       // where in the clip `chunk` begins, in bytes
-        bool counted = false;        // `mixed` is being counted: a looping start
-        // Bytes of `chunk` mixed since it started, counted in the audio thread,
-        // which holds this address.
-        std::unique_ptr<std::atomic<uint64_t>> mixed = std::make_unique<std::atomic<uint64_t>>(0);
+        bool counted = false;        // `meter` is being kept: a looping start
+        std::unique_ptr<Meter> meter = std::make_unique<Meter>();
         RotatedClip rotated;
     };
+    static void Metered(int channel, void* stream, int len, void* meter);
+    void MakeSynthesisedClips(int rate);
     Mix_Chunk* Clip(const std::string& name);
     int FreeChannel();
     const Voice* Heard(const AudioSource& source) const;
@@ -75,9 +89,11 @@ private:
     bool Start(Voice& voice, bool loop, const Voice* reference);
 
     std::filesystem::path folder_;
+    Log& log_;
     bool open_ = false;
     bool ownsSubsystem_ = false;
     uint32_t frameBytes_ = 4;                            // one sample of every output channel
+    uint32_t fadeBytes_ = 0;                             // a loop's fade-in; 0 unless the output is 16-bit
     std::unordered_map<std::string, Mix_Chunk*> clips_;  // null: missing, said once
     std::unordered_map<const AudioSource*, Voice> voices_;
     std::vector<const AudioSource*> channels_;  // the source on each channel, or null
