@@ -12,7 +12,7 @@ namespace encore {
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr std::string_view kType = "AudioSource";
-    std::string clip;      // file name under the assets' audio folder
+    std::string clip;      // a sound's name: one the game synthesises, or a file in the assets' audio folder
     bool loop = false;
     float volume = 1;
     float length = 0.5f;   // seconds; how long a one-shot clip counts as playing without a mixer

@@ -5,7 +5,8 @@ Run by developers after changing the content: `scripts/make_scene.py`. The
 scene is regular (rows of shops, six levels per band member, twenty fans...),
 so it is generated here rather than written by hand; the output is
 deterministic. Pictures come from scripts/make_art.py (same palette, same
-panel sizes), sounds from scripts/make_audio.py.
+panel sizes). Sounds are named by the clips the game synthesises at start
+(platform/Synth.h); a name it does not know is a file under assets/audio/.
 
 Coordinates. The UI lives under the top-level "Canvas" (720 x 1280 canvas
 pixels; a child's position is relative to its parent, y grows downwards,
@@ -796,20 +797,22 @@ def build_managers(scene, world, templates, ui):
     managers = scene.top("Managers")
     audio = managers.child("Audio")
 
+    # Clips the game synthesises; `length` is the clip's own (how long a
+    # one-shot counts as playing when no mixer is heard).
     def source(name, clip, loop, volume, length):
         node = audio.child(name)
         node.add("AudioSource", clip=clip, loop=loop, volume=volume, length=length)
         return node
 
     sources = dict(
-        MusicVocalist=source("Vocals", "band_vocals.wav", True, 0.9, 4.0),
-        MusicDrammer=source("Drums", "band_drums.wav", True, 0.9, 4.0),
-        MusicGuaitar=source("Guitar", "band_guitar.wav", True, 0.85, 4.0),
-        MusicBaseGuaitar=source("Bass", "band_bass.wav", True, 0.9, 4.0),
-        Counter=source("Counter", "coins_counter.wav", True, 0.7, 0.5),
-        Button=source("Click", "click.wav", False, 0.8, 0.06),
-        InstrumentItem=source("ItemJingle", "jingle_item.wav", False, 0.8, 0.56),
-        BandMember=source("MemberJingle", "jingle_member.wav", False, 0.8, 1.14),
+        MusicVocalist=source("Vocals", "band_vocals", True, 0.9, 4.0),
+        MusicDrammer=source("Drums", "band_drums", True, 0.9, 4.0),
+        MusicGuaitar=source("Guitar", "band_guitar", True, 0.85, 4.0),
+        MusicBaseGuaitar=source("Bass", "band_bass", True, 0.9, 4.0),
+        Counter=source("Counter", "coins_counter", True, 0.7, 0.5),
+        Button=source("Click", "click", False, 0.8, 0.06),
+        InstrumentItem=source("ItemJingle", "jingle_item", False, 0.8, 0.56),
+        BandMember=source("MemberJingle", "jingle_member", False, 0.8, 1.14),
     )
 
     dots = {n: ui[n].children[2] for n in ("BandButton", "GearButton", "DecorButton")}

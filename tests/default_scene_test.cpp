@@ -1,6 +1,6 @@
 // The scene the game loads by default: it holds the whole cast, shows only art
-// and sounds that exist, plays ten minutes as a player would, and the loader
-// refuses a copy whose lists are cut short.
+// that exists and sounds the game synthesises, plays ten minutes as a player
+// would, and the loader refuses a copy whose lists are cut short.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "economy/FansControll.h"
 #include "platform/Audio.h"
 #include "platform/SceneLoader.h"
+#include "platform/Synth.h"
 #include "platform/Tweens.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
@@ -331,12 +333,15 @@ TEST(DefaultScene, ShowsOnlyArtAndSoundsThatExist)
     game.Load(DefaultScene());
     PictureCollector pictures;
     std::set<std::string> clips;
+    std::vector<const AudioSource*> sources;
     for (const GameObject* tree : {&game.engine().root(), game.engine().templates()}) {
         ForEachObject(*tree, [&](const GameObject& object) {
             for (const auto& component : object.components()) {
                 component->Reflect(pictures);
-                if (const auto* source = dynamic_cast<const AudioSource*>(component.get()))
+                if (const auto* source = dynamic_cast<const AudioSource*>(component.get())) {
                     clips.insert(source->clip);
+                    sources.push_back(source);
+                }
                 if (const auto* renderer = dynamic_cast<const Renderer*>(component.get()))
                     pictures.names.insert(renderer->material().texture.name);
             }
@@ -353,9 +358,14 @@ TEST(DefaultScene, ShowsOnlyArtAndSoundsThatExist)
         for (const char* unsupported : {"<text", "<style", "style=", "<image", "<filter"})
             EXPECT_EQ(svg.str().find(unsupported), std::string::npos) << file << " uses " << unsupported;
     }
+    // Every sound is one the game makes itself, and a source plays for as
+    // long as its clip lasts when no sound is heard.
     EXPECT_EQ(clips.size(), 8u);
-    for (const std::string& clip : clips)
-        EXPECT_TRUE(std::filesystem::is_regular_file(kAssets / "audio" / clip)) << clip;
+    for (const AudioSource* const source : sources) {
+        const std::optional<SynthClip> clip = Synthesise(source->clip, 44100);
+        ASSERT_TRUE(clip.has_value()) << source->clip << " is not synthesised";
+        EXPECT_NEAR(source->length, clip->seconds(), 0.01) << source->clip;
+    }
 }
 
 // --- playing it ----------------------------------------------------------------------
