@@ -328,6 +328,11 @@ TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
         std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
         args.push_back("SDL_AUDIODRIVER=dummy");
         args.push_back("XDG_RUNTIME_DIR=" + (sandbox / "runtime").string());
+        // The system's D-Bus library keeps an allocation to the end, which a
+        // sanitizer build would report as ours.
+        const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+        args.push_back("ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
+                       (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") + "detect_leaks=0");
         args.insert(args.end(), c.environment.begin(), c.environment.end());
         args.push_back(ENCORE_BINARY);
         const std::vector<std::string> game = {"--scene", ENCORE_TEST_DATA "/desktop_scene.json", "--assets",
