@@ -247,19 +247,20 @@ Scene LoadScene(const std::filesystem::path& file)
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
-    // The display first: with none, the player is sent to the headless driver
-    // before a save is created for a game that cannot be shown.
+    // The display and the scene first: with no display the player is sent to
+    // the headless driver, and a broken scene is reported, before a save is
+    // created for a game that cannot be played.
     const SdlLibraries libraries;
-    std::unique_ptr<SqliteStore> store;
-    try {
-        store = SqliteStore::Open(options.save);
-    } catch (const SaveError& error) {
-        throw StartError(error.what());
-    }
     Scene scene;
     try {
         scene = LoadScene(options.scene);
     } catch (const SceneError& error) {
+        throw StartError(error.what());
+    }
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = SqliteStore::Open(options.save);
+    } catch (const SaveError& error) {
         throw StartError(error.what());
     }
 
@@ -341,6 +342,7 @@ int Play(const DesktopOptions& options)
             // A screenshot shows the view at rest.
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
+            drawing->SetPressed(input.held());
             drawing->Draw(engine.root(), input.Editing(), gameTime);
             if (shoot) {
                 std::string error;

@@ -279,6 +279,8 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         EXPECT_NE(said.find(c.expected), std::string::npos) << c.what << ": " << said;
         if (c.saveText != nullptr) {
             EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
+        } else if (c.sceneText != nullptr) {
+            EXPECT_FALSE(std::filesystem::exists(options.save)) << c.what << ": no save for a scene that cannot load";
         }
     }
 }

@@ -171,6 +171,38 @@ TEST(Drawing, HiddenObjectsAndDisabledImagesDrawNothing)
     EXPECT_PIXEL(stage, 280, 320, kBlack);
 }
 
+// A held button darkens with what is on it; a switched-off button or toggle
+// greys out; the others, and the world, keep their colours.
+TEST(Drawing, HeldAndSwitchedOffControlsLookDifferent)
+{
+    Stage stage;
+    GameObject& held = Box(stage.canvas, "Held", {-200, 0, 0}, 100, 100);
+    Paint(held, "#ffffff");
+    AddComponent<Button>(held);
+    Paint(Box(held, "Icon", {0, 40, 0}, 20, 20), "#ff0000");
+    GameObject& off = Box(stage.canvas, "Off", {0, 0, 0}, 100, 100);
+    Paint(off, "#ffffff");
+    AddComponent<Button>(off).enabled = false;
+    GameObject& offToggle = Box(stage.canvas, "OffToggle", {0, 200, 0}, 100, 100);
+    Paint(offToggle, "#ffffff");
+    AddComponent<Toggle>(offToggle).enabled = false;
+    GameObject& live = Box(stage.canvas, "Live", {200, 0, 0}, 100, 100);
+    Paint(live, "#ffffff");
+    AddComponent<Button>(live);
+
+    stage.renderer.SetPressed(&held);
+    stage.Draw();
+    EXPECT_PIXEL(stage, 80, 310, (Pixel{204, 204, 204}));
+    EXPECT_PIXEL(stage, 80, 340, (Pixel{204, 0, 0})) << "what is on a held button darkens with it";
+    EXPECT_PIXEL(stage, 180, 320, (Pixel{140, 140, 140}));
+    EXPECT_PIXEL(stage, 180, 420, (Pixel{140, 140, 140}));
+    EXPECT_PIXEL(stage, 280, 320, kWhite);
+
+    stage.renderer.SetPressed(nullptr);
+    stage.Draw();
+    EXPECT_PIXEL(stage, 80, 310, kWhite) << "released";
+}
+
 TEST(Drawing, PicturesComeFromTheArtFolderAndMissingOnesAreMagenta)
 {
     Stage stage;

@@ -264,8 +264,10 @@ TEST(Pointer, AClickNeedsThePressAndReleaseOnTheSameControl)
     screen.Mouse(SDL_MOUSEBUTTONUP, 180, 320);
     EXPECT_FALSE(screen.clicked.activeSelf());
     screen.Mouse(SDL_MOUSEBUTTONDOWN, 180, 320);
+    EXPECT_EQ(screen.input->held(), screen.rig.engine.Find("/Canvas/Go")) << "drawn pressed while held";
     screen.Mouse(SDL_MOUSEBUTTONUP, 10, 10);
     EXPECT_FALSE(screen.clicked.activeSelf());
+    EXPECT_EQ(screen.input->held(), nullptr);
 }
 
 TEST(Pointer, ClicksGoToTheTopmostObjectAndBubbleUpToItsControl)

@@ -60,6 +60,10 @@ public:
     // mouse events SDL makes from it are ignored.
     bool pointerDown() const { return pointerDown_; }
 
+    // The control under the primary pointer while it is held down, or null;
+    // for comparing only (it may have left the scene since).
+    const GameObject* held() const { return pressed_; }
+
     // The label being typed into, or null. Drops a text input that has left
     // the scene or been hidden.
     const Label* Editing();

@@ -97,11 +97,44 @@ void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time
     SDL_RenderSetClipRect(&renderer_, &canvas);
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
 
+    shade_ = 1;
     for (const Placement& placement : layout_.world) DrawObject(placement);
-    for (const Placement& placement : layout_.ui) DrawObject(placement);
+    for (const Placement& placement : layout_.ui) {
+        shade_ = ControlShade(*placement.object);
+        DrawObject(placement);
+    }
+    shade_ = 1;
 
     SDL_RenderSetClipRect(&renderer_, nullptr);
     texts_.EndFrame();
+}
+
+// A held button and everything on it darken a little; a switched-off button
+// or toggle greys out with its contents.
+float SdlRenderer::ControlShade(const GameObject& object) const
+{
+    constexpr float kPressedShade = 0.8f;
+    constexpr float kDisabledShade = 0.55f;
+    bool pressed = false;
+    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
+        const auto* button = o->GetComponent<Button>();
+        const auto* toggle = o->GetComponent<Toggle>();
+        if ((button != nullptr && !button->enabled) || (toggle != nullptr && !toggle->enabled))
+            return kDisabledShade;
+        if (o == pressed_) pressed = true;
+    }
+    return pressed ? kPressedShade : 1.0f;
+}
+
+Rgba SdlRenderer::Tinted(Rgba color, float alpha) const
+{
+    color = Faded(color, alpha);
+    if (shade_ != 1) {
+        color.r = static_cast<uint8_t>(std::lround(color.r * shade_));
+        color.g = static_cast<uint8_t>(std::lround(color.g * shade_));
+        color.b = static_cast<uint8_t>(std::lround(color.b * shade_));
+    }
+    return color;
 }
 
 void SdlRenderer::DrawObject(const Placement& placement)
@@ -213,7 +246,7 @@ void SdlRenderer::DrawImage(const Image& image, const Placement& placement)
     SDL_FRect target = Output(placement.rect);
     bool missing = false;
     SDL_Texture* const texture = Picture(image.sprite.name, target, missing);
-    const Rgba color = Faded(missing ? kMissingPicture : ParseColor(image.color), placement.alpha);
+    const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(image.color), placement.alpha);
 
     const bool filled = image.fillMethod != "none";
     const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
@@ -248,7 +281,7 @@ void SdlRenderer::DrawLabel(const Label& label, const Placement& placement)
     const SDL_FRect box = Output(placement.rect);
     const TextAlign align = ParseAlign(label.align);
     const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
-    const Rgba color = Faded(ParseColor(label.color), placement.alpha);
+    const Rgba color = Tinted(ParseColor(label.color), placement.alpha);
 
     const TextCache::Text* const text = texts_.Get(label.text, pixels, bold, wrap, align);
     const float w = text != nullptr ? static_cast<float>(text->w) : 0;
@@ -285,7 +318,7 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Placement& plac
             pictures_.Optional(sprite.sprite.name + "-" + animator->state(), std::max(target.w, target.h));
     if (texture == nullptr) texture = Picture(sprite.sprite.name, target, missing);
     if (texture == nullptr && !missing) return;
-    const Rgba color = Faded(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);
+    const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);
     if (placement.mirrored) {
         Quad(texture, target, 1, 0, 0, 1, color);
     } else {
@@ -301,7 +334,7 @@ void SdlRenderer::DrawTiled(const Renderer& renderer, const Placement& placement
     bool missing = false;
     SDL_Texture* const texture = Picture(renderer.material().texture.name, target, missing);
     if (texture == nullptr && !missing) return;
-    const Rgba color = Faded(missing ? kMissingPicture : Rgba{}, placement.alpha);
+    const Rgba color = Tinted(missing ? kMissingPicture : Rgba{}, placement.alpha);
     const auto [u, v] = renderer.material().TextureOffset("_MainTex");
     // The picture shown at x across the rectangle is the texture at x + u;
     // texture v runs upwards, the screen downwards.
@@ -345,7 +378,7 @@ void SdlRenderer::DrawParticles(const ParticleEffect& effect, const Placement& p
     bool missing = false;
     SDL_Texture* const texture =
         Picture(effect.sprite.name, SDL_FRect{0, 0, w * viewport_.scale, h * viewport_.scale}, missing);
-    const Rgba color = Faded(missing ? kMissingPicture : Rgba{}, placement.alpha * (1 - progress));
+    const Rgba color = Tinted(missing ? kMissingPicture : Rgba{}, placement.alpha * (1 - progress));
 
     constexpr float kGoldenAngle = 2.39996323f;
     for (int i = 0; i < effect.count; ++i) {

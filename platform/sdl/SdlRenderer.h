@@ -47,6 +47,10 @@ public:
         offsetY_ = canvasY;
     }
 
+    // The control the pointer holds down (compared only, never followed),
+    // drawn pressed; null for none.
+    void SetPressed(const GameObject* control) { pressed_ = control; }
+
     // What the last Draw showed, for the pointer.
     const SceneLayout& layout() const { return layout_; }
     const Viewport& viewport() const { return viewport_; }
@@ -58,6 +62,8 @@ public:
 
 private:
     void DrawObject(const Placement& placement);
+    float ControlShade(const GameObject& object) const;
+    Rgba Tinted(Rgba color, float alpha) const;
     void DrawImage(const Image& image, const Placement& placement);
     void DrawLabel(const Label& label, const Placement& placement);
     void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
@@ -80,6 +86,8 @@ private:
     double time_ = 0;
     float offsetX_ = 0;
     float offsetY_ = 0;
+    const GameObject* pressed_ = nullptr;
+    float shade_ = 1;  // brightness of the object being drawn, for button looks
 };
 
 // Writes what the renderer shows now to a PNG file; false with `error` set
