@@ -88,7 +88,7 @@ SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::m
             fadeBytes_ = static_cast<uint32_t>(std::lround(kFadeInSeconds * frequency)) * frameBytes_;
     }
     channels_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), nullptr);
-    MakeSynthesisedClips(frequency);
+    StartSynthesising(frequency);
 }
 
 SdlAudio::~SdlAudio()
@@ -109,23 +109,31 @@ void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const
     Mix_FreeChunk(chunk);
 }
 
-void SdlAudio::MakeSynthesisedClips(const int rate)
+void SdlAudio::StartSynthesising(const int rate)
 {
-    for (const std::string_view name : SynthesisedClipNames()) {
-        const std::vector<uint8_t> wav = WavFile(*Synthesise(name, rate));
-        // The loader converts the clip to the mixer's format and keeps its own copy.
-        Mix_Chunk* const chunk =
-            Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-        if (chunk == nullptr)
-            log_.Write(fmt::format("cannot make the sound \"{}\": {}", name, Mix_GetError()));
-        clips_.emplace(std::string(name), chunk);
-    }
+    // Where no thread can be had, a sound is rendered when it is first played.
+    constexpr auto kPolicy = std::launch::async | std::launch::deferred;
+    for (const std::string_view name : SynthesisedClipNames())
+        rendering_.emplace(std::string(name),
+                           std::async(kPolicy, [name, rate] { return *Synthesise(name, rate); }));
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)
 {
     const auto found = clips_.find(name);
     if (found != clips_.end()) return found->second;
+
+    if (const auto pending = rendering_.find(name); pending != rendering_.end()) {
+        const std::vector<uint8_t> wav = WavFile(pending->second.get());
+        rendering_.erase(pending);
+        // The loader converts the clip to the mixer's format and keeps its own copy.
+        Mix_Chunk* const chunk =
+            Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        if (chunk == nullptr)
+            log_.Write(fmt::format("cannot make the sound \"{}\": {}", name, Mix_GetError()));
+        clips_.emplace(name, chunk);
+        return chunk;
+    }
 
     Mix_Chunk* chunk = nullptr;
     std::filesystem::path file;

@@ -2,11 +2,12 @@
 
 // Audio sources heard through SDL2_mixer. Each source has a mixer channel of
 // its own. The sounds the game makes itself (platform/Synth.h) are rendered
-// once at start, at the mixer's own rate; any other clip name is a file
-// under the assets' audio folder, loaded on first use. With no audio device,
-// or for a clip that cannot be had, the source keeps the play state of
-// silent audio, so the game runs the same without sound; the reason goes to
-// the diagnostic log once.
+// at start, at the mixer's own rate, each on a thread of its own so that the
+// game does not wait for them (a source played before its sound is ready
+// waits for that one); any other clip name is a file under the assets' audio
+// folder, loaded on first use. With no audio device, or for a clip that
+// cannot be had, the source keeps the play state of silent audio, so the game
+// runs the same without sound; the reason goes to the diagnostic log once.
 //
 // Looping clips of one length are the band's parts of one song: a loop that
 // starts or resumes while another such loop plays joins it at the very
@@ -17,12 +18,14 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Synth.h"
 
 struct Mix_Chunk;
 
@@ -75,7 +78,7 @@ private:
         RotatedClip rotated;
     };
     static void Metered(int channel, void* stream, int len, void* meter);
-    void MakeSynthesisedClips(int rate);
+    void StartSynthesising(int rate);
     Mix_Chunk* Clip(const std::string& name);
     int FreeChannel();
     const Voice* Heard(const AudioSource& source) const;
@@ -95,6 +98,7 @@ private:
     uint32_t frameBytes_ = 4;                            // one sample of every output channel
     uint32_t fadeBytes_ = 0;                             // a loop's fade-in; 0 unless the output is 16-bit
     std::unordered_map<std::string, Mix_Chunk*> clips_;  // null: missing, said once
+    std::unordered_map<std::string, std::future<SynthClip>> rendering_;  // synthesised, not yet in `clips_`
     std::unordered_map<const AudioSource*, Voice> voices_;
     std::vector<const AudioSource*> channels_;  // the source on each channel, or null
     SilentAudio silent_;                        // for sources that cannot be heard
