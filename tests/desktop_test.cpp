@@ -26,7 +26,10 @@
 #include <vector>
 
 #include "platform/SqliteStore.h"
+#include "platform/sdl/SceneLayout.h"
+#include "support/PngImage.h"
 #include "support/RunEncore.h"
+#include "support/ScopedSetting.h"
 #include "support/TempFolder.h"
 
 namespace encore {
@@ -35,95 +38,24 @@ namespace {
 constexpr float kCanvasWidth = 720;
 constexpr float kCanvasHeight = 1280;
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using testing::Describe;
+using testing::Near;
+using testing::Pixel;
+using testing::PngImage;
+using testing::ScopedSetting;
 
-bool Near(Rgb a, Rgb b, int tolerance = 12)
+// A screenshot's colour at a canvas point, through the canvas's letterboxing.
+Pixel AtCanvas(const PngImage& shot, float x, float y)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
+    const Viewport view = FitCanvas(shot.width(), shot.height(), kCanvasWidth, kCanvasHeight);
+    return shot.At(static_cast<int>(view.x + x * view.scale), static_cast<int>(view.y + y * view.scale));
 }
 
-std::string Describe(Rgb c)
+// Distinct colours, a real picture rather than a blank window.
+size_t Colours(const PngImage& shot)
 {
-    return "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+    return shot.Histogram().size();
 }
-
-// A screenshot, read through the canvas's letterboxing: canvas points in,
-// colours out.
-class Shot {
-public:
-    explicit Shot(const std::filesystem::path& file)
-    {
-        SDL_Surface* const loaded = IMG_Load(file.c_str());
-        if (loaded == nullptr) return;
-        surface_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-    ~Shot()
-    {
-        if (surface_ != nullptr) SDL_FreeSurface(surface_);
-    }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool loaded() const { return surface_ != nullptr; }
-    int width() const { return surface_->w; }
-    int height() const { return surface_->h; }
-
-    Rgb AtCanvas(float x, float y) const
-    {
-        const float scale = std::min(width() / kCanvasWidth, height() / kCanvasHeight);
-        const float left = (width() - kCanvasWidth * scale) / 2;
-        const float top = (height() - kCanvasHeight * scale) / 2;
-        return At(static_cast<int>(left + x * scale), static_cast<int>(top + y * scale));
-    }
-    Rgb At(int x, int y) const
-    {
-        const auto* const p = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-    size_t Colours() const
-    {
-        std::set<int> seen;
-        for (int y = 0; y < height(); y += 3)
-            for (int x = 0; x < width(); x += 3) {
-                const Rgb c = At(x, y);
-                seen.insert(c.r << 16 | c.g << 8 | c.b);
-            }
-        return seen.size();
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-};
-
-// Sets an environment variable for one scope.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const char* value) : name_(name)
-    {
-        if (const char* const old = std::getenv(name)) old_ = old;
-        if (value != nullptr)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedSetting()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::string ReadFile(const std::filesystem::path& file)
 {
@@ -161,14 +93,14 @@ TEST_F(DesktopTest, TheWindowShowsTheScene)
     options.screenshot = folder.path() / "shot.png";
     ASSERT_EQ(RunDesktop(options), 0);
 
-    const Shot shot(options.screenshot);
+    const PngImage shot(options.screenshot);
     ASSERT_TRUE(shot.loaded());
-    EXPECT_GT(shot.Colours(), 20u) << "a real picture, not a blank window";
+    EXPECT_GT(Colours(shot), 20u) << "a real picture, not a blank window";
 
     struct Spot {
         const char* what;
         float x, y;  // canvas pixels from the top-left corner
-        Rgb colour;
+        Pixel colour;
     };
     const Spot spots[] = {
         {"top bar", 690, 20, {0x1e, 0x1e, 0x3c}},
@@ -181,13 +113,13 @@ TEST_F(DesktopTest, TheWindowShowsTheScene)
         {"empty world between the stage and the fans", 360, 700, {0, 0, 0}},
     };
     for (const Spot& spot : spots) {
-        const Rgb got = shot.AtCanvas(spot.x, spot.y);
-        EXPECT_TRUE(Near(got, spot.colour))
+        const Pixel got = AtCanvas(shot, spot.x, spot.y);
+        EXPECT_TRUE(Near(got, spot.colour, 12))
             << spot.what << ": " << Describe(got) << ", expected " << Describe(spot.colour);
     }
     // The stage floor scrolls, so either of its two squares may be there.
-    const Rgb floor = shot.AtCanvas(40, 520);
-    EXPECT_TRUE(Near(floor, {0x5d, 0x40, 0x37}) || Near(floor, {0x79, 0x55, 0x48})) << Describe(floor);
+    const Pixel floor = AtCanvas(shot, 40, 520);
+    EXPECT_TRUE(Near(floor, {0x5d, 0x40, 0x37}, 12) || Near(floor, {0x79, 0x55, 0x48}, 12)) << Describe(floor);
 }
 
 TEST_F(DesktopTest, LeavingRunsTheQuitPhaseAndSaves)
@@ -236,7 +168,7 @@ TEST_F(DesktopTest, ScreenshotSettingsComeFromTheEnvironment)
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(RunDesktop(Options()), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
-    EXPECT_TRUE(Shot(file).loaded());
+    EXPECT_TRUE(PngImage(file).loaded());
 }
 
 TEST_F(DesktopTest, BadInputsStopWithOneLine)
@@ -382,13 +314,13 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
         (folder.path() / "output.txt").string());
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.path() / "output.txt");
 
-    const Shot picture(shot);
+    const PngImage picture(shot);
     ASSERT_TRUE(picture.loaded()) << ReadFile(folder.path() / "output.txt");
     EXPECT_EQ(picture.width(), 540);
     EXPECT_EQ(picture.height(), 960);
-    EXPECT_GT(picture.Colours(), 20u);
-    const Rgb bar = picture.AtCanvas(690, 20);
-    EXPECT_TRUE(Near(bar, {0x1e, 0x1e, 0x3c})) << Describe(bar);
+    EXPECT_GT(Colours(picture), 20u);
+    const Pixel bar = AtCanvas(picture, 690, 20);
+    EXPECT_TRUE(Near(bar, {0x1e, 0x1e, 0x3c}, 12)) << Describe(bar);
     EXPECT_EQ(Saved("DemoQuits"), 1);
 }
 

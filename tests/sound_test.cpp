@@ -26,11 +26,14 @@
 #include "platform/Services.h"
 #include "platform/Synth.h"
 #include "platform/sdl/SdlAudio.h"
+#include "support/ScopedSetting.h"
 #include "support/SdlTestKit.h"
 #include "support/TempFolder.h"
 
 namespace encore {
 namespace {
+
+using testing::ScopedSetting;
 
 // A 16-bit PCM WAV file of interleaved samples.
 void WriteWav(const std::filesystem::path& file, uint32_t rate, uint16_t channels,
@@ -65,29 +68,6 @@ void WriteTone(const std::filesystem::path& file, double seconds)
         pcm[i] = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
     WriteWav(file, kRate, 1, pcm);
 }
-
-// Sets an environment variable for one test and puts back what was there.
-class ScopedSetting {
-public:
-    ScopedSetting(const char* name, const char* value) : name_(name)
-    {
-        if (const char* const old = std::getenv(name)) old_ = old;
-        ::setenv(name, value, 1);
-    }
-    ~ScopedSetting()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedSetting(const ScopedSetting&) = delete;
-    ScopedSetting& operator=(const ScopedSetting&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class SoundTest : public ::testing::Test {
 protected:
