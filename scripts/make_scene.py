@@ -726,7 +726,7 @@ def build_ui(scene, world):
     image(body, "Logo", "icon_sponsor", (0, -170), (190, 190))
     label(body, "Text", SPONSOR_TEXT, (0, -10), (520, 100), font=28)
     image(body, "Coin", "coin", (-80, 100), (60, 60))
-    label(body, "Reward", "+550", (30, 100), (180, 70), font=56, color=art.GOLD, align="left")
+    label(body, "Reward", "+550", (50, 100), (180, 70), font=56, color=art.GOLD, align="left")
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectSponserReward"), hide(sponsor)])
     ui["sponsor"] = sponsor
@@ -737,7 +737,7 @@ def build_ui(scene, world):
     ui["donor_name"] = label(body, "Name", DONORS[0][0], (0, -20), (540, 50), font=36, color=art.GOLD)
     label(body, "Text", DONATION_TEXT, (0, 40), (520, 70), font=24)
     image(body, "Coin", "coin", (-80, 130), (60, 60))
-    label(body, "Reward", "+450", (30, 130), (180, 70), font=56, color=art.GOLD, align="left")
+    label(body, "Reward", "+450", (50, 130), (180, 70), font=56, color=art.GOLD, align="left")
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectDonationReward"), hide(donation)])
     ui["donation"] = donation
@@ -760,7 +760,7 @@ def build_ui(scene, world):
     image(body, "Trophy", "icon_rank", (0, -150), (200, 200))
     label(body, "Text", "The fans cheer: this band knows its music.", (0, 0), (520, 70), font=26)
     image(body, "Coin", "coin", (-80, 110), (60, 60))
-    label(body, "Reward", "+500", (30, 110), (180, 70), font=56, color=art.GOLD, align="left")
+    label(body, "Reward", "+500", (50, 110), (180, 70), font=56, color=art.GOLD, align="left")
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectAnswerReward")])
     ui["prize"] = prize
@@ -768,8 +768,8 @@ def build_ui(scene, world):
     welcome, body, size = window(canvas, "WelcomeBackWindow", "panel_popup", "Welcome Back!")
     image(body, "Picture", "member_vocalist_big_1", (0, -160), (230, 230))
     label(body, "Text", WELCOME_TEXT, (0, 10), (520, 80), font=26)
-    image(body, "Coin", "coin", (-110, 115), (64, 64))
-    ui["welcome_amount"] = label(body, "Reward", "+500", (20, 115), (220, 76), font=60, color=art.GOLD, align="left")
+    image(body, "Coin", "coin", (-100, 115), (64, 64))
+    ui["welcome_amount"] = label(body, "Reward", "+500", (50, 115), (220, 76), font=60, color=art.GOLD, align="left")
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectWellcomeBackReward"), hide(welcome)])
     ui["welcome"] = welcome
