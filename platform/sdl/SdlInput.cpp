@@ -99,14 +99,14 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
         case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
             pointerDown_ = true;
-            Press(view.viewport.CanvasX(static_cast<float>(event.button.x) * view.outputPerWindowX),
-                  view.viewport.CanvasY(static_cast<float>(event.button.y) * view.outputPerWindowY));
+            Press(view.CanvasXOfWindow(static_cast<float>(event.button.x)),
+                  view.CanvasYOfWindow(static_cast<float>(event.button.y)));
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
-            Release(view.viewport.CanvasX(static_cast<float>(event.button.x) * view.outputPerWindowX),
-                    view.viewport.CanvasY(static_cast<float>(event.button.y) * view.outputPerWindowY));
+            Release(view.CanvasXOfWindow(static_cast<float>(event.button.x)),
+                    view.CanvasYOfWindow(static_cast<float>(event.button.y)));
             break;
         }
         case SDL_FINGERDOWN: {
@@ -115,15 +115,13 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
             // The latest finger makes the click, so a lost release never
             // leaves the pointer stuck.
             finger_ = event.tfinger.fingerId;
-            Press(view.viewport.CanvasX(event.tfinger.x * view.outputWidth),
-                  view.viewport.CanvasY(event.tfinger.y * view.outputHeight));
+            Press(view.CanvasXOfFinger(event.tfinger.x), view.CanvasYOfFinger(event.tfinger.y));
             break;
         }
         case SDL_FINGERUP: {
             if (!IsTouchScreen(event.tfinger) || finger_ != event.tfinger.fingerId) break;
             finger_.reset();
-            Release(view.viewport.CanvasX(event.tfinger.x * view.outputWidth),
-                    view.viewport.CanvasY(event.tfinger.y * view.outputHeight));
+            Release(view.CanvasXOfFinger(event.tfinger.x), view.CanvasYOfFinger(event.tfinger.y));
             break;
         }
         case SDL_TEXTINPUT:

@@ -47,6 +47,11 @@ public:
         float outputPerWindowY = 1;
         float outputWidth = 0;
         float outputHeight = 0;
+
+        float CanvasXOfWindow(float x) const { return viewport.CanvasX(x * outputPerWindowX); }
+        float CanvasYOfWindow(float y) const { return viewport.CanvasY(y * outputPerWindowY); }
+        float CanvasXOfFinger(float x) const { return viewport.CanvasX(x * outputWidth); }
+        float CanvasYOfFinger(float y) const { return viewport.CanvasY(y * outputHeight); }
     };
 
     explicit PointerInput(const GameObject& root) : root_(root) {}
