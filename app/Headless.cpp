@@ -25,7 +25,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlOffscreen.h"
 

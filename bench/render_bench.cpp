@@ -12,7 +12,7 @@
 
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace encore {

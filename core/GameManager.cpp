@@ -4,14 +4,14 @@
 
 #include <atomic>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopDecorationScene1.h"
 #include "shops/ShopDecorationScene2.h"
 #include "shops/ShopInstrument.h"
 #include "shops/ShopModels.h"
 #include "venue/AudioManager.h"
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 
 namespace encore {
 

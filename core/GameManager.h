@@ -1,9 +1,10 @@
 #pragma once
 
 // The central controller: start of a run, settings, levels, ranks, rewards,
-// popups and the windows of the main screen. Its operations are spread over
-// core/ (start-up, settings, levels, rank) and popups/ (rewards, popup ring,
-// quiz, welcome-back reward, window navigation).
+// popups and the windows of the main screen. Its code is all in core/, one
+// source file per concern: GameManager.cpp (start-up, settings, levels),
+// RankWindow.cpp, Rewards.cpp, PopupRing.cpp, Quiz.cpp, WelcomeBack.cpp and
+// Windows.cpp (window navigation).
 
 #include <memory>
 #include <mutex>

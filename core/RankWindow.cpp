@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 
 namespace encore {
 

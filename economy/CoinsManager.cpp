@@ -1,6 +1,6 @@
 #include "economy/CoinsManager.h"
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/FansControll.h"
 #include "shops/ShopDecorationScene1.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 

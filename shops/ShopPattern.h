@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"
 

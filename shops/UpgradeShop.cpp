@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopPattern.h"

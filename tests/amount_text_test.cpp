@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 
 namespace encore {

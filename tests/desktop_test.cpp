@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/SqliteStore.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"

@@ -15,7 +15,7 @@
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "platform/Widgets.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/GameManager.h"
-#include "popups/WelcomeBack.h"
+#include "core/WelcomeBack.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/ScopedTimeZone.h"
 

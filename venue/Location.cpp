@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 
 namespace encore {

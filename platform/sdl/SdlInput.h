@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/GameObject.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 
 namespace encore {
 

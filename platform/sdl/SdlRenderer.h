@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/GameObject.h"
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 #include "platform/sdl/SdlArt.h"
 #include "platform/sdl/SdlText.h"
 

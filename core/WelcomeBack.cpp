@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "popups/WelcomeBack.h"
+#include "core/WelcomeBack.h"
 
 namespace encore {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "venue/AudioManager.h"
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 
 namespace encore {
 

@@ -2,9 +2,9 @@
 // of the popup sequence is offered, a quiz at once, a sponsor or donation
 // through the popup ring that empties over 6 s.
 
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 #include "core/GameManager.h"
-#include "core/SceneEdits.h"
+#include "common/SceneEdits.h"
 
 namespace encore {
 

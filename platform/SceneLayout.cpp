@@ -1,4 +1,4 @@
-#include "platform/sdl/SceneLayout.h"
+#include "platform/SceneLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/AmountText.h"
+#include "common/AmountText.h"
 
 #include <fmt/format.h>
 
