@@ -11,25 +11,16 @@
 #include <string_view>
 
 #include "platform/GameObject.h"
+#include "platform/SceneDrawing.h"
 #include "platform/SceneLayout.h"
 #include "platform/sdl/SdlArt.h"
 #include "platform/sdl/SdlText.h"
 
 namespace encore {
 
-class Image;
-class Label;
-class ParticleEffect;
-class Renderer;
-class SpriteRenderer;
-
-struct Rgba {
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-};
-// "#rrggbb" or "#rrggbbaa"; anything else is white.
-Rgba ParseColor(std::string_view text);
-
-class SdlRenderer {
+// The scene's drawing on an SDL renderer: pictures as textures, texts
+// rendered with SDL2_ttf, pies as fans of triangles.
+class SdlRenderer final : private Painter {
 public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
     SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
@@ -37,57 +28,43 @@ public:
     // Draws one frame of the scene under `root` (not presented). `editing`
     // is the label the player is typing into, which gets a blinking caret;
     // `time` is seconds of real time, for the blink.
-    void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+    void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0)
+    {
+        scene_.Draw(root, editing, time);
+    }
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY)
-    {
-        offsetX_ = canvasX;
-        offsetY_ = canvasY;
-    }
+    void SetOffset(float canvasX, float canvasY) { scene_.SetOffset(canvasX, canvasY); }
 
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
-    void SetPressed(const GameObject* control) { pressed_ = control; }
+    void SetPressed(const GameObject* control) { scene_.SetPressed(control); }
 
     // What the last Draw showed, for the pointer.
-    const SceneLayout& layout() const { return layout_; }
-    const Viewport& viewport() const { return viewport_; }
+    const SceneLayout& layout() const { return scene_.layout(); }
+    const Viewport& viewport() const { return scene_.viewport(); }
     // Lays the scene out again at the current output size, without drawing.
-    void Relayout(const GameObject& root);
+    void Relayout(const GameObject& root) { scene_.Relayout(root); }
 
     PictureCache& pictures() { return pictures_; }
     TextCache& texts() { return texts_; }
 
 private:
-    void DrawObject(const Placement& placement);
-    float ControlShade(const GameObject& object) const;
-    Rgba Tinted(Rgba color, float alpha) const;
-    void DrawImage(const Image& image, const Placement& placement);
-    void DrawLabel(const Label& label, const Placement& placement);
-    void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
-    void DrawTiled(const Renderer& renderer, const Placement& placement);
-    void DrawParticles(const ParticleEffect& effect, const Placement& placement);
-
-    SDL_FRect Output(const ScreenRect& rect) const;
-    // A picture by name: null for no name; `missing` set when named but absent.
-    SDL_Texture* Picture(const std::string& name, const SDL_FRect& target, bool& missing);
-    void Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
-              Rgba color);
-    void Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color);
+    void OutputSize(int& width, int& height) const override;
+    void Begin(const OutputRect& canvas) override;
+    void End() override;
+    Picture FindPicture(const std::string& name, float pixels, bool quiet) override;
+    void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
+              Rgba color) override;
+    void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) override;
+    Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) override;
+    int LastLineWidth(const std::string& text, int pixels, bool bold) override;
 
     SDL_Renderer& renderer_;
     PictureCache pictures_;
     TextCache texts_;
-    SceneLayout layout_;
-    Viewport viewport_;
-    const Label* editing_ = nullptr;
-    double time_ = 0;
-    float offsetX_ = 0;
-    float offsetY_ = 0;
-    const GameObject* pressed_ = nullptr;
-    float shade_ = 1;  // brightness of the object being drawn, for button looks
+    SceneDrawing scene_{*this};
 };
 
 // Writes what the renderer shows now to a PNG file; false with `error` set
