@@ -30,4 +30,19 @@ ShakeOffset ShakeAt(HapticPulse pulse, double seconds)
     return {static_cast<float>(reach * std::cos(phase)), static_cast<float>(reach * 0.5 * std::sin(phase))};
 }
 
+void ViewShake::Pulse(HapticPulse pulse, double now)
+{
+    if (shaking_ && pulse_ == HapticPulse::Pop && pulse == HapticPulse::Selection &&
+        now - start_ < kPop.seconds)
+        return;
+    shaking_ = true;
+    pulse_ = pulse;
+    start_ = now;
+}
+
+ShakeOffset ViewShake::OffsetAt(double now) const
+{
+    return shaking_ ? ShakeAt(pulse_, now - start_) : ShakeOffset{};
+}
+
 }  // namespace encore

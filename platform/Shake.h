@@ -19,4 +19,16 @@ struct ShakeOffset {
 // the selection pulse; nothing before the pulse or after the shake.
 ShakeOffset ShakeAt(HapticPulse pulse, double seconds);
 
+// The latest shake; a selection pulse does not cut a stronger shake short.
+class ViewShake {
+public:
+    void Pulse(HapticPulse pulse, double now);
+    ShakeOffset OffsetAt(double now) const;
+
+private:
+    bool shaking_ = false;
+    HapticPulse pulse_ = HapticPulse::Selection;
+    double start_ = 0;
+};
+
 }  // namespace encore

@@ -51,17 +51,12 @@ void SdlHaptics::Pulse(HapticPulse pulse)
     if (controller_ != nullptr &&
         SDL_GameControllerRumble(controller_, rumble.lowMotor, rumble.highMotor, rumble.ms) == 0)
         return;
-    // A selection pulse does not cut a stronger shake short.
-    if (shake_ && shake_->pulse == HapticPulse::Pop && pulse == HapticPulse::Selection &&
-        now_ - shake_->start < kPop.seconds)
-        return;
-    shake_ = Shake{pulse, now_};
+    shake_.Pulse(pulse, now_);
 }
 
 ShakeOffset SdlHaptics::ViewOffset() const
 {
-    if (!shake_) return {};
-    return ShakeAt(shake_->pulse, now_ - shake_->start);
+    return shake_.OffsetAt(now_);
 }
 
 void SdlHaptics::Handle(const SDL_Event& event)

@@ -35,10 +35,6 @@ public:
     bool hasController() const { return controller_ != nullptr; }
 
 private:
-    struct Shake {
-        HapticPulse pulse;
-        double start;
-    };
     void Pulse(HapticPulse pulse);
     void OpenFirst();
     void Close();
@@ -47,7 +43,7 @@ private:
     bool started_ = false;
     SDL_GameController* controller_ = nullptr;
     double now_ = 0;
-    std::optional<Shake> shake_;
+    ViewShake shake_;
 };
 
 }  // namespace encore
