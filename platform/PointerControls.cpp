@@ -132,6 +132,20 @@ void PointerControls::EraseLastTyped()
     if (Label* const label = focus_->gameObject().GetComponent<Label>()) EraseLast(label->text);
 }
 
+void PointerControls::ReplaceTyped(const std::string& text)
+{
+    if (Editing() == nullptr) return;
+    if (Label* const label = focus_->gameObject().GetComponent<Label>()) {
+        label->text.clear();
+        AppendTyped(label->text, text, focus_->maxLength);
+    }
+}
+
+const GameObject* PointerControls::typingInto() const
+{
+    return focus_ != nullptr ? &focus_->gameObject() : nullptr;
+}
+
 void PointerControls::Type(const std::string& typed)
 {
     if (Editing() == nullptr) return;

@@ -48,6 +48,10 @@ public:
     // Typing into the focused text input, if any.
     void Type(const std::string& typed);
     void EraseLastTyped();
+    // The whole text typed so far, from a text field that keeps it (a
+    // phone's keyboard edits in place): the label becomes it, kept to the
+    // input's length.
+    void ReplaceTyped(const std::string& text);
     // Clicks the top window's close control, if there is one.
     void PressCloseControl();
 
@@ -61,6 +65,9 @@ public:
     // the scene or been hidden.
     const Label* Editing();
     bool typing() const { return focus_ != nullptr; }
+    // The object whose label is being typed into, or null; compared and
+    // laid out only.
+    const GameObject* typingInto() const;
     void StopEditing();
 
     // Told true when typing into a text input starts, false when it stops

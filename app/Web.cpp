@@ -1,0 +1,270 @@
+// The web front-end: the game in a browser's page, drawn on its canvas,
+// heard through Web Audio, played with the pointer (a finger on a phone),
+// saved in localStorage. The page (web/host.js) calls these functions: one
+// frame for each animation frame it is shown, the pointer's presses and
+// releases in output pixels, the text field's text, and the page being
+// hidden or shown again.
+
+#include <emscripten.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "platform/Engine.h"
+#include "platform/PointerControls.h"
+#include "platform/SceneDrawing.h"
+#include "platform/SceneLoader.h"
+#include "platform/Widgets.h"
+#include "platform/web/CanvasPainter.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebHaptics.h"
+#include "platform/web/WebStore.h"
+
+namespace encore {
+
+namespace {
+
+// Where the page's file system holds the scene (packed with the build).
+constexpr const char* kSceneFile = "/assets/scene.json";
+// A stall (a tab in the background, a phone asleep) counts as this much game
+// time at most, as on the desktop.
+constexpr double kLongestFrame = 0.25;
+
+EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const char* text, int maxLength), {
+    encoreHost.textField(shown !== 0, x, y, w, h, UTF8ToString(text), maxLength);
+});
+
+Scene LoadScene()
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    AddGameComponents(factory);
+    return LoadSceneFile(kSceneFile, factory);
+}
+
+class WebGame {
+public:
+    explicit WebGame(std::unique_ptr<WebStore> store)
+        : store_(std::move(store)),
+          log_(events_, false),
+          haptics_(events_),
+          random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())),
+          audio_(log_)
+    {
+    }
+
+    // The creation and before-first-frame steps, as a desktop start runs them.
+    void Begin()
+    {
+        Scene scene = LoadScene();
+        Services services;
+        services.store = store_.get();
+        services.clock = &clock_;
+        services.audio = &audio_;
+        services.haptics = &haptics_;
+        services.log = &log_;
+        services.events = &events_;
+        services.random = &random_;
+        services.platform = RuntimePlatform::Other;
+        services.saveFolder = "/save";
+        engine_ = std::make_unique<Engine>(services);
+        engine_->Load(std::move(scene));
+        controls_ = std::make_unique<PointerControls>(engine_->root());
+        controls_->onTyping = [this](bool typing) { ShowField(typing); };
+        engine_->Begin();
+        Commit();
+    }
+
+    // The quit steps (the leave time is saved), then everything is written.
+    void Quit()
+    {
+        if (!engine_) return;
+        controls_->StopEditing();
+        engine_->Quit();
+        Commit();
+        controls_.reset();
+        engine_.reset();
+    }
+
+    bool running() const { return engine_ != nullptr; }
+
+    void Frame(double seconds)
+    {
+        if (!engine_) return;
+        const double deltaTime = std::clamp(seconds, 0.0, kLongestFrame);
+        gameTime_ += deltaTime;
+        haptics_.SetTime(gameTime_);
+        engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
+        controls_->BeginFrame();
+        events_.Take();  // the record is for the driver; nobody reads it here
+        Commit();
+
+        const ShakeOffset shake = haptics_.ViewOffset();
+        drawing_.SetOffset(shake.x, shake.y);
+        drawing_.SetPressed(controls_->held());
+        drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
+        if (controls_->typing()) ShowField(true);  // follows the label as the view changes
+    }
+
+    // Presses are acted on at once; the tap award goes to the next frame.
+    void Pointer(bool down, float outputX, float outputY)
+    {
+        if (!engine_) return;
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        if (down) {
+            controls_->Press(view.CanvasX(outputX), view.CanvasY(outputY));
+        } else {
+            controls_->Release(view.CanvasX(outputX), view.CanvasY(outputY));
+        }
+    }
+
+    void Typed(const std::string& text)
+    {
+        if (controls_) controls_->ReplaceTyped(text);
+    }
+    void StopTyping()
+    {
+        if (controls_) controls_->StopEditing();
+    }
+    void Escape()
+    {
+        if (controls_ && !controls_->typing()) controls_->PressCloseControl();
+    }
+
+    const SynthClip* Clip(const std::string& name, int rate) { return audio_.Clip(name, rate); }
+
+private:
+    void Commit()
+    {
+        if (store_->HasPendingWrites()) store_->Commit();
+    }
+
+    // The page's text field over the label being typed into, so that a
+    // phone shows its keyboard; hidden when typing ends.
+    void ShowField(bool shown)
+    {
+        const GameObject* const object = controls_ ? controls_->typingInto() : nullptr;
+        if (!shown || object == nullptr) {
+            ShowTextField(0, 0, 0, 0, 0, "", 0);
+            return;
+        }
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        for (const Placement& placement : drawing_.layout().ui) {
+            if (placement.object != object) continue;
+            const Label* const label = object->GetComponent<Label>();
+            const TextInput* const input = object->GetComponent<TextInput>();
+            ShowTextField(1, view.x + placement.rect.x * view.scale, view.y + placement.rect.y * view.scale,
+                          placement.rect.w * view.scale, placement.rect.h * view.scale,
+                          label != nullptr ? label->text.c_str() : "", input != nullptr ? input->maxLength : 0);
+            return;
+        }
+    }
+
+    std::unique_ptr<WebStore> store_;
+    SystemClock clock_;
+    EventLog events_;
+    Log log_;
+    WebHaptics haptics_;
+    Random random_;
+    WebAudio audio_;
+    CanvasPainter painter_;
+    SceneDrawing drawing_{painter_};
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PointerControls> controls_;
+    double gameTime_ = 0;
+};
+
+std::unique_ptr<WebGame> gGame;
+std::string gNotice;
+std::string gError;
+
+}  // namespace
+
+}  // namespace encore
+
+using encore::gGame;
+
+extern "C" {
+
+// Opens the save and starts the game; 0 when it runs, else 1 with the
+// reason in encore_error().
+EMSCRIPTEN_KEEPALIVE int encore_start()
+{
+    try {
+        encore::WebStore::Opened opened = encore::WebStore::Open();
+        encore::gNotice = opened.notice;
+        gGame = std::make_unique<encore::WebGame>(std::move(opened.store));
+        gGame->Begin();
+        return 0;
+    } catch (const std::exception& error) {
+        encore::gError = error.what();
+        gGame.reset();
+        return 1;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_notice()
+{
+    return encore::gNotice.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_error()
+{
+    return encore::gError.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_frame(double seconds)
+{
+    if (gGame) gGame->Frame(seconds);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_pointer(int down, float outputX, float outputY)
+{
+    if (gGame) gGame->Pointer(down != 0, outputX, outputY);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_typed(const char* text)
+{
+    if (gGame) gGame->Typed(text);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_stop_typing()
+{
+    if (gGame) gGame->StopTyping();
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_escape()
+{
+    if (gGame) gGame->Escape();
+}
+
+// The page is hidden or closed: the quit steps run and the save is written.
+EMSCRIPTEN_KEEPALIVE void encore_hide()
+{
+    if (gGame) gGame->Quit();
+}
+
+// The page is shown again after being hidden: the game starts again, as a
+// desktop game started again would (the reward for time away included).
+EMSCRIPTEN_KEEPALIVE void encore_show()
+{
+    if (gGame && !gGame->running()) gGame->Begin();
+}
+
+// The samples of a synthesised clip at `rate`, 16-bit mono, and their count;
+// null for an unknown clip.
+EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int* count)
+{
+    const encore::SynthClip* const clip = gGame ? gGame->Clip(name, rate) : nullptr;
+    *count = clip != nullptr ? static_cast<int>(clip->samples.size()) : 0;
+    return clip != nullptr ? clip->samples.data() : nullptr;
+}
+
+}  // extern "C"
