@@ -449,11 +449,17 @@
   function show() {
     if (!game) return;
     game._encore_show();
+    tellNotice();
     if (audio && audio.state === 'suspended') startAudio();
   }
   document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
   window.addEventListener('pagehide', hide);
   window.addEventListener('pageshow', (event) => event.persisted && show());
+
+  function tellNotice() {
+    const told = game.UTF8ToString(game._encore_notice());
+    if (told) say('Your saved game could not be read (' + told + ').');
+  }
 
   function say(line) {
     notice.textContent = line;
@@ -472,6 +478,9 @@
     headless,
     // For tests: the audio context's state ("none" before the first tap).
     audioState: () => host.audio.state(),
+    // For tests: where an object (a scene or field path) is drawn, in the
+    // canvas's pixels; null when it is not shown.
+    rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
   };
 
   window.Module = {
@@ -492,8 +501,7 @@
           resolveReady();
           return;
         }
-        const told = game.UTF8ToString(game._encore_notice());
-        if (told) say('Your saved game could not be read (' + told + ').');
+        tellNotice();
         requestAnimationFrame(loop);
         resolveReady();
       });

@@ -67,7 +67,7 @@ async function launch() {
 
 // A fresh phone: its own storage, touch, the Pixel 7's screen.
 async function phone(browser) {
-  return browser.newContext({ ...devices['Pixel 7'] });
+  return browser.newContext({ ...devices['Pixel 7'], timezoneId: 'UTC' });
 }
 
 // Opens the page and waits for the game's first frame.
@@ -97,4 +97,41 @@ async function tapCanvas(page, canvasX, canvasY) {
   await page.touchscreen.tap(point[0], point[1]);
 }
 
-module.exports = { serve, launch, phone, openGame, tapCanvas, BUILD };
+// Taps the middle of what the game draws at a scene or field path.
+async function tapObject(page, path) {
+  const rect = await page.waitForFunction((p) => window.encore.rect(p), path, { timeout: 10000 }).then((h) => h.jsonValue());
+  await tapCanvas(page, rect.x + rect.w / 2, rect.y + rect.h / 2);
+}
+
+// The stored save's entries, or null when there is none.
+async function savedPrefs(page) {
+  return page.evaluate(() => {
+    const text = localStorage.getItem('encore.save');
+    return text === null ? null : JSON.parse(text).prefs;
+  });
+}
+
+// Waits until the stored save satisfies `check` (given its entries).
+async function waitForSave(page, check, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const prefs = await savedPrefs(page);
+    if (prefs && check(prefs)) return prefs;
+    if (Date.now() > end) throw new Error('the save never changed as expected: ' + JSON.stringify(prefs));
+    await page.waitForTimeout(100);
+  }
+}
+
+// A save's text with these entries, as the game stores it.
+function saveText(prefs) {
+  return JSON.stringify({ encore: 'save', version: 1, prefs });
+}
+
+// The saved date value of an instant on a UTC clock: bit 63 marks a local
+// time, the rest counts 100 ns ticks since 0001-01-01.
+function dateValue(milliseconds) {
+  const ticks = (BigInt(milliseconds) + 62135596800000n) * 10000n;
+  return (ticks - (1n << 63n)).toString();
+}
+
+module.exports = { serve, launch, phone, openGame, tapCanvas, tapObject, savedPrefs, waitForSave, saveText, dateValue, BUILD };

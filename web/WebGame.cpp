@@ -16,6 +16,7 @@
 
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
+#include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
@@ -93,6 +94,10 @@ public:
 
     bool running() const { return engine_ != nullptr; }
 
+    // Between runs: the save as it is stored now, as a restarted desktop
+    // game reads its file again.
+    void Reopen(std::unique_ptr<WebStore> store) { store_ = std::move(store); }
+
     void Frame(double seconds)
     {
         if (!engine_) return;
@@ -138,6 +143,24 @@ public:
     }
 
     const SynthClip* Clip(const std::string& name, int rate) { return audio_.Clip(name, rate); }
+
+    // Where the object at a scene or field path was last drawn, in canvas
+    // pixels, as JSON; null when it is not shown. For tests that tap it.
+    std::string Rect(const std::string& path)
+    {
+        if (!engine_) return "null";
+        try {
+            const GameObject& object = ResolveObject(*engine_, path);
+            drawing_.Relayout(engine_->root());
+            for (const Placement& placement : drawing_.layout().ui) {
+                if (placement.object != &object) continue;
+                return fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", placement.rect.x, placement.rect.y,
+                                   placement.rect.w, placement.rect.h);
+            }
+        } catch (const PathError&) {
+        }
+        return "null";
+    }
 
 private:
     void Commit()
@@ -255,7 +278,11 @@ EMSCRIPTEN_KEEPALIVE void encore_hide()
 // desktop game started again would (the reward for time away included).
 EMSCRIPTEN_KEEPALIVE void encore_show()
 {
-    if (gGame && !gGame->running()) gGame->Begin();
+    if (!gGame || gGame->running()) return;
+    encore::WebStore::Opened opened = encore::WebStore::Open();
+    if (!opened.notice.empty()) encore::gNotice = opened.notice;
+    gGame->Reopen(std::move(opened.store));
+    gGame->Begin();
 }
 
 // The samples of a synthesised clip at `rate`, 16-bit mono, and their count;
@@ -265,6 +292,13 @@ EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int*
     const encore::SynthClip* const clip = gGame ? gGame->Clip(name, rate) : nullptr;
     *count = clip != nullptr ? static_cast<int>(clip->samples.size()) : 0;
     return clip != nullptr ? clip->samples.data() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_rect(const char* path)
+{
+    static std::string answer;
+    answer = gGame ? gGame->Rect(path) : "null";
+    return answer.c_str();
 }
 
 }  // extern "C"
