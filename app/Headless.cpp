@@ -1,4 +1,4 @@
-#include "app/Headless.h"
+#include "app/HeadlessDriver.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -23,11 +22,8 @@
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/SceneLoader.h"
-#include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
-#include "platform/sdl/SdlLibraries.h"
-#include "platform/sdl/SdlOffscreen.h"
 
 namespace encore {
 
@@ -74,12 +70,6 @@ with exit status 1.
 )";
 
 namespace {
-
-// A mistake in the script: reported with its line number, exit status 2.
-class CommandError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 using Tokens = std::vector<std::string>;
 
@@ -128,12 +118,15 @@ int32_t ParseInt(std::string_view text, std::string_view what)
     return value;
 }
 
+// A decimal number (not every standard library reads floating point with
+// from_chars): no sign but a minus, no spaces, no hexadecimal.
 double ParseNumber(std::string_view text, std::string_view what)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||
-        value < 0)
+    const std::string copy(text);
+    char* end = nullptr;
+    const bool plain = !copy.empty() && copy.front() != '+' && copy.find_first_of(" \t\n\r\f\vxXpP") == std::string::npos;
+    const double value = plain ? std::strtod(copy.c_str(), &end) : 0.0;
+    if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0)
         throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quote(text)));
     return value;
 }
@@ -162,10 +155,11 @@ bool InClockRange(double secondsSinceEpoch)
 // as long as one run.
 class Driver {
 public:
-    Driver(const HeadlessOptions& options, SqliteStore& store, std::ostream& out)
+    Driver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot)
         : options_(options),
           store_(store),
           out_(out),
+          shot_(std::move(shot)),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
           log_(events_, options.verbose),
           random_(options.seed),
@@ -413,11 +407,8 @@ private:
         const std::filesystem::path file = tokens[1];
         if (file.empty()) throw CommandError("shot needs a file name");
         const ShotSize size = tokens.size() == 3 ? ParseShotSize(tokens[2]) : CanvasShotSize(engine.root());
-        OffscreenCanvas& canvas = Canvas(size);
-        canvas.Draw(engine.root(), static_cast<double>(frames_) / options_.fps);
-        std::string error;
-        if (!canvas.Save(file, error))
-            throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
+        if (!shot_) throw CommandError("shot draws no pictures here");
+        shot_(engine.root(), size.w, size.h, file, static_cast<double>(frames_) / options_.fps);
     }
 
     struct ShotSize {
@@ -453,20 +444,6 @@ private:
         const float shrink = std::min({1.0f, kLargestShot / w, kLargestShot / h});
         return {std::max(1, static_cast<int>(std::lround(w * shrink))),
                 std::max(1, static_cast<int>(std::lround(h * shrink)))};
-    }
-
-    // Started with the first picture, so that scripts without one never
-    // load the font renderer; kept for the later ones (the art stays loaded).
-    OffscreenCanvas& Canvas(ShotSize size)
-    {
-        if (!drawingLibraries_) drawingLibraries_.emplace();
-        if (!canvas_ || canvas_->width() != size.w || canvas_->height() != size.h) {
-            canvas_.reset();
-            const char* const font = std::getenv("ENCORE_FONT");
-            canvas_ = std::make_unique<OffscreenCanvas>(size.w, size.h, options_.assets,
-                                                        DefaultFontFiles(font != nullptr ? font : ""));
-        }
-        return *canvas_;
     }
 
     // --- helpers
@@ -514,8 +491,9 @@ private:
     static constexpr double kMaxClockMinutes = 1e9;
 
     const HeadlessOptions& options_;
-    SqliteStore& store_;
+    SaveStore& store_;
     std::ostream& out_;
+    ShotTaker shot_;
     ManualClock clock_;
     EventLog events_;
     Log log_;
@@ -527,8 +505,6 @@ private:
     WallTime anchor_;     // the wall clock at this run's game time 0
     int64_t frames_ = 0;  // frames run since the run began
     bool tapPending_ = false;
-    std::optional<SdlDrawingLibraries> drawingLibraries_;  // outlives the canvas's fonts
-    std::unique_ptr<OffscreenCanvas> canvas_;
 };
 
 bool IsSkipped(std::string_view line)
@@ -539,65 +515,54 @@ bool IsSkipped(std::string_view line)
 
 }  // namespace
 
-int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out, std::ostream& err)
+class HeadlessDriver::Commands : public Driver {
+public:
+    using Driver::Driver;
+};
+
+HeadlessDriver::HeadlessDriver(const HeadlessOptions& options, SaveStore& store, std::ostream& out,
+                               ShotTaker shot)
+    : driver_(std::make_unique<Commands>(options, store, out, std::move(shot)))
 {
-    if (options.clock &&
-        !InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count())) {
-        err << "encore: the clock must start between the years 1717 and 2222\n";
-        return 2;
-    }
-    std::unique_ptr<SqliteStore> store;
-    try {
-        store = SqliteStore::Open(options.save);
-    } catch (const SaveError& error) {
-        err << "encore: " << error.what() << '\n';
-        return 1;
-    }
-    int status = 0;
-    int lineNumber = 0;
-    {
-        Driver driver(options, *store, out);
-        try {
-            std::string line;
-            while (std::getline(script, line)) {
-                ++lineNumber;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (IsSkipped(line)) continue;
-                driver.Execute(Tokenize(line));
-            }
-            driver.EndOfInput();
-        } catch (const CommandError& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 2;
-        } catch (const PathError& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 2;
-        } catch (const SceneError& error) {
-            err << "encore: " << error.what() << '\n';
-            status = 1;
-        } catch (const std::exception& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 1;
-        }
-    }
-    try {
-        store->Close();
-    } catch (const SaveError& error) {
-        err << "encore: " << error.what() << '\n';
-        if (status == 0) status = 1;
-    }
-    return status;
 }
 
-int RunHeadless(const HeadlessOptions& options)
+HeadlessDriver::~HeadlessDriver() = default;
+
+void HeadlessDriver::Line(std::string line)
 {
-    if (options.script.empty()) return RunHeadless(options, std::cin, std::cout, std::cerr);
-    std::ifstream script(options.script);
-    if (!script) {
-        std::cerr << fmt::format("encore: cannot read the script {}\n", options.script.string());
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (IsSkipped(line)) return;
+    driver_->Execute(Tokenize(line));
+}
+
+void HeadlessDriver::EndOfInput()
+{
+    driver_->EndOfInput();
+}
+
+int HeadlessDriver::Failure(std::string& message) const
+{
+    try {
+        throw;
+    } catch (const CommandError& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
         return 2;
+    } catch (const PathError& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
+        return 2;
+    } catch (const SceneError& error) {
+        message = fmt::format("encore: {}", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
+        return 1;
     }
-    return RunHeadless(options, script, std::cout, std::cerr);
+}
+
+bool ClockInRange(const HeadlessOptions& options)
+{
+    return !options.clock || InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count());
 }
 
 }  // namespace encore

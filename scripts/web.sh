@@ -10,7 +10,7 @@ scripts/install-deps.sh --web
 export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its node modules there
 port="${ENCORE_WEB_PORT:-8080}"
 
-emcmake cmake -S web -B build/web-obj >/dev/null
+emcmake cmake -S web -B build/web-obj -DENCORE_WERROR="${ENCORE_WERROR:-OFF}" >/dev/null
 cmake --build build/web-obj -j "$(nproc)"
 python3 scripts/web_page.py build/web-obj build/web
 

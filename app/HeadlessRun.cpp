@@ -1,0 +1,103 @@
+// encore headless: the driver's commands read from a script or standard
+// input, on a SQLite save, with screenshots drawn by the desktop's own
+// drawing code on an offscreen surface.
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/HeadlessDriver.h"
+#include "platform/SqliteStore.h"
+#include "platform/sdl/SdlLibraries.h"
+#include "platform/sdl/SdlOffscreen.h"
+
+namespace encore {
+
+namespace {
+
+// Started with the first picture, so that scripts without one never load the
+// font renderer; kept for the later ones (the art stays loaded).
+class Screenshots {
+public:
+    explicit Screenshots(std::filesystem::path assets) : assets_(std::move(assets)) {}
+
+    void Take(const GameObject& root, int width, int height, const std::filesystem::path& file, double time)
+    {
+        if (!libraries_) libraries_.emplace();
+        if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
+            canvas_.reset();
+            const char* const font = std::getenv("ENCORE_FONT");
+            canvas_ = std::make_unique<OffscreenCanvas>(width, height, assets_,
+                                                        DefaultFontFiles(font != nullptr ? font : ""));
+        }
+        canvas_->Draw(root, time);
+        std::string error;
+        if (!canvas_->Save(file, error))
+            throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
+    }
+
+private:
+    std::filesystem::path assets_;
+    std::optional<SdlDrawingLibraries> libraries_;  // outlives the canvas's fonts
+    std::unique_ptr<OffscreenCanvas> canvas_;
+};
+
+}  // namespace
+
+int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out, std::ostream& err)
+{
+    if (!ClockInRange(options)) {
+        err << "encore: the clock must start between the years 1717 and 2222\n";
+        return 2;
+    }
+    std::unique_ptr<SqliteStore> store;
+    try {
+        store = SqliteStore::Open(options.save);
+    } catch (const SaveError& error) {
+        err << "encore: " << error.what() << '\n';
+        return 1;
+    }
+    int status = 0;
+    {
+        Screenshots screenshots(options.assets);
+        HeadlessDriver driver(options, *store, out,
+                              [&screenshots](const GameObject& root, int w, int h,
+                                             const std::filesystem::path& file, double time) {
+                                  screenshots.Take(root, w, h, file, time);
+                              });
+        try {
+            std::string line;
+            while (std::getline(script, line)) driver.Line(line);
+            driver.EndOfInput();
+        } catch (...) {
+            std::string message;
+            status = driver.Failure(message);
+            err << message << '\n';
+        }
+    }
+    try {
+        store->Close();
+    } catch (const SaveError& error) {
+        err << "encore: " << error.what() << '\n';
+        if (status == 0) status = 1;
+    }
+    return status;
+}
+
+int RunHeadless(const HeadlessOptions& options)
+{
+    if (options.script.empty()) return RunHeadless(options, std::cin, std::cout, std::cerr);
+    std::ifstream script(options.script);
+    if (!script) {
+        std::cerr << fmt::format("encore: cannot read the script {}\n", options.script.string());
+        return 2;
+    }
+    return RunHeadless(options, script, std::cout, std::cerr);
+}
+
+}  // namespace encore
