@@ -142,6 +142,36 @@ std::string PrefJson(const PrefValue& value)
     return Quote(std::get<std::string>(value));
 }
 
+// The answers of the read-only words, for the driver and for queries.
+std::string GetAnswer(const Engine& engine, const std::string& path)
+{
+    const std::string value = RenderPath(engine, path);
+    return fmt::format(R"({{"path":{},"value":{}}})", Quote(path), value);
+}
+
+std::string PrefGetAnswer(const SaveStore& store, const std::string& key)
+{
+    const auto& entries = store.Entries();
+    const auto found = entries.find(key);
+    return fmt::format(R"({{"key":{},"value":{}}})", Quote(key),
+                       found == entries.end() ? "null" : PrefJson(found->second));
+}
+
+std::string PrefHasAnswer(const SaveStore& store, const std::string& key)
+{
+    return fmt::format(R"({{"key":{},"has":{}}})", Quote(key), store.HasKey(key));
+}
+
+std::string PrefDumpAnswer(const SaveStore& store)
+{
+    std::string entries;
+    for (const auto& [key, value] : store.Entries()) {
+        if (!entries.empty()) entries += ',';
+        entries += Quote(key) + ':' + PrefJson(value);
+    }
+    return fmt::format(R"({{"prefs":{{{}}}}})", entries);
+}
+
 // A wall clock counts nanoseconds in 64 bits (about 1678 to 2262); the driver
 // keeps it well inside, so that long runs and moves cannot overflow it.
 constexpr double kClockLimitSeconds = 8e9;  // about 1716 to 2223
@@ -328,9 +358,7 @@ private:
     void Get(const Tokens& tokens)
     {
         ExpectArgs(tokens, 1, "get PATH");
-        const Engine& engine = RunningEngine("get");
-        const std::string value = RenderPath(engine, tokens[1]);
-        Print(fmt::format(R"({{"path":{},"value":{}}})", Quote(tokens[1]), value));
+        Print(GetAnswer(RunningEngine("get"), tokens[1]));
     }
 
     void Pref(const Tokens& tokens)
@@ -350,21 +378,13 @@ private:
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
-            const auto& entries = store_.Entries();
-            const auto found = entries.find(tokens[2]);
-            Print(fmt::format(R"({{"key":{},"value":{}}})", Quote(tokens[2]),
-                              found == entries.end() ? "null" : PrefJson(found->second)));
+            Print(PrefGetAnswer(store_, tokens[2]));
         } else if (word == "has") {
             ExpectArgs(tokens, 2, "pref has KEY");
-            Print(fmt::format(R"({{"key":{},"has":{}}})", Quote(tokens[2]), store_.HasKey(tokens[2])));
+            Print(PrefHasAnswer(store_, tokens[2]));
         } else if (word == "dump") {
             ExpectArgs(tokens, 1, "pref dump");
-            std::string entries;
-            for (const auto& [key, value] : store_.Entries()) {
-                if (!entries.empty()) entries += ',';
-                entries += Quote(key) + ':' + PrefJson(value);
-            }
-            Print(fmt::format(R"({{"prefs":{{{}}}}})", entries));
+            Print(PrefDumpAnswer(store_));
         } else {
             throw CommandError(fmt::format("unknown pref command {}", Quote(word)));
         }
@@ -558,6 +578,16 @@ int HeadlessDriver::Failure(std::string& message) const
         message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
         return 1;
     }
+}
+
+std::string QueryAnswer(const Engine& engine, const SaveStore& store, std::string_view line)
+{
+    const Tokens tokens = Tokenize(line);
+    if (tokens.size() == 2 && tokens[0] == "get") return GetAnswer(engine, tokens[1]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "get") return PrefGetAnswer(store, tokens[2]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "has") return PrefHasAnswer(store, tokens[2]);
+    if (tokens.size() == 2 && tokens[0] == "pref" && tokens[1] == "dump") return PrefDumpAnswer(store);
+    throw CommandError("a query is get PATH, pref get KEY, pref has KEY or pref dump");
 }
 
 bool ClockInRange(const HeadlessOptions& options)

@@ -11,8 +11,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/Headless.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Store.h"
 
@@ -55,6 +57,11 @@ private:
     std::unique_ptr<Commands> driver_;
     int lineNumber_ = 0;
 };
+
+// The answer of a read-only word (get, pref get, pref has, pref dump) on a
+// running game, as the driver prints it. Throws CommandError for any other
+// line, PathError for a path that names nothing.
+std::string QueryAnswer(const Engine& engine, const SaveStore& store, std::string_view line);
 
 // False when the options' clock starts outside what the driver can count.
 bool ClockInRange(const HeadlessOptions& options);
