@@ -12,9 +12,12 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "app/GameComponents.h"
+#include "app/HeadlessDriver.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
@@ -144,6 +147,13 @@ public:
 
     const SynthClip* Clip(const std::string& name, int rate) { return audio_.Clip(name, rate); }
 
+    // A read-only word of the driver on the game as it plays.
+    std::string Query(const std::string& line)
+    {
+        if (!engine_) throw CommandError("the game is not running (the page is hidden)");
+        return QueryAnswer(*engine_, *store_, line);
+    }
+
     // Where the object at a scene or field path was last drawn, in canvas
     // pixels, as JSON; null when it is not shown. For tests that tap it.
     std::string Rect(const std::string& path)
@@ -205,6 +215,18 @@ private:
 };
 
 std::unique_ptr<WebGame> gGame;
+
+// The page opened with ?headless: the headless driver on the virtual clock,
+// its save in the page's memory, fed a script a piece at a time.
+struct PageDriver {
+    HeadlessOptions options;
+    std::unique_ptr<WebStore> store;
+    std::ostringstream out;
+    std::unique_ptr<HeadlessDriver> driver;
+    int status = 0;
+    std::string error;
+};
+std::unique_ptr<PageDriver> gDriver;
 std::string gNotice;
 std::string gError;
 
@@ -292,6 +314,77 @@ EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int*
     const encore::SynthClip* const clip = gGame ? gGame->Clip(name, rate) : nullptr;
     *count = clip != nullptr ? static_cast<int>(clip->samples.size()) : 0;
     return clip != nullptr ? clip->samples.data() : nullptr;
+}
+
+// Starts the driver with the options of encore headless; 0, or 2 with the
+// reason in encore_error().
+EMSCRIPTEN_KEEPALIVE int encore_driver_start(int seed, int fps, const char* clock)
+{
+    auto driver = std::make_unique<encore::PageDriver>();
+    driver->options.scene = encore::kSceneFile;
+    driver->options.assets = "/assets";
+    driver->options.save = "/save/save.db";
+    driver->options.seed = static_cast<uint32_t>(seed);
+    driver->options.fps = fps;
+    if (*clock != '\0') {
+        driver->options.clock = encore::ParseLocalTime(clock);
+        if (!driver->options.clock) {
+            encore::gError = fmt::format("encore: --clock: {} is not YYYY-MM-DDTHH:MM:SS", clock);
+            return 2;
+        }
+    }
+    if (fps < 1 || !encore::ClockInRange(driver->options)) {
+        encore::gError = "encore: the clock must start between the years 1717 and 2222, at 1 frame a second or more";
+        return 2;
+    }
+    driver->store = encore::WebStore::Open().store;
+    driver->driver = std::make_unique<encore::HeadlessDriver>(driver->options, *driver->store, driver->out);
+    encore::gDriver = std::move(driver);
+    return 0;
+}
+
+// Runs lines of the driver's words; answers {"answers":[...],"status":N,"error":TEXT}.
+// After a failure the script has stopped: later calls answer nothing more.
+EMSCRIPTEN_KEEPALIVE const char* encore_driver(const char* text)
+{
+    static std::string answer;
+    encore::PageDriver* const driver = encore::gDriver.get();
+    nlohmann::json answers = nlohmann::json::array();
+    if (driver == nullptr) {
+        answer = R"({"answers":[],"status":2,"error":"encore: the page was not opened with ?headless"})";
+        return answer.c_str();
+    }
+    if (driver->status == 0) {
+        std::istringstream lines{std::string(text)};
+        std::string line;
+        try {
+            while (std::getline(lines, line)) driver->driver->Line(line);
+        } catch (...) {
+            driver->status = driver->driver->Failure(driver->error);
+        }
+        std::istringstream printed(driver->out.str());
+        driver->out.str("");
+        while (std::getline(printed, line)) answers.push_back(line);
+    }
+    answer = nlohmann::json{{"answers", answers}, {"status", driver->status}, {"error", driver->error}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// A read-only word (get, pref get, pref has, pref dump) on the game as it
+// plays: {"answer":LINE} or {"error":TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* encore_query(const char* line)
+{
+    static std::string answer;
+    nlohmann::json result;
+    try {
+        if (!gGame) throw encore::CommandError("the game is not running");
+        result["answer"] = gGame->Query(line);
+    } catch (const std::exception& error) {
+        result["error"] = error.what();
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* encore_rect(const char* path)

@@ -478,6 +478,26 @@
     headless,
     // For tests: the audio context's state ("none" before the first tap).
     audioState: () => host.audio.state(),
+    // The headless driver's words (docs/headless.md), in ?headless: the
+    // answers, one JSON text each, as encore headless prints them. A bad
+    // command throws an Error with the driver's one line and its exit status.
+    driver(text) {
+      const result = JSON.parse(game.UTF8ToString(game.ccall('encore_driver', 'number', ['string'], [text])));
+      if (result.status !== 0) {
+        const error = new Error(result.error);
+        error.status = result.status;
+        error.answers = result.answers;
+        throw error;
+      }
+      return result.answers;
+    },
+    // A read-only word (get, pref get, pref has, pref dump) on the game as it
+    // plays; its answer as the driver prints it.
+    query(line) {
+      const result = JSON.parse(game.UTF8ToString(game.ccall('encore_query', 'number', ['string'], [line])));
+      if (result.error !== undefined) throw new Error(result.error);
+      return result.answer;
+    },
     // For tests: where an object (a scene or field path) is drawn, in the
     // canvas's pixels; null when it is not shown.
     rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
@@ -492,6 +512,12 @@
         game = window.Module;
         window.encore.module = game;
         if (headless) {
+          const status = game.ccall('encore_driver_start', 'number', ['number', 'number', 'string'], [
+            Number(params.get('seed') || 0),
+            Number(params.get('fps') || 60),
+            params.get('clock') || '',
+          ]);
+          if (status !== 0) say(game.UTF8ToString(game._encore_error()));
           resolveReady();
           return;
         }
