@@ -8,7 +8,8 @@
   const params = new URLSearchParams(location.search);
   const headless = params.has('headless');
   const canvas = document.getElementById('game');
-  const ctx = canvas.getContext('2d');
+  // Opaque: the page need not blend the canvas with what lies under it.
+  const ctx = canvas.getContext('2d', { alpha: false });
   const field = document.getElementById('name-field');
   const notice = document.getElementById('notice');
   const host = {};
@@ -78,13 +79,15 @@
     return addSurface(surface);
   }
 
-  // The surface multiplied by the colour, rasterised at least `pixels` on its
-  // longer side (SVGs stay sharp: a larger copy is made when needed).
+  // The surface multiplied by the colour, as a bitmap at least `pixels` on
+  // its longer side: an SVG is rasterised once for each size step rather
+  // than every frame, and again, larger, when drawn bigger, so it stays sharp.
   function tinted(surface, r, g, b, pixels) {
-    if (r === 255 && g === 255 && b === 255) return surface.source;
+    const white = r === 255 && g === 255 && b === 255;
+    if (white && surface.text) return surface.source;
     const key = r + ',' + g + ',' + b;
     const longer = Math.max(surface.w, surface.h);
-    const wanted = surface.text ? longer : Math.min(2048, Math.ceil(Math.max(pixels, 1) / 64) * 64);
+    const wanted = surface.text ? longer : Math.min(2048, Math.ceil(Math.max(pixels, 1)));
     let copy = surface.tints.get(key);
     if (!copy || Math.max(copy.width, copy.height) < wanted) {
       const scale = wanted / longer;
@@ -93,11 +96,13 @@
       copy.height = Math.max(1, Math.round(surface.h * scale));
       const c = copy.getContext('2d');
       c.drawImage(surface.source, 0, 0, copy.width, copy.height);
-      c.globalCompositeOperation = 'multiply';
-      c.fillStyle = 'rgb(' + key + ')';
-      c.fillRect(0, 0, copy.width, copy.height);
-      c.globalCompositeOperation = 'destination-in';
-      c.drawImage(surface.source, 0, 0, copy.width, copy.height);
+      if (!white) {
+        c.globalCompositeOperation = 'multiply';
+        c.fillStyle = 'rgb(' + key + ')';
+        c.fillRect(0, 0, copy.width, copy.height);
+        c.globalCompositeOperation = 'destination-in';
+        c.drawImage(surface.source, 0, 0, copy.width, copy.height);
+      }
       surface.tints.set(key, copy);
     }
     return copy;
@@ -203,6 +208,9 @@
         ctx.translate(x0 + x1, 0);
         ctx.scale(-1, 1);
       }
+      // Drawn at its own size, a bitmap is copied as it is: filtering it
+      // would cost a software-drawn page half its time and change nothing.
+      ctx.imageSmoothingEnabled = Math.abs(width - (x1 - x0)) >= 1 || Math.abs(height - (y1 - y0)) >= 1;
       ctx.drawImage(source, left, top, width, height, x0, y0, x1 - x0, y1 - y0);
       if (mirrored) ctx.restore();
     },
@@ -373,7 +381,11 @@
       field.focus();
     }
   };
-  field.addEventListener('input', () => game && game.ccall('encore_typed', null, ['string'], [field.value]));
+  field.addEventListener('input', () => {
+    if (!game) return;
+    touched();
+    game.ccall('encore_typed', null, ['string'], [field.value]);
+  });
   field.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
@@ -404,12 +416,14 @@
   canvas.addEventListener('pointerdown', (event) => {
     if (!event.isPrimary || !game) return;
     event.preventDefault();
+    touched();
     startAudio();
     game._encore_pointer(1, ...outputPoint(event));
   });
   canvas.addEventListener('pointerup', (event) => {
     if (!event.isPrimary || !game) return;
     event.preventDefault();
+    touched();
     startAudio(); // a touch's release is what lets sound start
     game._encore_pointer(0, ...outputPoint(event));
   });
@@ -425,19 +439,45 @@
   // Hidden or closed: the quit steps run and the save is written (a killed
   // tab gets no event: its last frame's save stands). Shown again: the game
   // starts again as a restarted desktop game would.
+  //
+  // An idle screen (no touch for a few seconds) plays and is drawn 20 times
+  // a second instead of at the display's rate: painting the whole canvas is
+  // what costs a phone its battery, and the idle scene moves slowly.
+  const IDLE_AFTER = 3000; // ms without a touch
+  const IDLE_FRAME = 1000 / 20;
   let last = null;
   let firstFrame = null;
+  let lastTouch = -Infinity;
+  let scheduled = false;
+
+  function schedule() {
+    if (scheduled || document.hidden) return;
+    scheduled = true;
+    const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
+    if (idle) {
+      setTimeout(() => requestAnimationFrame(loop), IDLE_FRAME - 8);
+    } else {
+      requestAnimationFrame(loop);
+    }
+  }
+
   function loop(now) {
-    requestAnimationFrame(loop);
+    scheduled = false;
     if (document.hidden) return;
-    fitCanvas();
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
+    fitCanvas();
     game._encore_frame(seconds);
     if (firstFrame === null) {
       firstFrame = performance.now();
       document.documentElement.dataset.firstFrame = String(firstFrame);
     }
+    schedule();
+  }
+
+  function touched() {
+    lastTouch = performance.now();
+    schedule();
   }
 
   function hide() {
@@ -450,6 +490,7 @@
     if (!game) return;
     game._encore_show();
     tellNotice();
+    schedule();
     if (audio && audio.state === 'suspended') startAudio();
   }
   document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
@@ -528,7 +569,7 @@
           return;
         }
         tellNotice();
-        requestAnimationFrame(loop);
+        schedule();
         resolveReady();
       });
     },
