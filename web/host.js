@@ -272,6 +272,7 @@
   const voices = new Map(); // id -> {clip, loop, volume, node, gain, start}
   const buffers = new Map(); // clip -> AudioBuffer or null
   const FADE = 0.005; // seconds: a loop joining mid-note does not click
+  const LEAD = 0.02; // seconds
 
   function bufferOf(clip) {
     if (buffers.has(clip)) return buffers.get(clip);
@@ -297,7 +298,8 @@
     const gain = audio.createGain();
     node.buffer = buffer;
     node.connect(gain).connect(audio.destination);
-    const now = audio.currentTime;
+    // A little ahead, so that the start lands on the very sample planned.
+    const now = audio.currentTime + LEAD;
     let offset = 0;
     if (voice.loop) {
       node.loop = true;
