@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
 """Draws Encore's pictures as flat SVG files in assets/art/.
 
-Run by developers after changing a drawing: `scripts/make_art.py`. The output
-is deterministic, so the files only change when a drawing does. The SVGs keep
+Run by developers after changing a drawing: `scripts/make_art.py` writes
+into assets/art/ of this repository, `scripts/make_art.py DIR` into DIR/art/.
+The output is deterministic, so the files only change when a drawing does; a
+test regenerates them and fails when the committed files differ. The SVGs keep
 to what SDL2_image's loader draws: rectangles, circles, ellipses, polygons and
 paths with solid fills, strokes and a few linear gradients; no text, no CSS.
 A picture named `x` in the scene is the file `assets/art/x.svg`.
 """
 
+import argparse
 import math
 import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "art")
+ASSETS = os.path.join(ROOT, "assets")
+
+
+def assets_folder(what):
+    """The assets folder named on the command line, else the repository's."""
+    parser = argparse.ArgumentParser(description="Writes %s into an assets folder." % what)
+    parser.add_argument("assets", nargs="?", default=ASSETS,
+                        help="the folder to write into (default: assets/ of this repository)")
+    return parser.parse_args().assets
 
 # --- the palette: every colour of the game comes from here -------------------
 
@@ -1348,7 +1359,8 @@ def venue_pictures():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out_dir = os.path.join(assets_folder("Encore's pictures, art/*.svg,"), "art")
+    os.makedirs(out_dir, exist_ok=True)
     ui_pictures()
     icon_pictures()
     effect_pictures()
@@ -1377,11 +1389,11 @@ def main():
         prop_icon(name, (w, h), draw)
 
     wanted = set(n + ".svg" for n in PICTURES)
-    for old in os.listdir(OUT):
+    for old in os.listdir(out_dir):
         if old.endswith(".svg") and old not in wanted:
-            os.remove(os.path.join(OUT, old))
+            os.remove(os.path.join(out_dir, old))
     for name, text in sorted(PICTURES.items()):
-        path = os.path.join(OUT, name + ".svg")
+        path = os.path.join(out_dir, name + ".svg")
         try:
             with open(path) as existing:
                 if existing.read() == text:
@@ -1390,7 +1402,7 @@ def main():
             pass
         with open(path, "w") as out:
             out.write(text)
-    print("%d pictures in %s" % (len(PICTURES), os.path.relpath(OUT, ROOT)), file=sys.stderr)
+    print("%d pictures in %s" % (len(PICTURES), os.path.relpath(out_dir)), file=sys.stderr)
 
 
 if __name__ == "__main__":

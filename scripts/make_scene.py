@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes assets/scene.json, the scene Encore loads by default.
 
-Run by developers after changing the content: `scripts/make_scene.py`. The
-scene is regular (rows of shops, six levels per band member, twenty fans...),
-so it is generated here rather than written by hand; the output is
-deterministic. Pictures come from scripts/make_art.py (same palette, same
+Run by developers after changing the content: `scripts/make_scene.py` writes
+assets/scene.json of this repository, `scripts/make_scene.py DIR` DIR/scene.json.
+The scene is regular (rows of shops, six levels per band member, twenty
+fans...), so it is generated here rather than written by hand; the output is
+deterministic, and a test regenerates it and fails when the committed file
+differs. Pictures come from scripts/make_art.py (same palette, same
 panel sizes). Sounds are named by the clips the game synthesises at start
 (platform/Synth.h); a name it does not know is a file under assets/audio/.
 
@@ -22,9 +24,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_art as art  # noqa: E402  (palette, panel sizes, cast of the band)
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "scene.json")
 
 CANVAS_W, CANVAS_H = 720, 1280
 CAMERA_W = 10.0
@@ -908,6 +907,7 @@ def check_names():
 
 
 def main():
+    out_dir = art.assets_folder("the default scene, scene.json,")
     check_names()
     scene = Scene()
     world = build_world(scene)
@@ -915,9 +915,11 @@ def main():
     ui = build_ui(scene, world)
     build_managers(scene, world, templates, ui)
     text = json.dumps(scene.json(), indent=1, ensure_ascii=False) + "\n"
-    with open(OUT, "w") as out:
+    os.makedirs(out_dir, exist_ok=True)
+    path = os.path.join(out_dir, "scene.json")
+    with open(path, "w") as out:
         out.write(text)
-    print("%s: %d lines" % (os.path.relpath(OUT, ROOT), text.count("\n")), file=sys.stderr)
+    print("%s: %d lines" % (os.path.relpath(path), text.count("\n")), file=sys.stderr)
 
 
 if __name__ == "__main__":
