@@ -1248,11 +1248,11 @@ def garage(s, w, h, k=1.0):
     for i in range(7):
         s.rect(0, (8 + i * 20) * k, w, 6 * k, GREY)
     s.rect(0, 148 * k, w, 14 * k, CHARCOAL)
-    # a small window and a pegboard with tools
-    s.rect(36 * k, 196 * k, 150 * k, 100 * k, CHARCOAL, 6 * k)
-    s.rect(44 * k, 204 * k, 64 * k, 84 * k, s.gradient([(0, SKY), (1, BLUE)]))
-    s.rect(114 * k, 204 * k, 64 * k, 84 * k, s.gradient([(0, SKY), (1, BLUE)]))
-    s.circle(150 * k, 226 * k, 10 * k, CREAM, opacity=0.8)
+    # a small window (right of the round buttons) and a pegboard with tools
+    s.rect(108 * k, 194 * k, 116 * k, 80 * k, CHARCOAL, 6 * k)
+    s.rect(115 * k, 201 * k, 48 * k, 66 * k, s.gradient([(0, SKY), (1, BLUE)]))
+    s.rect(169 * k, 201 * k, 48 * k, 66 * k, s.gradient([(0, SKY), (1, BLUE)]))
+    s.circle(196 * k, 220 * k, 9 * k, CREAM, opacity=0.8)
     s.rect(520 * k, 210 * k, 170 * k, 200 * k, WOOD, 6 * k)
     for i in range(6):
         for j in range(7):
@@ -1293,11 +1293,11 @@ def arena(s, w, h, k=1.0):
         x = (20 + i * 78) * k
         s.rect(x, 210 * k, 60 * k, 330 * k, DUSK, 8 * k)
         s.rect(x + 8 * k, 218 * k, 44 * k, 314 * k, VIOLET, 6 * k, opacity=0.35)
-    # side screens
-    for x in (0, w - 110 * k):
-        s.rect(x + 10 * k, 240 * k, 90 * k, 160 * k, INK, 8 * k)
-        s.rect(x + 16 * k, 246 * k, 78 * k, 148 * k, BLUE)
-        star(s, x + 55 * k, 320 * k, 24 * k, GOLD)
+    # screens hanging from the truss, inside the round buttons on the left
+    for x in (120 * k, w - 200 * k):
+        s.rect(x, 236 * k, 80 * k, 140 * k, INK, 8 * k)
+        s.rect(x + 6 * k, 242 * k, 68 * k, 128 * k, BLUE)
+        star(s, x + 40 * k, 306 * k, 22 * k, GOLD)
     # the truss with spotlights
     s.rect(0, 160 * k, w, 30 * k, STEEL)
     for i in range(24):
