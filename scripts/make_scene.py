@@ -355,7 +355,7 @@ FAN_SCALES = [1.0, 0.94, 1.05, 0.97, 1.02, 0.92, 1.06, 0.98, 1.03, 0.95]
 # left (x < 100, y 220 to 400).
 PROP_PLACES = {
     "prop_rug": ((360, 672), (330, 103), 1.2, None),
-    "prop_fairy_lights": ((360, 262), (700, 175), 8.0, None),
+    "prop_fairy_lights": ((410, 262), (600, 150), 8.0, None),
     "prop_poster": ((165, 338), (110, 110), 8.0, None),
     "prop_lava_lamp": ((684, 622), (130, 130), -0.5, None),
     "prop_amp_stack": ((62, 545), (150, 150), 1.6, None),
