@@ -604,10 +604,10 @@ def build_ui(scene, world):
         ui[name] = b
 
     # --- coin pops (Object Pool: child 0 is no pop) ------------------------------------
-    # Every pop starts at CoinsStart; its text sits off that point by its own
-    # offset, alternately left and right, so that two pops in quick
-    # succession (a tap award beside an income tick) read as two.
-    # They rise above the band's heads.
+    # Every pop starts at CoinsStart, above the band's heads; its text sits
+    # off that point by its own offset, alternately left and right, so that
+    # two pops in quick succession (a tap award beside an income tick) read
+    # as two.
     ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
     pops = canvas.child("CoinPops")
     pops.child("Unused")
