@@ -584,8 +584,16 @@ BODY_HEADLESS = [(-9, -40), (-34, -44), (-40, -30), (-33, 0), (-40, 30), (-38, 5
 BODY_HEART = [(0, -30, "c"), (14, -48), (36, -52), (52, -34), (50, -6), (30, 30), (0, 62, "c"), (-30, 30),
               (-50, -6), (-52, -34), (-36, -52), (-14, -48)]
 
-# One model per level: body, finish, pickguard (outline and colour, or
-# None), pickups (kind and height), headstock, trim colour.
+# Volume and tone knobs, below the bridge on the treble side; bodies that are
+# narrow there take them higher up.
+KNOBS = [(24, 30), (30, 40), (18, 44)]
+KNOBS_HIGH = [(14, 16), (20, 26), (8, 30)]
+
+# One model per level: body, finish (and a darker rim for a burst),
+# pickguard (outline and colour, or None), pickups (kind and height),
+# headstock ("inline", "book": tuners on both sides, "point", "none"),
+# fretboard, and optionally the rim's colour, the bridge's height, the
+# knobs and a badge.
 GUITAR_MODELS = [
     dict(body=BODY_TELE, finish=WOOD, guard=([(10, -28), (32, -8), (30, 12), (12, 14), (-4, -14)], INK),
          pickups=[("single", -10), ("single", 26)], head="inline", board=WOOD),
@@ -597,9 +605,9 @@ GUITAR_MODELS = [
     dict(body=BODY_HORNS, finish=shade(RED, -0.3), guard=([(-10, -22), (-24, -8), (-22, 8), (8, 20), (16, 4)], INK),
          pickups=[("hum", -10), ("hum", 16)], head="book", board=BROWN, badge="bolt"),
     dict(body=BODY_V, finish=PINK, guard=([(-10, -34), (-18, -10), (0, 4), (18, -10), (10, -34)], WHITE),
-         pickups=[("hum", -16), ("hum", 6)], head="point", board=BROWN),
+         pickups=[("hum", -16), ("hum", 6)], head="point", board=BROWN, bridge=14, knobs=KNOBS_HIGH),
     dict(body=BODY_STAR, finish=GOLD, guard=None, pickups=[("hum", -10), ("hum", 16)], head="point", board=INK,
-         badge="sparkle"),
+         knobs=KNOBS_HIGH, badge="sparkle"),
 ]
 BASS_MODELS = [
     dict(body=BODY_P_BASS, finish=BROWN, guard=([(-9, -32), (-26, -20), (-28, 16), (-14, 34), (22, 32), (28, 8),
@@ -615,7 +623,7 @@ BASS_MODELS = [
     dict(body=BODY_HEADLESS, finish=CORAL, guard=None, pickups=[("hum", -8), ("hum", 18)], head="none",
          board=INK),
     dict(body=BODY_HEART, finish=GOLD, trim=ORANGE, guard=None, pickups=[("hum", -4), ("hum", 22)], head="book",
-         board=INK, badge="sparkle"),
+         board=INK, knobs=KNOBS_HIGH, badge="sparkle"),
 ]
 
 
@@ -698,11 +706,9 @@ def draw_guitar(s, up, model, bass):
         else:  # split: the two halves offset
             s.poly(up.box(-7, y - 3, 14, 8), INK)
             s.poly(up.box(7, y + 5, 14, 8), INK)
-    bridge = 38 if model["body"] is not BODY_V else 14
+    bridge = model.get("bridge", 38)
     s.poly(up.box(0, bridge, width, 7), STEEL)
-    for i, (x, y) in enumerate([(24, 30), (30, 40), (18, 44)][:2 if bass else 3]):
-        if model["body"] in (BODY_V, BODY_STAR, BODY_HEART):
-            x, y = x - 10, y - 14
+    for x, y in model.get("knobs", KNOBS)[:2 if bass else 3]:
         s.circle(*up.at(x, y), 3.4 * up.scale, GOLD if finish != GOLD else INK)
 
     # the strings, from the bridge to the nut
