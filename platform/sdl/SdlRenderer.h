@@ -50,6 +50,13 @@ public:
     PictureCache& pictures() { return pictures_; }
     TextCache& texts() { return texts_; }
 
+    // Where a label's text is drawn at the current output size (the last
+    // Draw or Relayout), in canvas pixels; empty for no text.
+    ScreenRect TextArea(const Label& label, const Placement& placement)
+    {
+        return scene_.TextArea(label, placement);
+    }
+
 private:
     void OutputSize(int& width, int& height) const override;
     void Begin(const OutputRect& canvas) override;
