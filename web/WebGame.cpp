@@ -93,6 +93,7 @@ public:
         Commit();
         controls_.reset();
         engine_.reset();
+        audio_.StopAll();
     }
 
     bool running() const { return engine_ != nullptr; }

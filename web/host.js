@@ -343,7 +343,13 @@
       stopVoice(voices.get(id));
       voices.delete(id);
     },
+    stopAll() {
+      for (const voice of voices.values()) stopVoice(voice);
+      voices.clear();
+    },
     state: () => (audio ? audio.state : 'none'),
+    // The sources that are heard now.
+    heard: () => [...voices.values()].filter((v) => v.node).map((v) => v.clip),
   };
 
   function startAudio() {
@@ -351,10 +357,18 @@
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     if (!audio) audio = new Context();
-    if (audio.state === 'running') return;
-    audio.resume().then(() => {
+    // The loops that waited for sound join in, in time with each other.
+    const waiting = () => {
       for (const voice of voices.values()) if (voice.loop && !voice.node) startVoice(voice);
-    });
+    };
+    if (audio.state === 'running') {
+      waiting();
+      return;
+    }
+    audio
+      .resume()
+      .then(waiting)
+      .catch((error) => console.warn('encore: no sound: ' + error));
   }
 
   // --- vibration -------------------------------------------------------------
@@ -521,6 +535,8 @@
     headless,
     // For tests: the audio context's state ("none" before the first tap).
     audioState: () => host.audio.state(),
+    // For tests: the clips heard now, one entry a source.
+    heard: () => host.audio.heard(),
     // The headless driver's words (docs/headless.md), in ?headless: the
     // answers, one JSON text each, as encore headless prints them. A bad
     // command throws an Error with the driver's one line and its exit status.

@@ -12,6 +12,7 @@ namespace {
 EM_JS(void, AudioPlay, (int id, const char* clip, int loop, float volume),
       { encoreHost.audio.play(id, UTF8ToString(clip), loop !== 0, volume); });
 EM_JS(void, AudioStop, (int id), { encoreHost.audio.stop(id); });
+EM_JS(void, AudioStopAll, (), { encoreHost.audio.stopAll(); });
 
 }  // namespace
 
@@ -51,6 +52,13 @@ void WebAudio::Forget(const AudioSource& source)
     if (found == ids_.end()) return;
     AudioStop(found->second);
     ids_.erase(found);
+}
+
+void WebAudio::StopAll()
+{
+    AudioStopAll();
+    ids_.clear();
+    state_ = SilentAudio{};
 }
 
 const SynthClip* WebAudio::Clip(const std::string& name, int rate)

@@ -30,6 +30,9 @@ public:
     void Update(double deltaTime) override;
     void Forget(const AudioSource& source) override;
 
+    // Silences every source, for a game that ends: its sources go with it.
+    void StopAll();
+
     // The named clip at `rate`, rendered on first use; null for a clip the
     // synthesiser does not know (said once in the log).
     const SynthClip* Clip(const std::string& name, int rate);

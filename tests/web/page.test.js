@@ -172,12 +172,22 @@ test('the band name is typed through the text field', async () => {
   await context.close();
 });
 
-test('sound starts with the first tap', async () => {
-  const context = await s.phone(browser);
+test('sound starts with the first tap, and the band plays once after the page comes back', async () => {
+  const context = await phoneWithSave(NAMED);
   const page = await s.openGame(context, server.url);
   assert.equal(await page.evaluate(() => window.encore.audioState()), 'none');
   await s.tapCanvas(page, 360, 200);
   await page.waitForFunction(() => window.encore.audioState() === 'running', null, { timeout: 10000 });
+  const band = (clips) => clips.filter((c) => c.startsWith('band_')).sort();
+  const heard = band(await (await page.waitForFunction(() => window.encore.heard().some((c) => c.startsWith('band_')) && window.encore.heard())).jsonValue());
+  assert.ok(heard.length > 0, 'the band plays');
+
+  await setHidden(page, true);
+  assert.deepEqual(band(await page.evaluate(() => window.encore.heard())), [], 'a hidden page is silent');
+  await setHidden(page, false);
+  await page.waitForFunction(() => window.encore.audioState() === 'running');
+  await page.waitForTimeout(500);
+  assert.deepEqual(band(await page.evaluate(() => window.encore.heard())), heard, 'each part plays once');
   await context.close();
 });
 
