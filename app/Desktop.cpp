@@ -17,6 +17,7 @@
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/Song.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -244,6 +245,21 @@ Scene LoadScene(const std::filesystem::path& file)
     return LoadSceneFile(file, factory);
 }
 
+// The description of the game's own sounds, beside the scene in the assets.
+// An assets folder without one plays no synthesised sounds; one that cannot
+// be read stops the game like a broken scene.
+Song LoadSongOf(const std::filesystem::path& assets)
+{
+    const std::filesystem::path file = assets / "song.json";
+    std::error_code unreadable;
+    if (!std::filesystem::exists(file, unreadable)) return {};
+    try {
+        return LoadSong(file);
+    } catch (const SongError& error) {
+        throw StartError(error.what());
+    }
+}
+
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
@@ -257,6 +273,7 @@ int Play(const DesktopOptions& options)
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }
+    Song song = LoadSongOf(options.assets);
     std::unique_ptr<SqliteStore> store;
     try {
         store = SqliteStore::Open(options.save);
@@ -280,7 +297,7 @@ int Play(const DesktopOptions& options)
     Log log(events, options.verbose);
     SdlHaptics haptics(events);
     Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    SdlAudio audio(options.assets / "audio", log);
+    SdlAudio audio(options.assets / "audio", std::move(song), log);
 
     Services services;
     services.store = store.get();

@@ -89,6 +89,7 @@ protected:
     }
 
     ScopedSetting driver{"SDL_AUDIODRIVER", "dummy"};
+    const Song song = LoadSong(std::filesystem::path(ENCORE_SOURCE_ASSETS) / "song.json");
     testing::TempFolder folder;
     EventLog events;
     Log log{events};
@@ -141,7 +142,7 @@ private:
 
 TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
 {
-    SdlAudio sound(folder.path() / "no-audio-here", log);
+    SdlAudio sound(folder.path() / "no-audio-here", song, log);
     ASSERT_TRUE(sound.heard());
     AudioSource music = Source("band_vocals", true);
     AudioSource jingle = Source("jingle_member");
@@ -167,7 +168,7 @@ TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
 
 TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     AudioSource once = Source("click");
     AudioSource looped = Source("coins_counter", true);
@@ -184,9 +185,9 @@ TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
 
 // The synthesised parts as the mixer holds them: converted the way the
 // backend converts them, so that the test can say what a block must hold.
-std::vector<int16_t> MixerSamples(const std::string_view name, const int rate)
+std::vector<int16_t> MixerSamples(const Song& song, const std::string_view name, const int rate)
 {
-    const std::vector<uint8_t> wav = WavFile(*Synthesise(name, rate));
+    const std::vector<uint8_t> wav = WavFile(*Synthesise(song, name, rate));
     Mix_Chunk* const chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (chunk == nullptr) return {};
     std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
@@ -223,15 +224,15 @@ std::optional<size_t> InTimeAt(const std::vector<int16_t>& mixed,
 
 TEST_F(SoundTest, TheSynthesisedBandPlaysInTimeWhenAMemberJoins)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     int rate = 0;
     Uint16 format = 0;
     int outputs = 0;
     ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
     if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
-    const std::vector<int16_t> vocals = MixerSamples("band_vocals", rate);
-    const std::vector<int16_t> drums = MixerSamples("band_drums", rate);
+    const std::vector<int16_t> vocals = MixerSamples(song, "band_vocals", rate);
+    const std::vector<int16_t> drums = MixerSamples(song, "band_drums", rate);
     ASSERT_FALSE(vocals.empty());
     ASSERT_EQ(vocals.size(), drums.size());
 
@@ -264,7 +265,7 @@ TEST_F(SoundTest, TheSynthesisedBandPlaysInTimeWhenAMemberJoins)
 
 TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     int rate = 0;
     Uint16 format = 0;
@@ -327,7 +328,7 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
 
 TEST_F(SoundTest, ManySourcesGetChannels)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     std::vector<AudioSource> band(80, Source("band_bass", true));
     for (AudioSource& member : band) sound.Play(member);
@@ -336,7 +337,7 @@ TEST_F(SoundTest, ManySourcesGetChannels)
 
 TEST_F(SoundTest, AMissingClipKeepsSilentPlayStateAndIsReportedOnce)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     AudioSource missing = Source("no-such-clip.ogg");
     AudioSource outside = Source("../audio/long.wav");
     AudioSource authored = Source("long.wav");
@@ -360,7 +361,7 @@ TEST_F(SoundTest, AMissingClipKeepsSilentPlayStateAndIsReportedOnce)
 TEST_F(SoundTest, WithoutAnAudioDeviceTheGamePlaysOnSilentlyAndSaysSoOnce)
 {
     const ScopedSetting noDevice{"SDL_AUDIODRIVER", "no-such-driver"};
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     EXPECT_FALSE(sound.heard());
     AudioSource music = Source("band_vocals", true);
     AudioSource click = Source("click");

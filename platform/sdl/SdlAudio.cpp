@@ -59,7 +59,8 @@ bool SafeName(const std::string& name)
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::move(audioFolder)), log_(log)
+SdlAudio::SdlAudio(std::filesystem::path audioFolder, Song song, Log& log)
+    : folder_(std::move(audioFolder)), log_(log)
 {
     const auto silent = [this](const char* reason) {
         log_.Write(fmt::format("no sound: {}; the game plays on silently", reason));
@@ -88,7 +89,7 @@ SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::m
             fadeBytes_ = static_cast<uint32_t>(std::lround(kFadeInSeconds * frequency)) * frameBytes_;
     }
     channels_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), nullptr);
-    StartSynthesising(frequency);
+    StartSynthesising(std::move(song), frequency);
 }
 
 SdlAudio::~SdlAudio()
@@ -109,13 +110,14 @@ void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const
     Mix_FreeChunk(chunk);
 }
 
-void SdlAudio::StartSynthesising(const int rate)
+void SdlAudio::StartSynthesising(Song song, const int rate)
 {
     // Where no thread can be had, a sound is rendered when it is first played.
     constexpr auto kPolicy = std::launch::async | std::launch::deferred;
-    for (const std::string_view name : SynthesisedClipNames())
-        rendering_.emplace(std::string(name),
-                           std::async(kPolicy, [name, rate] { return *Synthesise(name, rate); }));
+    const auto shared = std::make_shared<const Song>(std::move(song));
+    for (const std::string& name : SynthesisedClipNames(*shared))
+        rendering_.emplace(name,
+                           std::async(kPolicy, [shared, name, rate] { return *Synthesise(*shared, name, rate); }));
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)

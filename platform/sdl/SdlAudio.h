@@ -1,8 +1,8 @@
 #pragma once
 
 // Audio sources heard through SDL2_mixer. Each source has a mixer channel of
-// its own. The sounds the game makes itself (platform/Synth.h) are rendered
-// at start, at the mixer's own rate, each on a thread of its own so that the
+// its own. The sounds the game makes itself (platform/Synth.h, from the
+// song's description) are rendered at start, at the mixer's own rate, each on a thread of its own so that the
 // game does not wait for them (a source played before its sound is ready
 // waits for that one); any other clip name is a file under the assets' audio
 // folder, loaded on first use. With no audio device, or for a clip that
@@ -36,8 +36,8 @@ class Log;
 class SdlAudio final : public AudioBackend {
 public:
     // Opens the default audio device (needs SDL; initialises its audio part)
-    // and renders the synthesised clips. `log` outlives this backend.
-    SdlAudio(std::filesystem::path audioFolder, Log& log);
+    // and renders the song's clips. `log` outlives this backend.
+    SdlAudio(std::filesystem::path audioFolder, Song song, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -78,7 +78,7 @@ private:
         RotatedClip rotated;
     };
     static void Metered(int channel, void* stream, int len, void* meter);
-    void StartSynthesising(int rate);
+    void StartSynthesising(Song song, int rate);
     Mix_Chunk* Clip(const std::string& name);
     int FreeChannel();
     const Voice* Heard(const AudioSource& source) const;
