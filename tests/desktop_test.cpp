@@ -179,15 +179,18 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         const char* sceneText;  // replaces the scene, when set
         const char* font;       // ENCORE_FONT
         const char* after;      // ENCORE_SCREENSHOT_AFTER
+        const char* songText;   // the assets' song description, when set
         const char* expected;   // in the line
     };
     const Case cases[] = {
-        {"broken save", "this is no database, just text", nullptr, nullptr, nullptr, "save.db"},
-        {"broken scene", nullptr, "{ \"objects\": [ { \"name\": ", nullptr, nullptr, "scene.json"},
+        {"broken save", "this is no database, just text", nullptr, nullptr, nullptr, nullptr, "save.db"},
+        {"broken scene", nullptr, "{ \"objects\": [ { \"name\": ", nullptr, nullptr, nullptr, "scene.json"},
         {"unknown component", nullptr, R"({"objects": [{"name": "A", "components": [{"type": "Lable"}]}]})",
-         nullptr, nullptr, "Lable"},
-        {"missing font", nullptr, nullptr, "/no/such/font.ttf", nullptr, "/no/such/font.ttf"},
-        {"bad screenshot delay", nullptr, nullptr, nullptr, "soon", "ENCORE_SCREENSHOT_AFTER"},
+         nullptr, nullptr, nullptr, "Lable"},
+        {"missing font", nullptr, nullptr, "/no/such/font.ttf", nullptr, nullptr, "/no/such/font.ttf"},
+        {"bad screenshot delay", nullptr, nullptr, nullptr, "soon", nullptr, "ENCORE_SCREENSHOT_AFTER"},
+        {"broken song", nullptr, nullptr, nullptr, nullptr, R"({"tempo": 120, "bars": 2})",
+         "song.json: /: \"beatsPerBar\" is missing"},
     };
     for (const Case& c : cases) {
         testing::TempFolder own;
@@ -197,6 +200,10 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         if (c.sceneText != nullptr) {
             options.scene = own.path() / "scene.json";
             std::ofstream(options.scene) << c.sceneText;
+        }
+        if (c.songText != nullptr) {
+            options.assets = own.path();
+            std::ofstream(own.path() / "song.json") << c.songText;
         }
         const ScopedSetting font("ENCORE_FONT", c.font);
         const ScopedSetting wait("ENCORE_SCREENSHOT_AFTER", c.after);
@@ -211,7 +218,7 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         EXPECT_NE(said.find(c.expected), std::string::npos) << c.what << ": " << said;
         if (c.saveText != nullptr) {
             EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
-        } else if (c.sceneText != nullptr) {
+        } else if (c.sceneText != nullptr || c.songText != nullptr) {
             EXPECT_FALSE(std::filesystem::exists(options.save)) << c.what << ": no save for a scene that cannot load";
         }
     }
