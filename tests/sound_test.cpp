@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -120,6 +122,14 @@ public:
     int loud() const { return loud_[phase_.load()].load(); }
     // The first block heard in the current phase, once `Hear` has returned true.
     const std::vector<uint8_t>& first() const { return first_[phase_.load()]; }
+    // The last blocks heard, whatever their phase, one after another.
+    std::vector<uint8_t> recent() const
+    {
+        const std::lock_guard<std::mutex> lock(recentMutex_);
+        std::vector<uint8_t> heard;
+        for (const std::vector<uint8_t>& block : recent_) heard.insert(heard.end(), block.begin(), block.end());
+        return heard;
+    }
 
 private:
     static void SDLCALL Listen(void* ear, Uint8* stream, int len)
@@ -131,13 +141,21 @@ private:
         for (int i = 0; i < len && !loud; ++i) loud = stream[i] != 0;
         if (loud) ++self.loud_[phase];
         if (self.blocks_[phase].load() == 0) self.first_[phase].assign(stream, stream + len);
+        {
+            const std::lock_guard<std::mutex> lock(self.recentMutex_);
+            self.recent_.emplace_back(stream, stream + len);
+            if (self.recent_.size() > kRecent) self.recent_.pop_front();
+        }
         ++self.blocks_[phase];
     }
     static constexpr int kPhases = 16;
+    static constexpr size_t kRecent = 12;
     std::atomic<int> phase_{0};
     std::array<std::atomic<int>, kPhases> blocks_{};
     std::array<std::atomic<int>, kPhases> loud_{};
     std::array<std::vector<uint8_t>, kPhases> first_;
+    mutable std::mutex recentMutex_;
+    std::deque<std::vector<uint8_t>> recent_;
 };
 
 TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
@@ -194,6 +212,13 @@ std::vector<int16_t> MixerSamples(const Song& song, const std::string_view name,
     std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
     Mix_FreeChunk(chunk);
     return samples;
+}
+
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
 }
 
 std::vector<int16_t> Samples(const std::vector<uint8_t>& block)
@@ -310,6 +335,7 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     ASSERT_TRUE(ear.Hear(2));
     EXPECT_GT(ear.loud(), 0) << "the guitar alone";
     sound.Pause(guitar);
+    ASSERT_TRUE(ear.Hear(1));  // as it fades out
     ASSERT_TRUE(ear.Hear(2));
     EXPECT_EQ(ear.loud(), 0) << "all paused";
     sound.Play(vocals);
@@ -324,6 +350,58 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     ASSERT_TRUE(ear.Hear(1));
     ASSERT_TRUE(ear.Hear(kLoops));
     EXPECT_EQ(ear.loud(), 0) << "the vocals restarted out of time";
+}
+
+// Music switched off: the source is paused at once, and its sound tails off
+// over a few milliseconds instead of being cut mid-wave; switched on again
+// while it tails off, it comes back.
+TEST_F(SoundTest, APausedLoopFadesOutInsteadOfClicking)
+{
+    SdlAudio sound(audio(), song, log);
+    ASSERT_TRUE(sound.heard());
+    int rate = 0;
+    Uint16 format = 0;
+    int outputs = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
+    if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
+    AudioSource music = Source("long.wav", true);  // a 440 Hz tone at a quarter of full scale
+    Ear ear;
+    sound.Play(music);
+    ASSERT_TRUE(ear.Hear(3));
+    ASSERT_GT(ear.loud(), 0);
+
+    sound.Pause(music);
+    EXPECT_FALSE(sound.IsPlaying(music)) << "paused at once";
+    ASSERT_TRUE(ear.Hear(6));
+    // The last of the tone, the fade and the silence after it.
+    const std::vector<int16_t> heard = Samples(ear.recent());
+    const auto frame = static_cast<size_t>(outputs);
+    const size_t block = ear.first().size() / sizeof(int16_t);
+    ASSERT_GT(Peak(heard, 0, heard.size() - 6 * block), 4000) << "the tone is heard before the pause";
+    // Between two samples a 440 Hz tone of 8000 moves by about 500 at most;
+    // a cut moves by up to 8000.
+    int steepest = 0;
+    for (size_t i = frame; i < heard.size(); ++i)
+        steepest = std::max(steepest, std::abs(heard[i] - heard[i - frame]));
+    EXPECT_LT(steepest, 1500) << "the tone was cut";
+    for (size_t i = heard.size() - 2 * block; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], 0) << "still heard " << (heard.size() - i) / frame << " frames before the end";
+    sound.Update(0.02);  // the game's next frame pauses the channel, its tail being over
+    EXPECT_FALSE(sound.IsPlaying(music));
+
+    sound.Play(music);
+    EXPECT_TRUE(sound.IsPlaying(music));
+    ASSERT_TRUE(ear.Hear(1));  // as it fades in
+    ASSERT_TRUE(ear.Hear(2));
+    EXPECT_EQ(ear.loud(), 2) << "on again";
+
+    // Switched off and on within one frame: it plays on.
+    sound.Pause(music);
+    sound.Play(music);
+    EXPECT_TRUE(sound.IsPlaying(music));
+    ASSERT_TRUE(ear.Hear(1));
+    ASSERT_TRUE(ear.Hear(2));
+    EXPECT_EQ(ear.loud(), 2) << "on again";
 }
 
 TEST_F(SoundTest, ManySourcesGetChannels)
