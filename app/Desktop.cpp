@@ -21,6 +21,7 @@
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
+#include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -89,15 +90,21 @@ std::optional<std::string> Setting(const char* name)
 
 constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
 
-// SDL, its image and font parts, torn down in the reverse order.
+// SDL, its image and font parts, torn down in the reverse order. What the
+// libraries below SDL say while it starts goes to `log`.
 class SdlLibraries {
 public:
-    SdlLibraries()
+    explicit SdlLibraries(Log& log)
     {
         // Our own handlers quit through the game, so that the leave time is saved.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        bool started = false;
+        {
+            const LibraryMessages held(log, "video library");
+            started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
             if (!Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY") && !Setting("SDL_VIDEODRIVER"))
                 throw StartError(kNoDisplay);
             throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
@@ -110,6 +117,7 @@ public:
             throw StartError(kNoDisplay);
         }
         try {
+            const LibraryMessages held(log, "video library");
             drawing_.emplace();
         } catch (const FontError& error) {
             SDL_Quit();
@@ -138,8 +146,9 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
 // A phone's portrait window that fits on the screen.
-WindowPtr OpenWindow()
+WindowPtr OpenWindow(Log& log)
 {
+    const LibraryMessages held(log, "video library");
     int w = kWindowWidth;
     int h = kWindowHeight;
     SDL_Rect usable{};
@@ -153,8 +162,9 @@ WindowPtr OpenWindow()
     return WindowPtr(window);
 }
 
-RendererPtr OpenRenderer(SDL_Window& window)
+RendererPtr OpenRenderer(SDL_Window& window, Log& log)
 {
+    const LibraryMessages held(log, "video library");
     SDL_Renderer* renderer =
         SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
@@ -266,7 +276,9 @@ int Play(const DesktopOptions& options)
     // The display and the scene first: with no display the player is sent to
     // the headless driver, and a broken scene is reported, before a save is
     // created for a game that cannot be played.
-    const SdlLibraries libraries;
+    EventLog events;
+    Log log(events, options.verbose);
+    const SdlLibraries libraries(log);
     Scene scene;
     try {
         scene = LoadScene(options.scene);
@@ -282,8 +294,8 @@ int Play(const DesktopOptions& options)
     }
 
     const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
-    const WindowPtr window = OpenWindow();
-    const RendererPtr renderer = OpenRenderer(*window);
+    const WindowPtr window = OpenWindow(log);
+    const RendererPtr renderer = OpenRenderer(*window, log);
     std::optional<SdlRenderer> drawing;
     try {
         drawing.emplace(*renderer, options.assets, fonts);
@@ -293,8 +305,6 @@ int Play(const DesktopOptions& options)
     SDL_StopTextInput();  // typing starts when a text input is clicked
 
     SystemClock clock;
-    EventLog events;
-    Log log(events, options.verbose);
     SdlHaptics haptics(events);
     Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     SdlAudio audio(options.assets / "audio", std::move(song), log);

@@ -10,6 +10,7 @@
 
 #include "platform/Services.h"
 #include "platform/Synth.h"
+#include "platform/sdl/LibraryMessages.h"
 
 namespace encore {
 
@@ -72,20 +73,25 @@ bool SafeName(const std::string& name)
 SdlAudio::SdlAudio(std::filesystem::path audioFolder, Song song, Log& log)
     : folder_(std::move(audioFolder)), log_(log)
 {
-    const auto silent = [this](const char* reason) {
-        log_.Write(fmt::format("no sound: {}; the game plays on silently", reason));
-    };
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            silent(SDL_GetError());
-            return;
+    std::string failure;  // why nothing is heard
+    {
+        const LibraryMessages held(log_, "sound library");
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                ownsSubsystem_ = true;
+            else
+                failure = SDL_GetError();
         }
-        ownsSubsystem_ = true;
+        if (failure.empty()) {
+            Mix_Init(MIX_INIT_OGG);
+            if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+                failure = Mix_GetError();
+                Mix_Quit();
+            }
+        }
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        silent(Mix_GetError());
-        Mix_Quit();
+    if (!failure.empty()) {
+        log_.Write(fmt::format("no sound: {}; the game plays on silently", failure));
         return;
     }
     open_ = true;
