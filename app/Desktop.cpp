@@ -20,6 +20,7 @@
 #include "platform/Song.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlFullscreen.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlInput.h"
@@ -172,12 +173,6 @@ RendererPtr OpenRenderer(SDL_Window& window, Log& log)
     return RendererPtr(renderer);
 }
 
-void ToggleFullscreen(SDL_Window& window)
-{
-    const bool full = (SDL_GetWindowFlags(&window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(&window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-}
-
 PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const Viewport& viewport)
 {
     PointerInput::View view;
@@ -296,6 +291,7 @@ int Play(const DesktopOptions& options)
     const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
     const WindowPtr window = OpenWindow(log);
     const RendererPtr renderer = OpenRenderer(*window, log);
+    SdlFullscreen fullscreen(*window);
     std::optional<SdlRenderer> drawing;
     try {
         drawing.emplace(*renderer, options.assets, fonts);
@@ -343,7 +339,7 @@ int Play(const DesktopOptions& options)
             if (event.type == SDL_QUIT || IsQuitKey(event)) {
                 quit = true;
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
-                ToggleFullscreen(*window);
+                fullscreen.Toggle();
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));
