@@ -182,8 +182,8 @@ void ReadGuitar(Fields& fields, SongSound& sound, const Song& song)
 {
     for (const SongChord& chord : song.chords)
         if (chord.guitar.empty())
-            fields.Fail("/chords", fmt::format("chord \"{}\" has no \"guitar\" voicing for {}", chord.name,
-                                               sound.name));
+            fields.Fail("/chords",
+                        fmt::format("chord \"{}\" has no \"guitar\" voicing for {}", chord.name, sound.name));
     size_t strings = std::numeric_limits<size_t>::max();
     for (const SongChord& chord : song.chords) strings = std::min(strings, chord.guitar.size());
     fields.Each("strokes", [&](const json& value, const std::string& pointer) {
@@ -265,8 +265,9 @@ void ReadDrums(Fields& fields, SongSound& sound, const Song& song)
             if (grid.size() != width)
                 bar.Fail(bar.At(line.name), fmt::format("{} steps where a bar has {}", grid.size(), width));
             for (const char letter : grid) {
-                const bool known = letter == '.' || std::any_of(line.hits.begin(), line.hits.end(),
-                                                                [&](const auto& hit) { return hit.first == letter; });
+                const bool known =
+                    letter == '.' || std::any_of(line.hits.begin(), line.hits.end(),
+                                                 [&](const auto& hit) { return hit.first == letter; });
                 if (!known)
                     bar.Fail(bar.At(line.name),
                              fmt::format("\"{}\" is not one of the line's hits nor \".\"", letter));
@@ -283,7 +284,8 @@ void ReadBells(Fields& fields, SongSound& sound)
     fields.Each("notes", [&](const json& value, const std::string& pointer) {
         if (!value.is_string()) fields.Fail(pointer, "expected a note");
         const std::optional<int> midi = MidiNote(value.get<std::string>());
-        if (!midi) fields.Fail(pointer, fmt::format("{} is no note (write them as A4, C#5 or Bb2)", value.dump()));
+        if (!midi)
+            fields.Fail(pointer, fmt::format("{} is no note (write them as A4, C#5 or Bb2)", value.dump()));
         sound.bells.push_back(*midi);
     });
     sound.step = fields.Number("step", 0, 2);
@@ -312,19 +314,31 @@ SongSound ReadSound(Fields& fields, const std::string& name, const Song& song)
     const auto known = std::find_if(std::begin(kInstruments), std::end(kInstruments),
                                     [&](const auto& entry) { return entry.first == instrument; });
     if (known == std::end(kInstruments))
-        fields.Fail(fields.At("instrument"),
-                    fmt::format("\"{}\" is no instrument (voice, guitar, bass, drums, click or bells)", instrument));
+        fields.Fail(
+            fields.At("instrument"),
+            fmt::format("\"{}\" is no instrument (voice, guitar, bass, drums, click or bells)", instrument));
     sound.instrument = known->second;
     ReadLevel(fields, sound);
     ReadSeed(fields, sound);
     sound.room = fields.Flag("room", false);
     switch (sound.instrument) {
-        case Instrument::Voice: ReadVoice(fields, sound, song); break;
-        case Instrument::Guitar: ReadGuitar(fields, sound, song); break;
-        case Instrument::Bass: ReadBass(fields, sound, song); break;
-        case Instrument::Drums: ReadDrums(fields, sound, song); break;
-        case Instrument::Bells: ReadBells(fields, sound); break;
-        case Instrument::Click: break;
+        case Instrument::Voice:
+            ReadVoice(fields, sound, song);
+            break;
+        case Instrument::Guitar:
+            ReadGuitar(fields, sound, song);
+            break;
+        case Instrument::Bass:
+            ReadBass(fields, sound, song);
+            break;
+        case Instrument::Drums:
+            ReadDrums(fields, sound, song);
+            break;
+        case Instrument::Bells:
+            ReadBells(fields, sound);
+            break;
+        case Instrument::Click:
+            break;
     }
     fields.Done();
     return sound;
@@ -340,8 +354,10 @@ void ReadChords(Fields& fields, Song& song)
         if (chord.Has("bass")) made.bass = chord.Note("bass");
         if (chord.Has("guitar")) {
             chord.Each("guitar", [&](const json& note, const std::string& at) {
-                const std::optional<int> midi = note.is_string() ? MidiNote(note.get<std::string>()) : std::nullopt;
-                if (!midi) chord.Fail(at, fmt::format("{} is no note (write them as A4, C#5 or Bb2)", note.dump()));
+                const std::optional<int> midi =
+                    note.is_string() ? MidiNote(note.get<std::string>()) : std::nullopt;
+                if (!midi)
+                    chord.Fail(at, fmt::format("{} is no note (write them as A4, C#5 or Bb2)", note.dump()));
                 made.guitar.push_back(*midi);
             });
         }
@@ -397,14 +413,15 @@ Song Read(const json& document, const std::string_view file)
 
 bool SongSound::Loops() const
 {
-    return instrument == Instrument::Voice || instrument == Instrument::Guitar || instrument == Instrument::Bass ||
-           instrument == Instrument::Drums || (instrument == Instrument::Bells && loop);
+    return instrument == Instrument::Voice || instrument == Instrument::Guitar ||
+           instrument == Instrument::Bass || instrument == Instrument::Drums ||
+           (instrument == Instrument::Bells && loop);
 }
 
 const SongSound* Song::Find(const std::string_view name) const
 {
-    const auto found =
-        std::find_if(sounds.begin(), sounds.end(), [&](const SongSound& sound) { return sound.name == name; });
+    const auto found = std::find_if(sounds.begin(), sounds.end(),
+                                    [&](const SongSound& sound) { return sound.name == name; });
     return found != sounds.end() ? &*found : nullptr;
 }
 

@@ -61,7 +61,7 @@ struct GuitarStroke {
 };
 
 struct BassStep {
-    double beat = 0;  // from the start of each chord
+    double beat = 0;   // from the start of each chord
     int interval = 0;  // semitones over the chord's root
     double gain = 1;
 };

@@ -434,7 +434,10 @@ Samples Bell(const int rate, const double frequency, const double seconds, const
 class Part {
 public:
     Part(const Song& song, const SongSound& sound, const int rate)
-        : song_(song), sound_(sound), rate_(rate), beat_(song.BeatSeconds()),
+        : song_(song),
+          sound_(sound),
+          rate_(rate),
+          beat_(song.BeatSeconds()),
           track_(rate, song.LoopBeats() * beat_, true, beat_)
     {
     }
@@ -560,15 +563,17 @@ public:
         // Bar by bar, line by line, step by step: the order the drums draw their noise in.
         for (int bar = 0; bar < song_.bars; ++bar) {
             const double first = bar * static_cast<double>(song_.beatsPerBar);
-            const std::vector<std::string>& grids = sound_.bars[static_cast<size_t>(bar) % sound_.bars.size()];
+            const std::vector<std::string>& grids =
+                sound_.bars[static_cast<size_t>(bar) % sound_.bars.size()];
             for (size_t line = 0; line < sound_.kit.size(); ++line) {
                 const DrumLine& drum = sound_.kit[line];
                 for (size_t step = 0; step < grids[line].size(); ++step) {
-                    const auto hit = std::find_if(drum.hits.begin(), drum.hits.end(),
-                                                  [&](const auto& h) { return h.first == grids[line][step]; });
+                    const auto hit = std::find_if(drum.hits.begin(), drum.hits.end(), [&](const auto& h) {
+                        return h.first == grids[line][step];
+                    });
                     if (hit == drum.hits.end()) continue;
-                    track_.Add(track_.AtBeat(first + static_cast<double>(step) * sound_.step), Hit(drum, noise),
-                               hit->second);
+                    track_.Add(track_.AtBeat(first + static_cast<double>(step) * sound_.step),
+                               Hit(drum, noise), hit->second);
                 }
             }
         }
@@ -613,7 +618,8 @@ Samples Bells(const int rate, const SongSound& sound)
     int index = 0;
     for (const int midi : sound.bells) {
         const double start = index++ * sound.step;
-        track.Add(track.At(start), Bell(rate, Frequency(midi), sound.ring.value_or(seconds - start), sound.decay));
+        track.Add(track.At(start),
+                  Bell(rate, Frequency(midi), sound.ring.value_or(seconds - start), sound.decay));
     }
     if (!sound.loop) Shape(track.samples(), rate, {.attack = 0.001, .release = 0.05});
     return track.samples();
@@ -623,12 +629,18 @@ Samples Render(const Song& song, const SongSound& sound, const int rate)
 {
     using Instrument = SongSound::Instrument;
     switch (sound.instrument) {
-        case Instrument::Voice: return Vocals(song, sound, rate).Make();
-        case Instrument::Guitar: return Guitar(song, sound, rate).Make();
-        case Instrument::Bass: return Bass(song, sound, rate).Make();
-        case Instrument::Drums: return Drums(song, sound, rate).Make();
-        case Instrument::Bells: return Bells(rate, sound);
-        case Instrument::Click: break;
+        case Instrument::Voice:
+            return Vocals(song, sound, rate).Make();
+        case Instrument::Guitar:
+            return Guitar(song, sound, rate).Make();
+        case Instrument::Bass:
+            return Bass(song, sound, rate).Make();
+        case Instrument::Drums:
+            return Drums(song, sound, rate).Make();
+        case Instrument::Bells:
+            return Bells(rate, sound);
+        case Instrument::Click:
+            break;
     }
     return Click(rate, sound);
 }
@@ -659,7 +671,8 @@ SynthClip Finish(const int rate, const Samples& sound, const SongSound& descript
     return clip;
 }
 
-std::optional<SynthClip> Made(const Song& song, const std::string_view name, const int rate, const int channels)
+std::optional<SynthClip> Made(const Song& song, const std::string_view name, const int rate,
+                              const int channels)
 {
     const SongSound* const sound = song.Find(name);
     if (sound == nullptr) return std::nullopt;

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SqliteStore.h"
 #include "platform/SceneLayout.h"
+#include "platform/SqliteStore.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"
@@ -269,8 +269,8 @@ TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
         if (c.needsNoGraphicsDevice && std::filesystem::exists("/dev/dri")) continue;
         const test::TempDir sandbox;
         std::filesystem::create_directory(sandbox / "runtime");  // no compositor's socket in it
-        std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-                                          "-u", "XDG_RUNTIME_DIR"};
+        std::vector<std::string> args = {"-u", "DISPLAY",         "-u", "WAYLAND_DISPLAY",
+                                         "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR"};
         args.push_back("SDL_AUDIODRIVER=dummy");
         if (c.runtimeFolder) args.push_back("XDG_RUNTIME_DIR=" + (sandbox / "runtime").string());
         // The system's D-Bus library keeps an allocation to the end, which a
@@ -348,10 +348,11 @@ TEST_F(DesktopTest, TheLibrariesMessagesReachTheTerminalOnlyWithVerbose)
         const std::string command = fmt::format(
             "env -u SDL_VIDEODRIVER -u ENCORE_VERBOSE SDL_AUDIODRIVER=alsa ENCORE_SCREENSHOT='{}' "
             "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
-            "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' {} >/dev/null "
+            "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' {} "
+            ">/dev/null "
             "2>'{}'",
-            (folder.path() / "shot.png").string(), ENCORE_BINARY, options.save.string(), options.scene.string(),
-            options.assets.string(), verbose, err.string());
+            (folder.path() / "shot.png").string(), ENCORE_BINARY, options.save.string(),
+            options.scene.string(), options.assets.string(), verbose, err.string());
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(err);
         return ReadFile(err);
     };

@@ -3,21 +3,17 @@
 // size, and a second F11 brings the window back as it was. Runs against an
 // Xvfb of its own when one can be started.
 
-// Before X's headers, whose macros (None, Bool) would clash with its names.
-#include <gtest/gtest.h>
-
-#include "platform/sdl/SdlFullscreen.h"
-
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/sdl/SdlFullscreen.h"
 #include "support/ScopedSetting.h"
 
 namespace encore {
@@ -70,12 +66,27 @@ private:
 };
 
 struct Sizes {
-    int realWidth = 0, realHeight = 0;  // the window as the X server has it
+    int realWidth = 0, realHeight = 0;    // the window as the X server has it
     int drawnWidth = 0, drawnHeight = 0;  // what the game draws into
 };
 
+// The window's size as the X server has it, asked with xwininfo; 0 when it cannot tell.
+int ServerSide(const std::string& display, const char* what)
+{
+    const std::string command = "xwininfo -display " + display + " -name Encore 2>/dev/null";
+    std::FILE* const answer = popen(command.c_str(), "r");
+    if (answer == nullptr) return 0;
+    int value = 0;
+    char line[256];
+    const std::string key = std::string("  ") + what + ": ";
+    while (std::fgets(line, sizeof line, answer) != nullptr)
+        if (std::string(line).rfind(key, 0) == 0) value = std::atoi(line + key.size());
+    pclose(answer);
+    return value;
+}
+
 // Lets the server and SDL settle, then reads both sizes.
-Sizes Settle(SDL_Window& window, SDL_Renderer& renderer)
+Sizes Settle(const std::string& display, SDL_Renderer& renderer)
 {
     const Uint32 until = SDL_GetTicks() + 300;
     SDL_Event event;
@@ -86,20 +97,15 @@ Sizes Settle(SDL_Window& window, SDL_Renderer& renderer)
     }
     Sizes sizes;
     SDL_GetRendererOutputSize(&renderer, &sizes.drawnWidth, &sizes.drawnHeight);
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(&window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes);
-        sizes.realWidth = attributes.width;
-        sizes.realHeight = attributes.height;
-    }
+    sizes.realWidth = ServerSide(display, "Width");
+    sizes.realHeight = ServerSide(display, "Height");
     return sizes;
 }
 
 TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
 {
-    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xwininfo is not installed";
     const BareXServer server("720x1280x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb would not start";
 
@@ -118,7 +124,7 @@ TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
     ASSERT_NE(renderer, nullptr) << SDL_GetError();
     EXPECT_FALSE(WindowManagerDoesFullscreen(*window));
     int x = 0, y = 0;
-    const Sizes before = Settle(*window, *renderer);
+    const Sizes before = Settle(server.display(), *renderer);
     SDL_GetWindowPosition(window, &x, &y);
     ASSERT_EQ(before.realWidth, 540);
     ASSERT_EQ(before.realHeight, 960);
@@ -128,7 +134,7 @@ TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
         SCOPED_TRACE(round);
         fullscreen.Toggle();
         EXPECT_TRUE(fullscreen.on());
-        const Sizes full = Settle(*window, *renderer);
+        const Sizes full = Settle(server.display(), *renderer);
         EXPECT_EQ(full.realWidth, 720);
         EXPECT_EQ(full.realHeight, 1280);
         EXPECT_EQ(full.drawnWidth, full.realWidth) << "the game draws for a window of another size";
@@ -136,7 +142,7 @@ TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
 
         fullscreen.Toggle();
         EXPECT_FALSE(fullscreen.on());
-        const Sizes back = Settle(*window, *renderer);
+        const Sizes back = Settle(server.display(), *renderer);
         EXPECT_EQ(back.realWidth, 540);
         EXPECT_EQ(back.realHeight, 960);
         EXPECT_EQ(back.drawnWidth, 540);

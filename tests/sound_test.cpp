@@ -127,7 +127,8 @@ public:
     {
         const std::lock_guard<std::mutex> lock(recentMutex_);
         std::vector<uint8_t> heard;
-        for (const std::vector<uint8_t>& block : recent_) heard.insert(heard.end(), block.begin(), block.end());
+        for (const std::vector<uint8_t>& block : recent_)
+            heard.insert(heard.end(), block.begin(), block.end());
         return heard;
     }
 
@@ -217,7 +218,8 @@ std::vector<int16_t> MixerSamples(const Song& song, const std::string_view name,
 int Peak(const std::vector<int16_t>& samples, size_t from, size_t to)
 {
     int peak = 0;
-    for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    for (size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     return peak;
 }
 

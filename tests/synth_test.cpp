@@ -29,7 +29,8 @@ namespace {
 const std::filesystem::path kSongFile = std::filesystem::path(ENCORE_SOURCE_ASSETS) / "song.json";
 
 constexpr std::array<std::string_view, 4> kBand = {"band_vocals", "band_guitar", "band_bass", "band_drums"};
-constexpr std::array<std::string_view, 4> kEffects = {"click", "coins_counter", "jingle_item", "jingle_member"};
+constexpr std::array<std::string_view, 4> kEffects = {"click", "coins_counter", "jingle_item",
+                                                      "jingle_member"};
 constexpr std::array<std::string_view, 3> kOneShots = {"click", "jingle_item", "jingle_member"};
 constexpr int kRates[] = {22050, 44100, 48000};
 constexpr int kFullScale = 32767;
@@ -59,7 +60,8 @@ SynthClip Render(std::string_view name, int rate, const Song& song = DefaultSong
 std::vector<int16_t> Side(const SynthClip& clip, int side)
 {
     std::vector<int16_t> samples;
-    for (size_t i = static_cast<size_t>(side); i < clip.samples.size(); i += 2) samples.push_back(clip.samples[i]);
+    for (size_t i = static_cast<size_t>(side); i < clip.samples.size(); i += 2)
+        samples.push_back(clip.samples[i]);
     return samples;
 }
 
@@ -112,8 +114,8 @@ TEST(Synth, TheDefaultDescriptionMakesTheSoundsTheGameAlwaysMade)
         double rms, peak;
     };
     constexpr Level kLevelsBefore[] = {
-        {"band_vocals", 0.085, 0.42}, {"band_guitar", 0.055, 0.35},   {"band_bass", 0.07, 0.35},
-        {"band_drums", 0.075, 0.45},  {"click", 0.035, 0.2},          {"coins_counter", 0.05, 0.35},
+        {"band_vocals", 0.085, 0.42}, {"band_guitar", 0.055, 0.35},  {"band_bass", 0.07, 0.35},
+        {"band_drums", 0.075, 0.45},  {"click", 0.035, 0.2},         {"coins_counter", 0.05, 0.35},
         {"jingle_item", 0.08, 0.42},  {"jingle_member", 0.08, 0.42},
     };
     struct Recorded {
@@ -123,18 +125,30 @@ TEST(Synth, TheDefaultDescriptionMakesTheSoundsTheGameAlwaysMade)
         uint64_t checksum;
     };
     constexpr Recorded kRecorded[] = {
-        {22050, "band_vocals", 88200, 0x164f2430ad7c8d26},   {22050, "band_guitar", 88200, 0x37a43ad708a67540},
-        {22050, "band_bass", 88200, 0xfc12cc66b73b99d9},     {22050, "band_drums", 88200, 0x25d6b6f024dd37a5},
-        {22050, "click", 1323, 0xf8cc2d2b01e3eb05},          {22050, "coins_counter", 11025, 0xa63390c9af0c8f1c},
-        {22050, "jingle_item", 12348, 0x3dd0ab13bb925718},   {22050, "jingle_member", 25137, 0x38e93201457e7cfb},
-        {44100, "band_vocals", 176400, 0x4e24b8badc7684a4},  {44100, "band_guitar", 176400, 0xbcb7b62bd57509a1},
-        {44100, "band_bass", 176400, 0x6b9a92e56b98b764},    {44100, "band_drums", 176400, 0xe422fd4c439c55f3},
-        {44100, "click", 2646, 0xee251f35daea12f8},          {44100, "coins_counter", 22050, 0xc5674faa3aeaa203},
-        {44100, "jingle_item", 24696, 0xbae178fa7dd9cfab},   {44100, "jingle_member", 50274, 0xdc3df763ddd02b22},
-        {48000, "band_vocals", 192000, 0xa063486da3a73deb},  {48000, "band_guitar", 192000, 0x9f0bae0608263776},
-        {48000, "band_bass", 192000, 0xedfa77a7838e4a0f},    {48000, "band_drums", 192000, 0xa0a97902dfc97099},
-        {48000, "click", 2880, 0xed474709b39778d9},          {48000, "coins_counter", 24000, 0xd9476fc7641536c3},
-        {48000, "jingle_item", 26880, 0xf8b269d3ff18e25e},   {48000, "jingle_member", 54720, 0x619681105c4f541e},
+        {22050, "band_vocals", 88200, 0x164f2430ad7c8d26},
+        {22050, "band_guitar", 88200, 0x37a43ad708a67540},
+        {22050, "band_bass", 88200, 0xfc12cc66b73b99d9},
+        {22050, "band_drums", 88200, 0x25d6b6f024dd37a5},
+        {22050, "click", 1323, 0xf8cc2d2b01e3eb05},
+        {22050, "coins_counter", 11025, 0xa63390c9af0c8f1c},
+        {22050, "jingle_item", 12348, 0x3dd0ab13bb925718},
+        {22050, "jingle_member", 25137, 0x38e93201457e7cfb},
+        {44100, "band_vocals", 176400, 0x4e24b8badc7684a4},
+        {44100, "band_guitar", 176400, 0xbcb7b62bd57509a1},
+        {44100, "band_bass", 176400, 0x6b9a92e56b98b764},
+        {44100, "band_drums", 176400, 0xe422fd4c439c55f3},
+        {44100, "click", 2646, 0xee251f35daea12f8},
+        {44100, "coins_counter", 22050, 0xc5674faa3aeaa203},
+        {44100, "jingle_item", 24696, 0xbae178fa7dd9cfab},
+        {44100, "jingle_member", 50274, 0xdc3df763ddd02b22},
+        {48000, "band_vocals", 192000, 0xa063486da3a73deb},
+        {48000, "band_guitar", 192000, 0x9f0bae0608263776},
+        {48000, "band_bass", 192000, 0xedfa77a7838e4a0f},
+        {48000, "band_drums", 192000, 0xa0a97902dfc97099},
+        {48000, "click", 2880, 0xed474709b39778d9},
+        {48000, "coins_counter", 24000, 0xd9476fc7641536c3},
+        {48000, "jingle_item", 26880, 0xf8b269d3ff18e25e},
+        {48000, "jingle_member", 54720, 0x619681105c4f541e},
     };
     Song before = DefaultSong();
     ASSERT_EQ(before.sounds.size(), std::size(kLevelsBefore));
@@ -164,7 +178,8 @@ TEST(Synth, TheDefaultDescriptionMakesTheSoundsTheGameAlwaysMade)
             std::max_element(mono.samples.begin(), mono.samples.end()) - mono.samples.begin());
         for (int side = 0; side < 2; ++side) {
             const double gain = std::min(1.0, side == 0 ? 1 - sound.pan : 1 + sound.pan);
-            EXPECT_NEAR(Side(stereo, side)[loudest], mono.samples[loudest] * gain, 1) << name << " side " << side;
+            EXPECT_NEAR(Side(stereo, side)[loudest], mono.samples[loudest] * gain, 1)
+                << name << " side " << side;
         }
     }
 }
@@ -307,8 +322,8 @@ TEST(Synth, EveryRenderIsTheSame)
 TEST(Synth, KnowsTheSongsSoundsByNameOnly)
 {
     const std::vector<std::string> names = SynthesisedClipNames(DefaultSong());
-    EXPECT_EQ(names, (std::vector<std::string>{"band_vocals", "band_guitar", "band_bass", "band_drums", "click",
-                                               "coins_counter", "jingle_item", "jingle_member"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"band_vocals", "band_guitar", "band_bass", "band_drums",
+                                               "click", "coins_counter", "jingle_item", "jingle_member"}));
     for (const std::string_view name : {"band_vocals.wav", "Click", "", "drums"})
         EXPECT_FALSE(Synthesise(DefaultSong(), name, 44100).has_value()) << name;
 }
@@ -328,7 +343,8 @@ TEST(Synth, EditingTheDescriptionChangesTheSoundWithoutACompile)
     // A slower song: the loops are longer, and every part still fits it.
     const Song slower = Edited([](nlohmann::ordered_json& song) { song["tempo"] = 100; });
     for (const std::string_view name : kBand)
-        EXPECT_EQ(Render(name, 22050, slower).frames(), static_cast<size_t>(std::lround(8 * 0.6 * 22050))) << name;
+        EXPECT_EQ(Render(name, 22050, slower).frames(), static_cast<size_t>(std::lround(8 * 0.6 * 22050)))
+            << name;
 
     // Three bars of 3/4 over the same chords, a beat and a half each.
     const Song waltz = Edited([](nlohmann::ordered_json& song) {
@@ -375,7 +391,8 @@ TEST(Synth, ABrokenDescriptionIsRefusedInOneLineThatSaysWhere)
     const Case cases[] = {
         {"no tempo", [](json& s) { s.erase("tempo"); }, "song.json: /: \"tempo\" is missing"},
         {"a tempo in words", [](json& s) { s["tempo"] = "fast"; }, "/tempo: expected a number"},
-        {"a tempo nobody plays", [](json& s) { s["tempo"] = 4000; }, "/tempo: 4000 is not between 20 and 400"},
+        {"a tempo nobody plays", [](json& s) { s["tempo"] = 4000; },
+         "/tempo: 4000 is not between 20 and 400"},
         {"a typo", [](json& s) { s["sounds"]["click"]["levle"] = 1; }, "/sounds/click/levle: unknown field"},
         {"no such instrument", [](json& s) { s["sounds"]["click"]["instrument"] = "kazoo"; },
          "/sounds/click/instrument: \"kazoo\" is no instrument"},
@@ -428,9 +445,21 @@ TEST(Synth, ABrokenDescriptionIsRefusedInOneLineThatSaysWhere)
 TEST(Synth, NotesAreWrittenAsDesignersWriteThem)
 {
     const std::pair<std::string_view, std::optional<int>> cases[] = {
-        {"A4", 69}, {"C4", 60}, {"C#5", 73}, {"Bb2", 46}, {"E6", 88}, {"C-1", 0}, {"G9", 127},
-        {"A", std::nullopt}, {"H4", std::nullopt}, {"a4", std::nullopt}, {"C#", std::nullopt},
-        {"A4x", std::nullopt}, {"G#9", std::nullopt}, {"", std::nullopt}, {"C-", std::nullopt},
+        {"A4", 69},
+        {"C4", 60},
+        {"C#5", 73},
+        {"Bb2", 46},
+        {"E6", 88},
+        {"C-1", 0},
+        {"G9", 127},
+        {"A", std::nullopt},
+        {"H4", std::nullopt},
+        {"a4", std::nullopt},
+        {"C#", std::nullopt},
+        {"A4x", std::nullopt},
+        {"G#9", std::nullopt},
+        {"", std::nullopt},
+        {"C-", std::nullopt},
     };
     for (const auto& [name, midi] : cases) EXPECT_EQ(MidiNote(name), midi) << name;
 }

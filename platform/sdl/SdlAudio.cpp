@@ -39,7 +39,8 @@ void SdlAudio::Metered(int, void* stream, const int len, void* data)
     const uint64_t inUntil = inFrom + meter.fadeBytes;
     // A fade-out asked for starts with this block, wherever the game's frame was.
     uint64_t outFrom = meter.fadeOutFrom.load();
-    if (outFrom == Meter::kAsked && meter.fadeOutFrom.compare_exchange_strong(outFrom, before)) outFrom = before;
+    if (outFrom == Meter::kAsked && meter.fadeOutFrom.compare_exchange_strong(outFrom, before))
+        outFrom = before;
     const uint64_t after = before + static_cast<uint64_t>(len);
     if (before >= inUntil && after <= outFrom) return;
     auto* const samples = static_cast<int16_t*>(stream);
@@ -132,8 +133,8 @@ void SdlAudio::StartSynthesising(Song song, const int rate)
     constexpr auto kPolicy = std::launch::async | std::launch::deferred;
     const auto shared = std::make_shared<const Song>(std::move(song));
     for (const std::string& name : SynthesisedClipNames(*shared))
-        rendering_.emplace(name,
-                           std::async(kPolicy, [shared, name, rate] { return *Synthesise(*shared, name, rate); }));
+        rendering_.emplace(
+            name, std::async(kPolicy, [shared, name, rate] { return *Synthesise(*shared, name, rate); }));
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)

@@ -37,8 +37,8 @@ std::vector<unsigned long> Property(Display* display, const Window window, const
     XSync(display, False);
     gXError = false;
     const auto previous = XSetErrorHandler(NoteXError);
-    const int status = XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType, &format,
-                                          &count, &after, &data);
+    const int status = XGetWindowProperty(display, window, property, 0, 1024, False, type, &actualType,
+                                          &format, &count, &after, &data);
     XSync(display, False);
     XSetErrorHandler(previous);
     std::vector<unsigned long> values;
