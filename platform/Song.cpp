@@ -411,13 +411,6 @@ Song Read(const json& document, const std::string_view file)
 
 }  // namespace
 
-bool SongSound::Loops() const
-{
-    return instrument == Instrument::Voice || instrument == Instrument::Guitar ||
-           instrument == Instrument::Bass || instrument == Instrument::Drums ||
-           (instrument == Instrument::Bells && loop);
-}
-
 const SongSound* Song::Find(const std::string_view name) const
 {
     const auto found = std::find_if(sounds.begin(), sounds.end(),

@@ -107,8 +107,6 @@ struct SongSound {
     bool loop = false;
     double seconds = 0, tail = 0, decay = 0;
     std::optional<double> ring;
-
-    bool Loops() const;  // plays round without a seam
 };
 
 struct Song {
