@@ -98,11 +98,12 @@ public:
 
     // The array under `key`, each element read by `read(element, pointer)`.
     template <typename Read>
-    void Each(const std::string& key, Read read, const bool mayBeEmpty = false)
+    void Each(const std::string& key, Read read, const bool mayBeEmpty = false, const size_t most = 256)
     {
         const json& value = Get(key);
         if (!value.is_array()) Fail(At(key), "expected an array");
         if (value.empty() && !mayBeEmpty) Fail(At(key), "is empty");
+        if (value.size() > most) Fail(At(key), fmt::format("{} entries, at most {}", value.size(), most));
         for (size_t i = 0; i < value.size(); ++i) read(value[i], fmt::format("{}/{}", At(key), i));
     }
 
@@ -296,6 +297,8 @@ void ReadBells(Fields& fields, SongSound& sound)
             fields.Fail(fields.At("step"), "the last note starts past the end of the loop");
     } else {
         sound.tail = fields.Number("tail", 0, 10);
+        if (static_cast<double>(sound.bells.size()) * sound.step + sound.tail > 30)
+            fields.Fail(fields.At("notes"), "the sound would last more than 30 s");
     }
     sound.decay = fields.Number("decay", 0.001, 10);
     if (fields.Has("ring")) sound.ring = fields.Number("ring", 0.001, 10);
@@ -353,17 +356,26 @@ void ReadChords(Fields& fields, Song& song)
         made.beats = chord.Number("beats", 0.25, song.LoopBeats());
         if (chord.Has("bass")) made.bass = chord.Note("bass");
         if (chord.Has("guitar")) {
-            chord.Each("guitar", [&](const json& note, const std::string& at) {
-                const std::optional<int> midi =
-                    note.is_string() ? MidiNote(note.get<std::string>()) : std::nullopt;
-                if (!midi)
-                    chord.Fail(at, fmt::format("{} is no note (write them as A4, C#5 or Bb2)", note.dump()));
-                made.guitar.push_back(*midi);
-            });
+            chord.Each(
+                "guitar",
+                [&](const json& note, const std::string& at) {
+                    const std::optional<int> midi =
+                        note.is_string() ? MidiNote(note.get<std::string>()) : std::nullopt;
+                    if (!midi)
+                        chord.Fail(at,
+                                   fmt::format("{} is no note (write them as A4, C#5 or Bb2)", note.dump()));
+                    made.guitar.push_back(*midi);
+                },
+                false, 12);
         }
         chord.Done();
         song.chords.push_back(made);
     });
+    // Every part is rendered whole at start.
+    constexpr double kLongestLoop = 60;  // seconds
+    if (song.LoopBeats() * song.BeatSeconds() > kLongestLoop)
+        fields.Fail("/bars", fmt::format("the loop lasts {:.1f} s, at most {} s",
+                                         song.LoopBeats() * song.BeatSeconds(), kLongestLoop));
     double beats = 0;
     for (const SongChord& chord : song.chords) beats += chord.beats;
     if (std::abs(beats - song.LoopBeats()) > 1e-9)

@@ -1,9 +1,10 @@
 // F11 on an X server with no window manager (a kiosk, a bare Xvfb): the
-// window really covers the screen, what SDL draws into is the window's real
-// size, and a second F11 brings the window back as it was. Runs against an
-// Xvfb of its own when one can be started.
+// window really covers the screen, what the game draws into is the window's
+// real size, and a second F11 brings the window back as it was, however many
+// times. Runs against an Xvfb of its own when one can be started.
 
 #include <SDL.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,20 +12,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/sdl/SdlFullscreen.h"
-#include "support/ScopedSetting.h"
 
 namespace encore {
 namespace {
 
-using testing::ScopedSetting;
-
 // An X server with nothing else on it, stopped at the end.
 class BareXServer {
 public:
-    BareXServer(const char* screen)
+    explicit BareXServer(const char* screen)
     {
         int ready[2];
         if (pipe(ready) != 0) return;
@@ -65,9 +65,12 @@ private:
     std::string display_;
 };
 
-struct Sizes {
+// What the test sees after each step.
+struct Seen {
     int realWidth = 0, realHeight = 0;    // the window as the X server has it
     int drawnWidth = 0, drawnHeight = 0;  // what the game draws into
+    int x = 0, y = 0;                     // where SDL has the window
+    int on = 0;                           // full screen, as the toggle says
 };
 
 // The window's size as the X server has it, asked with xwininfo; 0 when it cannot tell.
@@ -85,8 +88,9 @@ int ServerSide(const std::string& display, const char* what)
     return value;
 }
 
-// Lets the server and SDL settle, then reads both sizes.
-Sizes Settle(const std::string& display, SDL_Renderer& renderer)
+// Lets the server and SDL settle, then looks.
+Seen Look(const std::string& display, SDL_Window& window, SDL_Renderer& renderer,
+          const SdlFullscreen& fullscreen)
 {
     const Uint32 until = SDL_GetTicks() + 300;
     SDL_Event event;
@@ -95,11 +99,67 @@ Sizes Settle(const std::string& display, SDL_Renderer& renderer)
         }
         SDL_Delay(5);
     }
-    Sizes sizes;
-    SDL_GetRendererOutputSize(&renderer, &sizes.drawnWidth, &sizes.drawnHeight);
-    sizes.realWidth = ServerSide(display, "Width");
-    sizes.realHeight = ServerSide(display, "Height");
-    return sizes;
+    Seen seen;
+    SDL_GetRendererOutputSize(&renderer, &seen.drawnWidth, &seen.drawnHeight);
+    SDL_GetWindowPosition(&window, &seen.x, &seen.y);
+    seen.realWidth = ServerSide(display, "Width");
+    seen.realHeight = ServerSide(display, "Height");
+    seen.on = fullscreen.on() ? 1 : 0;
+    return seen;
+}
+
+// A 540x960 window on `display`, looked at before and after F11 four times.
+// Done in a child process: SDL's X11 video loads Mesa's GL and D-Bus, whose
+// libraries keep allocations to the end, which a sanitizer build would report
+// as ours; the child leaves without that check. Empty if it failed.
+std::vector<Seen> ToggleFourTimes(const std::string& display)
+{
+    int answer[2];
+    if (pipe(answer) != 0) return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(answer[0]);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) _exit(1);
+        SDL_Window* const window =
+            SDL_CreateWindow("Encore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_Renderer* const renderer =
+            window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+        if (renderer == nullptr) _exit(1);
+        SdlFullscreen fullscreen(*window);
+        std::string said = WindowManagerDoesFullscreen(*window) ? "manager\n" : "none\n";
+        for (int step = 0; step <= 4; ++step) {
+            if (step > 0) fullscreen.Toggle();
+            const Seen seen = Look(display, *window, *renderer, fullscreen);
+            said += fmt::format("{} {} {} {} {} {} {}\n", seen.realWidth, seen.realHeight, seen.drawnWidth,
+                                seen.drawnHeight, seen.x, seen.y, seen.on);
+        }
+        const bool written = write(answer[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 1);
+    }
+    close(answer[1]);
+    std::string heard;
+    char buffer[256];
+    for (ssize_t n; (n = read(answer[0], buffer, sizeof buffer)) > 0;)
+        heard.append(buffer, static_cast<size_t>(n));
+    close(answer[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+
+    std::istringstream lines(heard);
+    std::string manager;
+    lines >> manager;
+    if (manager != "none") return {};  // a window manager after all: not this test's case
+    std::vector<Seen> seen;
+    Seen one;
+    while (lines >> one.realWidth >> one.realHeight >> one.drawnWidth >> one.drawnHeight >> one.x >> one.y >>
+           one.on)
+        seen.push_back(one);
+    return seen;
 }
 
 TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
@@ -109,54 +169,26 @@ TEST(Fullscreen, WithNoWindowManagerTheWindowCoversTheScreenAndComesBack)
     const BareXServer server("720x1280x24");
     if (server.display().empty()) GTEST_SKIP() << "Xvfb would not start";
 
-    // This test's own SDL video, on that server; the process's dummy one comes back after.
-    const bool wasStarted = SDL_WasInit(SDL_INIT_VIDEO) != 0;
-    if (wasStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    {
-        const ScopedSetting display("DISPLAY", server.display().c_str());
-        const ScopedSetting driver("SDL_VIDEODRIVER", "x11");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const std::vector<Seen> seen = ToggleFourTimes(server.display());
+    ASSERT_EQ(seen.size(), 5u) << "the window could not be opened and toggled";
+    const Seen& before = seen[0];
+    EXPECT_EQ(before.realWidth, 540);
+    EXPECT_EQ(before.realHeight, 960);
+    EXPECT_EQ(before.on, 0);
+    for (size_t step = 1; step < seen.size(); ++step) {
+        SCOPED_TRACE(step);
+        const Seen& now = seen[step];
+        const bool full = step % 2 == 1;
+        EXPECT_EQ(now.on, full ? 1 : 0);
+        EXPECT_EQ(now.realWidth, full ? 720 : 540);
+        EXPECT_EQ(now.realHeight, full ? 1280 : 960);
+        EXPECT_EQ(now.drawnWidth, now.realWidth) << "the game draws for a window of another size";
+        EXPECT_EQ(now.drawnHeight, now.realHeight);
+        if (!full) {
+            EXPECT_EQ(now.x, before.x) << "back where it was";
+            EXPECT_EQ(now.y, before.y);
+        }
     }
-    SDL_Window* const window = SDL_CreateWindow("Encore", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540,
-                                                960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Renderer* const renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    EXPECT_FALSE(WindowManagerDoesFullscreen(*window));
-    int x = 0, y = 0;
-    const Sizes before = Settle(server.display(), *renderer);
-    SDL_GetWindowPosition(window, &x, &y);
-    ASSERT_EQ(before.realWidth, 540);
-    ASSERT_EQ(before.realHeight, 960);
-
-    SdlFullscreen fullscreen(*window);
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        fullscreen.Toggle();
-        EXPECT_TRUE(fullscreen.on());
-        const Sizes full = Settle(server.display(), *renderer);
-        EXPECT_EQ(full.realWidth, 720);
-        EXPECT_EQ(full.realHeight, 1280);
-        EXPECT_EQ(full.drawnWidth, full.realWidth) << "the game draws for a window of another size";
-        EXPECT_EQ(full.drawnHeight, full.realHeight);
-
-        fullscreen.Toggle();
-        EXPECT_FALSE(fullscreen.on());
-        const Sizes back = Settle(server.display(), *renderer);
-        EXPECT_EQ(back.realWidth, 540);
-        EXPECT_EQ(back.realHeight, 960);
-        EXPECT_EQ(back.drawnWidth, 540);
-        EXPECT_EQ(back.drawnHeight, 960);
-        int backX = 0, backY = 0;
-        SDL_GetWindowPosition(window, &backX, &backY);
-        EXPECT_EQ(backX, x);
-        EXPECT_EQ(backY, y);
-    }
-
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (wasStarted) SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 }  // namespace

@@ -414,6 +414,12 @@ TEST(Synth, ABrokenDescriptionIsRefusedInOneLineThatSaysWhere)
         {"a level past full scale", [](json& s) { s["sounds"]["click"]["level"]["peak"] = 1.5; },
          "/sounds/click/level/peak: 1.5 is not between"},
         {"a pan past the side", [](json& s) { s["sounds"]["click"]["pan"] = 2; }, "/sounds/click/pan"},
+        {"a loop too long to make at start",
+         [](json& s) {
+             s["tempo"] = 20;
+             s["bars"] = 64;
+         },
+         "/bars: the loop lasts 768.0 s, at most 60 s"},
         {"no notes", [](json& s) { s["sounds"]["jingle_item"]["notes"] = json::array(); },
          "/sounds/jingle_item/notes: is empty"},
     };
