@@ -333,7 +333,7 @@ TEST(Synth, KnowsTheSongsSoundsByNameOnly)
 // The default description with `edit` made to it.
 Song Edited(const std::function<void(nlohmann::ordered_json&)>& edit)
 {
-    nlohmann::ordered_json document = nlohmann::ordered_json::parse(SongText());
+    nlohmann::ordered_json document = nlohmann::ordered_json::parse(SongText(), nullptr, true, true);
     edit(document);
     return ReadSong(document.dump(), "song.json");
 }
