@@ -23,6 +23,7 @@
 #include "platform/PointerControls.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
+#include "platform/Song.h"
 #include "platform/Widgets.h"
 #include "platform/web/CanvasPainter.h"
 #include "platform/web/WebAudio.h"
@@ -33,8 +34,9 @@ namespace encore {
 
 namespace {
 
-// Where the page's file system holds the scene (packed with the build).
+// Where the page's file system holds the scene and the song (packed with the build).
 constexpr const char* kSceneFile = "/assets/scene.json";
+constexpr const char* kSongFile = "/assets/song.json";
 // A stall (a tab in the background, a phone asleep) counts as this much game
 // time at most, as on the desktop.
 constexpr double kLongestFrame = 0.25;
@@ -53,12 +55,13 @@ Scene LoadScene()
 
 class WebGame {
 public:
+    // Throws SongError for a song that cannot be read.
     explicit WebGame(std::unique_ptr<WebStore> store)
         : store_(std::move(store)),
           log_(events_, false),
           haptics_(events_),
           random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())),
-          audio_(log_)
+          audio_(LoadSong(kSongFile), log_)
     {
     }
 
@@ -308,12 +311,14 @@ EMSCRIPTEN_KEEPALIVE void encore_show()
     gGame->Begin();
 }
 
-// The samples of a synthesised clip at `rate`, 16-bit mono, and their count;
-// null for an unknown clip.
-EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int* count)
+// The samples of a synthesised clip at `rate`, 16-bit, the channels of each
+// frame side by side, with the count of frames and channels; null for an
+// unknown clip.
+EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int* frames, int* channels)
 {
     const encore::SynthClip* const clip = gGame ? gGame->Clip(name, rate) : nullptr;
-    *count = clip != nullptr ? static_cast<int>(clip->samples.size()) : 0;
+    *frames = clip != nullptr ? static_cast<int>(clip->frames()) : 0;
+    *channels = clip != nullptr ? clip->channels : 0;
     return clip != nullptr ? clip->samples.data() : nullptr;
 }
 

@@ -277,15 +277,18 @@
   function bufferOf(clip) {
     if (buffers.has(clip)) return buffers.get(clip);
     let buffer = null;
-    const countAt = game._malloc(4);
-    const samples = game.ccall('encore_clip', 'number', ['string', 'number', 'number'], [clip, audio.sampleRate, countAt]);
-    const count = game.HEAP32[countAt >> 2];
-    game._free(countAt);
-    if (samples !== 0 && count > 0) {
-      buffer = audio.createBuffer(1, count, audio.sampleRate);
-      const out = buffer.getChannelData(0);
-      const pcm = game.HEAP16.subarray(samples >> 1, (samples >> 1) + count);
-      for (let i = 0; i < count; ++i) out[i] = pcm[i] / 32768;
+    const sizes = game._malloc(8);
+    const samples = game.ccall('encore_clip', 'number', ['string', 'number', 'number', 'number'], [clip, audio.sampleRate, sizes, sizes + 4]);
+    const frames = game.HEAP32[sizes >> 2];
+    const channels = game.HEAP32[(sizes >> 2) + 1];
+    game._free(sizes);
+    if (samples !== 0 && frames > 0 && channels > 0) {
+      buffer = audio.createBuffer(channels, frames, audio.sampleRate);
+      const pcm = game.HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels);
+      for (let c = 0; c < channels; ++c) {
+        const out = buffer.getChannelData(c);
+        for (let i = 0; i < frames; ++i) out[i] = pcm[i * channels + c] / 32768;
+      }
     }
     buffers.set(clip, buffer);
     return buffer;
@@ -321,15 +324,25 @@
     }
     voice.start = now - offset;
     voice.node = node;
+    voice.gain = gain;
     node.start(now, offset);
   }
 
+  // A loop fades out over the same few milliseconds, so that a pause does
+  // not click either.
   function stopVoice(voice) {
-    if (voice && voice.node) {
-      voice.node.onended = null;
+    if (!voice || !voice.node) return;
+    voice.node.onended = null;
+    if (voice.loop && audio.state === 'running') {
+      const now = audio.currentTime;
+      voice.gain.gain.cancelScheduledValues(now);
+      voice.gain.gain.setValueAtTime(voice.gain.gain.value, now);
+      voice.gain.gain.linearRampToValueAtTime(0, now + FADE);
+      voice.node.stop(now + FADE);
+    } else {
       voice.node.stop();
-      voice.node = null;
     }
+    voice.node = null;
   }
 
   host.audio = {

@@ -65,7 +65,7 @@ const SynthClip* WebAudio::Clip(const std::string& name, int rate)
 {
     const auto key = std::pair{name, rate};
     if (const auto found = clips_.find(key); found != clips_.end()) return &found->second;
-    std::optional<SynthClip> made = Synthesise(name, rate);
+    std::optional<SynthClip> made = Synthesise(song_, name, rate);
     if (!made) {
         if (!missing_[name]) log_.Write(fmt::format("no such sound: {}", name));
         missing_[name] = true;

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Audio.h"
 #include "platform/Synth.h"
@@ -22,7 +23,8 @@ class Log;
 
 class WebAudio final : public AudioBackend {
 public:
-    explicit WebAudio(Log& log) : log_(log) {}
+    // `song` describes the synthesised sounds.
+    WebAudio(Song song, Log& log) : song_(std::move(song)), log_(log) {}
 
     void Play(AudioSource& source) override;
     void Pause(AudioSource& source) override;
@@ -33,13 +35,15 @@ public:
     // Silences every source, for a game that ends: its sources go with it.
     void StopAll();
 
-    // The named clip at `rate`, rendered on first use; null for a clip the
-    // synthesiser does not know (said once in the log).
+    // The named clip at `rate`, rendered on first use (in stereo, placed as
+    // the song says); null for a clip the song does not have (said once in
+    // the log).
     const SynthClip* Clip(const std::string& name, int rate);
 
 private:
     int IdOf(const AudioSource& source);
 
+    Song song_;
     Log& log_;
     SilentAudio state_;
     std::unordered_map<const AudioSource*, int> ids_;
