@@ -17,6 +17,7 @@
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/SaveBackups.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -259,7 +260,8 @@ int Play(const DesktopOptions& options)
     }
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, std::chrono::system_clock::now(),
+                            [](std::string_view warning) { fmt::print(stderr, "encore: {}\n", warning); });
     } catch (const SaveError& error) {
         throw StartError(error.what());
     }

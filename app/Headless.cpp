@@ -23,6 +23,7 @@
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/SceneLoader.h"
+#include "platform/SaveBackups.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
@@ -548,7 +549,8 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     }
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, options.clock.value_or(std::chrono::system_clock::now()),
+                            [&err](std::string_view warning) { err << "encore: " << warning << '\n'; });
     } catch (const SaveError& error) {
         err << "encore: " << error.what() << '\n';
         return 1;
