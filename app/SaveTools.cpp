@@ -254,14 +254,20 @@ struct SaveCommands::Flags {
     {
         const fs::path save = Save();
         const WallTime now = Now();
-        const std::string document = WriteSaveDocument(ReadCurrentSave(save), ENCORE_VERSION, now);
-        if (file.empty() || file == "-") {
+        const bool toOutput = file.empty() || file == "-";
+        std::error_code error;
+        if (!toOutput && fs::equivalent(file, save, error))
+            throw DocumentError(fmt::format("{}: is the save itself; export to another file", Shown(file)));
+        std::string document;
+        try {
+            document = WriteSaveDocument(ReadCurrentSave(save), ENCORE_VERSION, now);
+        } catch (const DocumentError& fault) {
+            throw DocumentError(fmt::format("{}: cannot export: {}", Shown(save), fault.what()));
+        }
+        if (toOutput) {
             std::cout << document << std::flush;
             return 0;
         }
-        std::error_code error;
-        if (fs::equivalent(file, save, error))
-            throw DocumentError(fmt::format("{}: is the save itself; export to another file", Shown(file)));
         WriteDocumentFile(file, document);
         fmt::print("Exported {} to {}\n", Shown(save), Shown(file));
         return 0;

@@ -101,10 +101,23 @@ std::optional<LocalDateTime> BackupTime(const fs::path& save, const std::string&
     return ParseTimeName(std::string_view(name).substr(stem.size(), kTimeNameLength));
 }
 
+// Past the newest kKeptBackups that open, every older backup goes; one that
+// does not open never counts towards them.
 void DropOldBackups(const fs::path& save)
 {
-    const std::vector<Backup> backups = ListBackups(save);
-    for (size_t i = kKeptBackups; i < backups.size(); ++i) ::unlink(backups[i].file.c_str());
+    size_t good = 0;
+    for (const Backup& backup : ListBackups(save)) {
+        if (good == kKeptBackups) {
+            ::unlink(backup.file.c_str());
+            continue;
+        }
+        try {
+            SqliteStore::Read(backup.file);
+            ++good;
+        } catch (const SaveError&) {
+            // kept while newer than the last good one: it may still be looked at
+        }
+    }
 }
 
 // Copies under a temporary name, so that a crash never leaves a half-made backup.

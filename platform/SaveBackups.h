@@ -2,7 +2,7 @@
 
 // The save's backups: consistent copies in backups/ beside the save (folder
 // 0700, files 0600), named by the save and the local time they were taken
-// ("save-2026-12-25-183000.db"), the newest kKeptBackups kept. Also the way
+// ("save-2026-12-25-183000.db"), the newest kKeptBackups that open kept. Also the way
 // back from a damaged save: setting it aside and naming the backup that
 // replaces it.
 
