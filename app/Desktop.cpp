@@ -323,6 +323,8 @@ int Play(const DesktopOptions& options)
             } else if (event.type == SDL_DROPFILE) {
                 OfferDroppedFile(*engine, event.drop.file);
                 SDL_free(event.drop.file);
+            } else if (event.type == SDL_DROPTEXT) {
+                SDL_free(event.drop.file);  // only files are taken
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));
