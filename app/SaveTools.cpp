@@ -409,13 +409,8 @@ int SaveCommands::Run() const
     } catch (const UsageError& error) {
         fmt::print(stderr, "encore: {}\n", error.what());
         return 2;
-    } catch (const DocumentError& error) {
-        fmt::print(stderr, "encore: {}\n", error.what());
-        return 1;
-    } catch (const SaveError& error) {
-        fmt::print(stderr, "encore: {}\n", error.what());
-        return 1;
-    } catch (const SceneError& error) {
+    } catch (const std::runtime_error& error) {
+        // A file that cannot be used: the document, the save, a backup or the scene.
         fmt::print(stderr, "encore: {}\n", error.what());
         return 1;
     }

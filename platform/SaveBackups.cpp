@@ -236,6 +236,12 @@ fs::path SetAsideDamaged(const fs::path& save, WallTime now)
     // Held while renaming, so no other Encore is reading the file meanwhile.
     const int fd = ::open(save.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) FailErrno(save, "set the damaged save aside");
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        // A folder or a device in the save's place is no save to move.
+        ::close(fd);
+        throw SaveError(fmt::format("{}: is not a save file; nothing was set aside", OneLine(save.string())));
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);

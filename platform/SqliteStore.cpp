@@ -398,6 +398,20 @@ std::string ImmutableUri(const fs::path& file)
     return uri + "?immutable=1";
 }
 
+// Runs an INSERT of (?1 key, ?2 value), the value bound with its kind.
+void Put(const Sql& sql, sqlite3_stmt* insert, const std::string& key, const PrefValue& value)
+{
+    sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const int32_t* const number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(insert, 2, *number);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text64(insert, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    sql.Step(insert);
+    sqlite3_reset(insert);
+}
+
 }  // namespace
 
 // --- SqliteStore --------------------------------------------------------------
@@ -472,18 +486,7 @@ void SqliteStore::Commit()
     sql.Exec("BEGIN IMMEDIATE");
     try {
         const Statement put = sql.Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
-        for (const std::string& key : dirty_) {
-            sqlite3_bind_text64(put.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            const PrefValue& value = values_.find(key)->second;
-            if (const int32_t* const number = std::get_if<int32_t>(&value)) {
-                sqlite3_bind_int(put.get(), 2, *number);
-            } else {
-                const std::string& text = std::get<std::string>(value);
-                sqlite3_bind_text64(put.get(), 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-            sql.Step(put.get());
-            sqlite3_reset(put.get());
-        }
+        for (const std::string& key : dirty_) Put(sql, put.get(), key, values_.find(key)->second);
         sql.Exec("COMMIT");
     } catch (const SaveError&) {
         // The writes stay pending, so the next commit tries them again.
@@ -532,17 +535,7 @@ void SqliteStore::Replace(const SaveEntries& entries)
     try {
         sql.Exec("DELETE FROM prefs");
         const Statement put = sql.Prepare("INSERT INTO prefs(key, value) VALUES (?1, ?2)");
-        for (const auto& [key, value] : entries) {
-            sqlite3_bind_text64(put.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            if (const int32_t* const number = std::get_if<int32_t>(&value)) {
-                sqlite3_bind_int(put.get(), 2, *number);
-            } else {
-                const std::string& text = std::get<std::string>(value);
-                sqlite3_bind_text64(put.get(), 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-            sql.Step(put.get());
-            sqlite3_reset(put.get());
-        }
+        for (const auto& [key, value] : entries) Put(sql, put.get(), key, value);
         sql.Exec("COMMIT");
     } catch (const SaveError&) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -379,6 +379,33 @@ TEST_F(SaveTools, ADamagedSaveNamesItsBackupAndIsRestoredFromIt)
     EXPECT_EQ(Prefs(save), older);
 }
 
+TEST_F(SaveTools, ThePlayersOwnSaveIsRestoredWithTheShortCommand)
+{
+    // RunEncore points XDG_DATA_HOME into the sandbox.
+    const fs::path own = dir / "xdg" / "encore" / "save.db";
+    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-01T09:00:00"}, FirstRun(5)).status, 0);
+    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-02T09:00:00"}, Relaunch(5)).status, 0);
+    Damage(own);
+    const RunResult refused = Encore({"headless", "--scene", kScene}, Relaunch(1));
+    ExpectOneLine(refused, 1, ": encore save restore puts it in place");
+    ASSERT_EQ(Encore({"save", "restore"}).status, 0);
+    EXPECT_EQ(Encore({"headless", "--scene", kScene}, Relaunch(1)).status, 0);
+}
+
+TEST_F(SaveTools, OnlyASaveFileIsSetAside)
+{
+    // Something else in the save's place is refused, and stays where it is.
+    const fs::path document = dir / "good.json";
+    WriteFile(document, R"({"format": "encore-save", "formatVersion": 1, "gameVersion": "0.1.0",
+                           "exportedAt": "", "keys": []})");
+    fs::create_directories(save);
+    ExpectOneLine(Encore({"save", "import", document.string(), "--save", save.string()}), 1, "not a save file");
+    EXPECT_TRUE(fs::is_directory(save));
+    ExpectOneLine(Encore({"save", "import", document.string(), "--save", "/dev/null"}), 1, "not a save file");
+    EXPECT_TRUE(fs::exists("/dev/null"));
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"save.db"}));
+}
+
 TEST_F(SaveTools, InfoSumsUpTheGame)
 {
     ASSERT_EQ(Play(FirstRun(40) + "pref set TotalCoins int 123456\npref set CurrentLevel int 6\n"
