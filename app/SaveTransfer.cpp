@@ -129,7 +129,7 @@ void SaveTransfer::ExportSave()
 
 void SaveTransfer::ImportSave()
 {
-    Note("Drop a saved game (.json) onto the window to play it here");
+    Note("Drop a saved game (.json) onto the window to play it");
 }
 
 void SaveTransfer::OfferFile(const fs::path& file)
