@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
+#include <utility>
 #include <string_view>
 #include <system_error>
 
@@ -75,6 +77,18 @@ fs::path FreeExportName(const fs::path& folder, const LocalDateTime& today)
     return file;
 }
 
+// The scene's text with each {name} replaced by its value.
+std::string Filled(std::string text, std::initializer_list<std::pair<std::string_view, std::string>> values)
+{
+    for (const auto& [name, value] : values) {
+        const std::string placeholder = "{" + std::string(name) + "}";
+        for (size_t at = text.find(placeholder); at != std::string::npos;
+             at = text.find(placeholder, at + value.size()))
+            text.replace(at, placeholder.size(), value);
+    }
+    return text;
+}
+
 }  // namespace
 
 fs::path DocumentsFolder()
@@ -103,6 +117,11 @@ void SaveTransfer::Reflect(FieldVisitor& v)
     Visit(v, "panelImport", panelImport);
     Visit(v, "textImport", textImport);
     Visit(v, "buttonConfirm", buttonConfirm);
+    Visit(v, "exportedText", exportedText);
+    Visit(v, "exportFailedText", exportFailedText);
+    Visit(v, "importHintText", importHintText);
+    Visit(v, "offerText", offerText);
+    Visit(v, "refusedText", refusedText);
 }
 
 void SaveTransfer::DeclareOperations(OperationTable& table)
@@ -120,16 +139,16 @@ void SaveTransfer::ExportSave()
         const std::string document = WriteSaveDocument(engine().saveStore().Entries(), ENCORE_VERSION, now);
         const fs::path file = FreeExportName(DocumentsFolder(), ToLocal(now));
         WriteDocumentFile(file, document);
-        Note("Saved to " + ShownPath(file));
+        Note(Filled(exportedText, {{"file", ShownPath(file)}}));
         engine().log().Write("exported  = " + file.string());
     } catch (const DocumentError& error) {
-        Note(fmt::format("Cannot export: {}", error.what()));
+        Note(Filled(exportFailedText, {{"reason", error.what()}}));
     }
 }
 
 void SaveTransfer::ImportSave()
 {
-    Note("Drop a saved game (.json) onto the window to play it");
+    Note(importHintText);
 }
 
 void SaveTransfer::OfferFile(const fs::path& file)
@@ -138,13 +157,14 @@ void SaveTransfer::OfferFile(const fs::path& file)
         SaveDocument document = ReadImport(file);
         const SavedGameSummary summary = SummaryOf(document.entries);
         offered_ = std::move(document);
-        AskAbout(fmt::format("Play {}, level {}, {} coins, from {} instead of this game? This game is kept as a "
-                             "backup.",
-                             OneLine(summary.band), summary.level, summary.coins, file.filename().string()),
+        AskAbout(Filled(offerText, {{"band", OneLine(summary.band)},
+                                    {"level", std::to_string(summary.level)},
+                                    {"coins", std::to_string(summary.coins)},
+                                    {"file", OneLine(file.filename().string())}}),
                  true);
     } catch (const DocumentError& error) {
         offered_.reset();
-        AskAbout(fmt::format("This file cannot be played: {}", error.what()), false);
+        AskAbout(Filled(refusedText, {{"reason", error.what()}}), false);
     }
 }
 

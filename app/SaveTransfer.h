@@ -25,6 +25,13 @@ public:
     GameObject* panelImport = nullptr;     // the window that asks
     Label* textImport = nullptr;           // what the dropped file holds, or why it cannot be used
     GameObject* buttonConfirm = nullptr;   // shown only for a file that can be imported
+    // What the labels say; {file}, {reason}, {band}, {level} and {coins}
+    // stand for what happened.
+    std::string exportedText = "Saved to {file}";
+    std::string exportFailedText = "Cannot export: {reason}";
+    std::string importHintText = "Drop a saved game (.json) onto the window to play it";
+    std::string offerText = "Play {band}, level {level}, {coins} coins, from {file} instead of this game?";
+    std::string refusedText = "This file cannot be played: {reason}";
 
     void Reflect(FieldVisitor& v) override;
     void DeclareOperations(OperationTable& table) override;

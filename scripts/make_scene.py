@@ -128,6 +128,17 @@ SPONSOR_TEXT = "FizzPop Cola wants the band on every can this summer!"
 DONATION_TEXT = "loved the show and sends a gift for new strings."
 WELCOME_TEXT = "Your fans kept the music playing while you were away."
 
+# The settings window's Export and Import; {file}, {reason}, {band}, {level}
+# and {coins} are filled in by the game.
+SAVE_TEXTS = dict(
+    exportedText="Saved to {file}",
+    exportFailedText="Cannot export: {reason}",
+    importHintText="Drop a saved game (.json) onto the window to play it",
+    offerText="Play {band}, level {level}, {coins} coins, from {file} instead of this game? "
+              "This game is kept as a backup.",
+    refusedText="This file cannot be played: {reason}",
+)
+
 # Seconds from a press to its tap award.
 TAP_DELAY = 0.25
 
@@ -946,7 +957,7 @@ def build_managers(scene, world, templates, ui):
     managers.add("Location", listScene=rows)
 
     managers.add("SaveTransfer", textNote=ui["save_note"], panelImport=ui["import_window"],
-                 textImport=ui["import_text"], buttonConfirm=ui["import_confirm"])
+                 textImport=ui["import_text"], buttonConfirm=ui["import_confirm"], **SAVE_TEXTS)
 
 
 def check_names():
