@@ -162,6 +162,11 @@ TEST_F(SaveTools, ExportImportExportGivesTheSameDocument)
     EXPECT_EQ(ReadFile(second), ReadFile(first));
     EXPECT_EQ(Prefs(other), Prefs(save));
     EXPECT_FALSE(fs::exists(other.parent_path() / "backups")) << "a new save has nothing to keep";
+
+    // Standard input takes a document too.
+    const fs::path third = dir / "tablet" / "save.db";
+    ASSERT_EQ(Encore({"save", "import", "-", "--save", third.string()}, ReadFile(first)).status, 0);
+    EXPECT_EQ(Prefs(third), Prefs(save));
 }
 
 TEST_F(SaveTools, ImportKeepsTheReplacedGameAsABackup)
