@@ -29,7 +29,8 @@ namespace encore {
 
 namespace fs = std::filesystem;
 
-const std::string_view kSaveCommandsHelp = R"(The save (each command takes --save PATH; `encore save COMMAND --help` says more):
+const std::string_view kSaveCommandsHelp =
+    R"(The save (each command takes --save PATH; `encore save COMMAND --help` says more):
   encore save export [FILE]     write the save as one JSON document (default: standard output)
   encore save import FILE       replace the save with a document; the game it replaces is backed up
   encore save backups           list the backups the game makes each day in backups/ beside the save
@@ -166,7 +167,9 @@ void PrintInfo(const SaveEntries& entries, bool asJson)
     const SavedGameSummary summary = SummaryOf(entries);
     const SceneFacts facts = FactsOf(entries, summary.venue);
     if (asJson) {
-        const auto counted = [](const Counted& c) { return nlohmann::ordered_json{{"owned", c.owned}, {"of", c.of}}; };
+        const auto counted = [](const Counted& c) {
+            return nlohmann::ordered_json{{"owned", c.owned}, {"of", c.of}};
+        };
         nlohmann::ordered_json info = {
             {"band", summary.band},
             {"level", summary.level},
@@ -176,7 +179,8 @@ void PrintInfo(const SaveEntries& entries, bool asJson)
             {"instruments", counted(facts.instruments)},
             {"decorations", counted(facts.decorations)},
             {"venue", facts.venue},
-            {"lastPlayed", summary.lastPlayed ? nlohmann::ordered_json(LocalStamp(*summary.lastPlayed)) : nlohmann::ordered_json()},
+            {"lastPlayed", summary.lastPlayed ? nlohmann::ordered_json(LocalStamp(*summary.lastPlayed))
+                                              : nlohmann::ordered_json()},
         };
         std::cout << info.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
         return;
@@ -203,8 +207,8 @@ void CheckKindsForTheGame(const SaveDocument& document, std::string_view name)
         if (!kind) continue;
         const SavedKind held = std::holds_alternative<int32_t>(value) ? SavedKind::Integer : SavedKind::Text;
         if (held != *kind) {
-            throw DocumentError(fmt::format("{}: key \"{}\" holds {}, but the game keeps {} there", OneLine(name),
-                                            OneLine(key), KindName(held), KindName(*kind)));
+            throw DocumentError(fmt::format("{}: key \"{}\" holds {}, but the game keeps {} there",
+                                            OneLine(name), OneLine(key), KindName(held), KindName(*kind)));
         }
     }
 }
@@ -234,7 +238,8 @@ struct SaveCommands::Flags {
     fs::path Save() const
     {
         if (savePath.empty()) {
-            for (CLI::App* command : {exportCommand, importCommand, backupsCommand, restoreCommand, infoCommand})
+            for (CLI::App* command :
+                 {exportCommand, importCommand, backupsCommand, restoreCommand, infoCommand})
                 if (command->parsed() && command->count("--save") > 0)
                     throw UsageError("--save: the save file needs a name");
             return DefaultSavePath();
@@ -246,7 +251,8 @@ struct SaveCommands::Flags {
     {
         if (clock.empty()) return std::chrono::system_clock::now();
         const std::optional<WallTime> when = ParseLocalTime(clock);
-        if (!when) throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
+        if (!when)
+            throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
         return *when;
     }
 
@@ -294,8 +300,8 @@ struct SaveCommands::Flags {
         const fs::path save = Save();
         const std::vector<Backup> backups = ListBackups(save);
         if (backups.empty()) {
-            fmt::print("No backups of {} yet: the game makes one in {} when it starts, once a day\n", Shown(save),
-                       Shown(BackupFolder(save)));
+            fmt::print("No backups of {} yet: the game makes one in {} when it starts, once a day\n",
+                       Shown(save), Shown(BackupFolder(save)));
             return 0;
         }
         for (const Backup& backup : backups) {
@@ -319,8 +325,8 @@ struct SaveCommands::Flags {
         if (file.empty()) {
             const std::optional<GoodBackup> newest = NewestGoodBackup(save);
             if (!newest)
-                throw SaveError(
-                    fmt::format("{}: no backup opens (there are none in {})", Shown(save), Shown(BackupFolder(save))));
+                throw SaveError(fmt::format("{}: no backup opens (there are none in {})", Shown(save),
+                                            Shown(BackupFolder(save))));
             chosen = newest->backup.file;
             entries = newest->entries;
         } else {
@@ -358,7 +364,8 @@ SaveCommands::SaveCommands(CLI::App& app) : flags_(std::make_unique<Flags>())
     f.save = app.add_subcommand("save", "export, import, back up and restore the save, or sum it up");
     f.save->require_subcommand(1);
     const auto saveOption = [&f](CLI::App* command) {
-        command->add_option("--save", f.savePath, "save file (default: the player's save)")->type_name("PATH");
+        command->add_option("--save", f.savePath, "save file (default: the player's save)")
+            ->type_name("PATH");
     };
     const auto clockOption = [&f](CLI::App* command) {
         command->add_option("--clock", f.clock, "local time to act at, YYYY-MM-DDTHH:MM:SS (default: now)")
@@ -370,17 +377,18 @@ SaveCommands::SaveCommands(CLI::App& app) : flags_(std::make_unique<Flags>())
     clockOption(f.exportCommand);
     f.exportCommand->add_option("FILE", f.file, "the document to write (default, or -: standard output)");
 
-    f.importCommand =
-        f.save->add_subcommand("import", "replace the save with a JSON document; the game it replaces is backed up");
+    f.importCommand = f.save->add_subcommand(
+        "import", "replace the save with a JSON document; the game it replaces is backed up");
     f.importCommand->add_option("FILE", f.file, "the document to read (-: standard input)")->required();
     saveOption(f.importCommand);
     clockOption(f.importCommand);
 
-    f.backupsCommand = f.save->add_subcommand("backups", "list the save's backups with their date, level and coins");
+    f.backupsCommand =
+        f.save->add_subcommand("backups", "list the save's backups with their date, level and coins");
     saveOption(f.backupsCommand);
 
-    f.restoreCommand =
-        f.save->add_subcommand("restore", "put a backup in place of the save (default: the newest that opens)");
+    f.restoreCommand = f.save->add_subcommand(
+        "restore", "put a backup in place of the save (default: the newest that opens)");
     f.restoreCommand->add_option("BACKUP", f.file, "the backup: its file, or its name in backups/");
     saveOption(f.restoreCommand);
     clockOption(f.restoreCommand);

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
-#include <utility>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "app/SaveTools.h"
 #include "core/GameManager.h"
@@ -95,7 +95,8 @@ fs::path DocumentsFolder()
 {
     const fs::path home = HomeFolder();
     std::error_code error;
-    if (const std::optional<fs::path> documents = UserDirsDocuments(home); documents && fs::is_directory(*documents, error))
+    if (const std::optional<fs::path> documents = UserDirsDocuments(home);
+        documents && fs::is_directory(*documents, error))
         return *documents;
     return home;
 }
@@ -199,7 +200,8 @@ void SaveTransfer::AskAbout(const std::string& text, bool importable)
     if (buttonConfirm != nullptr) buttonConfirm->SetActive(importable);
     if (panelImport != nullptr) panelImport->SetActive(true);
     // A window is open: no offers or level-up meanwhile.
-    if (GameManager* const manager = engine().FindController<GameManager>()) manager->SetPopUpWindowState("Yes");
+    if (GameManager* const manager = engine().FindController<GameManager>())
+        manager->SetPopUpWindowState("Yes");
 }
 
 }  // namespace encore

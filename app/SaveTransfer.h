@@ -21,10 +21,10 @@ class SaveTransfer : public ComponentOf<SaveTransfer> {
 public:
     static constexpr std::string_view kType = "SaveTransfer";
 
-    Label* textNote = nullptr;             // under the buttons: where the export went, how to import
-    GameObject* panelImport = nullptr;     // the window that asks
-    Label* textImport = nullptr;           // what the dropped file holds, or why it cannot be used
-    GameObject* buttonConfirm = nullptr;   // shown only for a file that can be imported
+    Label* textNote = nullptr;            // under the buttons: where the export went, how to import
+    GameObject* panelImport = nullptr;    // the window that asks
+    Label* textImport = nullptr;          // what the dropped file holds, or why it cannot be used
+    GameObject* buttonConfirm = nullptr;  // shown only for a file that can be imported
     // What the labels say; {file}, {reason}, {band}, {level} and {coins}
     // stand for what happened.
     std::string exportedText = "Saved to {file}";

@@ -1,10 +1,10 @@
 #include "core/SavedKeys.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <chrono>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace encore {
 

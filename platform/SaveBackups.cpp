@@ -153,8 +153,9 @@ fs::path WriteBackup(const SqliteStore& store, WallTime now)
 
 bool NeedsQuotes(std::string_view text)
 {
-    return text.empty() || text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                  "0123456789/._-+=:@%,") != std::string_view::npos;
+    return text.empty() || text.find_first_not_of(
+                               "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789/._-+=:@%,") != std::string_view::npos;
 }
 
 std::string ShellWord(std::string_view text)
@@ -245,7 +246,8 @@ fs::path SetAsideDamaged(const fs::path& save, WallTime now)
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) throw SaveError(fmt::format("{}: is in use by another Encore", OneLine(save.string())));
+        if (error == EWOULDBLOCK)
+            throw SaveError(fmt::format("{}: is in use by another Encore", OneLine(save.string())));
         errno = error;
         FailErrno(save, "set the damaged save aside");
     }

@@ -47,7 +47,8 @@ std::optional<std::filesystem::path> BackUpOncePerDay(const SqliteStore& store, 
 
 // Replaces everything the save holds with `entries`, the current game first
 // kept as a backup (unless the save is empty); returns that backup.
-std::optional<std::filesystem::path> ReplaceSave(SqliteStore& store, const SaveEntries& entries, WallTime now);
+std::optional<std::filesystem::path> ReplaceSave(SqliteStore& store, const SaveEntries& entries,
+                                                 WallTime now);
 
 // Renames a save that does not open, and the files SQLite keeps beside it,
 // to "<save>.damaged-<time>"; nothing is deleted. Returns the new name.

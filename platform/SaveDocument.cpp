@@ -71,7 +71,7 @@ public:
         const bool integerWanted = type == json::value_t::number_integer;
         const bool matches = integerWanted ? found->is_number_integer() : found->type() == type;
         if (!matches) {
-            const std::string_view wanted = type == json::value_t::string ? "text"
+            const std::string_view wanted = type == json::value_t::string  ? "text"
                                             : type == json::value_t::array ? "a list"
                                                                            : "an integer";
             Fault(fmt::format("{}\"{}\" is {}, not {}", where, member, KindOfJson(*found), wanted));
@@ -91,7 +91,8 @@ public:
         }
         if (value.is_number_integer()) {
             const int64_t number = value.get<int64_t>();
-            if (number < kLow || number > kHigh) Fault(fmt::format("{}{} is outside 32 bits", where, written));
+            if (number < kLow || number > kHigh)
+                Fault(fmt::format("{}{} is outside 32 bits", where, written));
             return static_cast<int32_t>(number);
         }
         if (value.is_number_float()) {
@@ -128,8 +129,8 @@ std::string UtcStamp(WallTime instant)
     const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                       utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
 }
 
 std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameVersion, WallTime exportedAt)
@@ -152,8 +153,8 @@ std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameV
                                    Quoted(std::get<std::string>(value)));
             }
         } catch (const json::type_error&) {
-            throw DocumentError(fmt::format("key {}: its text is not UTF-8, which the document cannot hold",
-                                            Shown(key)));
+            throw DocumentError(
+                fmt::format("key {}: its text is not UTF-8, which the document cannot hold", Shown(key)));
         }
         text += first ? "\n    " : ",\n    ";
         text += line;
@@ -172,11 +173,13 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
     } catch (const json::parse_error& error) {
         std::string why = error.what();
         // "[json.exception.parse_error.101] parse error at line 1, ..." without its tag
-        if (const size_t tag = why.find("] "); why.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
+        if (const size_t tag = why.find("] ");
+            why.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
             why.erase(0, tag + 2);
         reader.Fault(fmt::format("not JSON ({})", why));
     }
-    if (!root.is_object()) reader.Fault(fmt::format("not an Encore save (the document is {})", KindOfJson(root)));
+    if (!root.is_object())
+        reader.Fault(fmt::format("not an Encore save (the document is {})", KindOfJson(root)));
     const auto format = root.find("format");
     if (format == root.end()) reader.Fault("not an Encore save (it has no \"format\")");
     if (!format->is_string() || format->get<std::string>() != kSaveFormatName)
@@ -184,8 +187,8 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
                                  kSaveFormatName));
     const json& version = reader.Member(root, "formatVersion", json::value_t::number_integer, "");
     if (version.get<int64_t>() != kSaveFormatVersion)
-        reader.Fault(fmt::format("format version {} is not one this Encore reads (it reads {})", version.dump(),
-                                 kSaveFormatVersion));
+        reader.Fault(fmt::format("format version {} is not one this Encore reads (it reads {})",
+                                 version.dump(), kSaveFormatVersion));
 
     SaveDocument document;
     document.gameVersion = reader.Member(root, "gameVersion", json::value_t::string, "").get<std::string>();
@@ -194,10 +197,13 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
     for (size_t i = 0; i < keys.size(); ++i) {
         const json& entry = keys[i];
         const std::string position = fmt::format("entry {} of \"keys\" ", i + 1);
-        if (!entry.is_object()) reader.Fault(fmt::format("{}is {}, not an object", position, KindOfJson(entry)));
-        const std::string key = reader.Member(entry, "key", json::value_t::string, position).get<std::string>();
+        if (!entry.is_object())
+            reader.Fault(fmt::format("{}is {}, not an object", position, KindOfJson(entry)));
+        const std::string key =
+            reader.Member(entry, "key", json::value_t::string, position).get<std::string>();
         const std::string where = fmt::format("key {}: ", Shown(key));
-        const std::string kind = reader.Member(entry, "kind", json::value_t::string, where).get<std::string>();
+        const std::string kind =
+            reader.Member(entry, "kind", json::value_t::string, where).get<std::string>();
         const auto value = entry.find("value");
         if (value == entry.end()) reader.Fault(fmt::format("{}has no \"value\"", where));
         PrefValue read;
@@ -252,7 +258,8 @@ std::string ReadDocumentFile(const std::filesystem::path& file)
 void WriteDocumentFile(const std::filesystem::path& file, std::string_view document)
 {
     const auto fail = [&](std::string_view doing) {
-        throw DocumentError(fmt::format("{}: cannot {} ({})", OneLine(file.string()), doing, std::strerror(errno)));
+        throw DocumentError(
+            fmt::format("{}: cannot {} ({})", OneLine(file.string()), doing, std::strerror(errno)));
     };
     std::string temporary = file.string() + ".new-XXXXXX";
     const int fd = ::mkstemp(temporary.data());

@@ -65,7 +65,8 @@ std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -91,7 +92,10 @@ protected:
     {
         return Encore({"headless", "--save", file.string(), "--scene", kScene, "--clock", clock}, script);
     }
-    RunResult Play(const std::string& script, const std::string& clock) const { return Play(script, clock, save); }
+    RunResult Play(const std::string& script, const std::string& clock) const
+    {
+        return Play(script, clock, save);
+    }
 
     // What a save or a backup holds, read without touching it.
     static json Prefs(const fs::path& file)
@@ -148,7 +152,8 @@ TEST_F(SaveTools, ExportImportExportGivesTheSameDocument)
     EXPECT_EQ(fromDocument, Prefs(save));
 
     // Standard output carries the same document.
-    const RunResult toOutput = Encore({"save", "export", "--save", save.string(), "--clock", "2026-05-02T10:00:00"});
+    const RunResult toOutput =
+        Encore({"save", "export", "--save", save.string(), "--clock", "2026-05-02T10:00:00"});
     EXPECT_EQ(toOutput.out, ReadFile(first));
 
     const fs::path other = dir / "phone" / "save.db";
@@ -156,7 +161,8 @@ TEST_F(SaveTools, ExportImportExportGivesTheSameDocument)
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_NE(imported.out.find("DORE STAR, level 1"), std::string::npos) << imported.out;
     const fs::path second = dir / "second.json";
-    ASSERT_EQ(Encore({"save", "export", "--save", other.string(), "--clock", "2026-05-02T10:00:00", second.string()})
+    ASSERT_EQ(Encore({"save", "export", "--save", other.string(), "--clock", "2026-05-02T10:00:00",
+                      second.string()})
                   .status,
               0);
     EXPECT_EQ(ReadFile(second), ReadFile(first));
@@ -213,28 +219,36 @@ TEST_F(SaveTools, BadFilesAreRefusedInOneLineAndChangeNothing)
         {"missing.json", "", "No such file"},
         {"empty.json", " ", "not JSON"},
         {"text.json", "Band: DORE STAR\n", "not JSON"},
-        {"cut.json", document(R"({"key": "Coins", "kind": "integer", "value": 10})").substr(0, 60), "not JSON"},
+        {"cut.json", document(R"({"key": "Coins", "kind": "integer", "value": 10})").substr(0, 60),
+         "not JSON"},
         {"list.json", "[1, 2]", "not an Encore save"},
         {"other.json", R"({"format": "chess-game", "formatVersion": 1, "keys": []})", "chess-game"},
         {"newer.json", document("", R"("format": "encore-save", "formatVersion": 2, "gameVersion": "9",
-            "exportedAt": "")"), "format version 2"},
-        {"nokeys.json", R"({"format": "encore-save", "formatVersion": 1, "gameVersion": "", "exportedAt": ""})",
+            "exportedAt": "")"),
+         "format version 2"},
+        {"nokeys.json",
+         R"({"format": "encore-save", "formatVersion": 1, "gameVersion": "", "exportedAt": ""})",
          "no \"keys\""},
         {"kind.json", document(R"({"key": "Coins", "kind": "float", "value": 10})"), "\"float\""},
         {"mixed.json", document(R"({"key": "Coins", "kind": "integer", "value": "10"})"), "not an integer"},
-        {"fraction.json", document(R"({"key": "Coins", "kind": "integer", "value": 10.5})"), "not an integer"},
-        {"wide.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 2147483648})"), "outside 32 bits"},
+        {"fraction.json", document(R"({"key": "Coins", "kind": "integer", "value": 10.5})"),
+         "not an integer"},
+        {"wide.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 2147483648})"),
+         "outside 32 bits"},
         {"low.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": -2147483649})"),
          "outside 32 bits"},
-        {"huge.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 1e30})"), "outside 32 bits"},
+        {"huge.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 1e30})"),
+         "outside 32 bits"},
         {"wrongkind.json", document(R"({"key": "TotalCoins", "kind": "text", "value": "lots"})"),
          "\"TotalCoins\" holds text, but the game keeps an integer"},
         {"itemkind.json", document(R"({"key": "Luna VoxIsModelBuyed", "kind": "integer", "value": 1})"),
          "keeps text"},
         {"twice.json",
-         document(R"({"key": "Coins", "kind": "integer", "value": 1}, {"key": "Coins", "kind": "integer", "value": 2})"),
+         document(
+             R"({"key": "Coins", "kind": "integer", "value": 1}, {"key": "Coins", "kind": "integer", "value": 2})"),
          "appears twice"},
-        {"notutf8.json", document("{\"key\": \"BandName\", \"kind\": \"text\", \"value\": \"\xff\xfe\"}"), "UTF-8"},
+        {"notutf8.json", document("{\"key\": \"BandName\", \"kind\": \"text\", \"value\": \"\xff\xfe\"}"),
+         "UTF-8"},
         {"entry.json", document("42"), "entry 1"},
     };
     const fs::path inputs = dir / "inputs";
@@ -293,7 +307,8 @@ TEST_F(SaveTools, SavesThatCannotBeUsedAreRefusedInOneLine)
     const auto before = Snapshot(folder);
 
     // JSON cannot hold a text that is not UTF-8.
-    ExpectOneLine(Encore({"save", "export", "--save", save.string(), (dir / "out.json").string()}), 1, "UTF-8");
+    ExpectOneLine(Encore({"save", "export", "--save", save.string(), (dir / "out.json").string()}), 1,
+                  "UTF-8");
     EXPECT_FALSE(fs::exists(dir / "out.json"));
     // Exporting over the save itself would lose it.
     ExpectOneLine(Encore({"save", "export", "--save", save.string(), save.string()}), 1, "the save itself");
@@ -322,12 +337,14 @@ TEST_F(SaveTools, BackupsRotateAcrossDaysAndKeepTheNewestThree)
     std::vector<int> coinsAtStart;
     for (const char* start : kStarts) {
         coinsAtStart.push_back(Prefs(save).value("TotalCoins", 0));
-        const RunResult run = Encore({"headless", "--save", save.string(), "--scene", kScene, "--clock", start},
-                                     Relaunch(10), {{"TZ", "Pacific/Kiritimati"}});
+        const RunResult run =
+            Encore({"headless", "--save", save.string(), "--scene", kScene, "--clock", start}, Relaunch(10),
+                   {{"TZ", "Pacific/Kiritimati"}});
         ASSERT_EQ(run.status, 0) << run.err;
     }
-    EXPECT_EQ(Names(backups), (std::vector<std::string>{"save-2026-05-04-073015.db", "save-2026-05-31-120000.db",
-                                                        "save-2026-06-01-080000.db"}));
+    EXPECT_EQ(Names(backups),
+              (std::vector<std::string>{"save-2026-05-04-073015.db", "save-2026-05-31-120000.db",
+                                        "save-2026-06-01-080000.db"}));
     EXPECT_EQ(Mode(backups), 0700u);
     for (const std::string& name : Names(backups)) EXPECT_EQ(Mode(backups / name), 0600u) << name;
     // Each is the game as it was when that day's first start found it.
@@ -338,12 +355,13 @@ TEST_F(SaveTools, BackupsRotateAcrossDaysAndKeepTheNewestThree)
     ASSERT_EQ(listed.status, 0) << listed.err;
     const std::vector<std::string> lines = listed.OutLines();
     ASSERT_EQ(lines.size(), 3u) << listed.out;
-    EXPECT_EQ(lines[0].rfind("1 June 2026, 08:00  DORE STAR, level 1, " + std::to_string(coinsAtStart[5]) + " coins",
-                             0),
+    EXPECT_EQ(lines[0].rfind(
+                  "1 June 2026, 08:00  DORE STAR, level 1, " + std::to_string(coinsAtStart[5]) + " coins", 0),
               0u)
         << lines[0];
     EXPECT_NE(lines[2].find("save-2026-05-04-073015.db"), std::string::npos) << lines[2];
-    EXPECT_EQ(Encore({"save", "backups", "--save", (dir / "new" / "save.db").string()}).OutLines().size(), 1u);
+    EXPECT_EQ(Encore({"save", "backups", "--save", (dir / "new" / "save.db").string()}).OutLines().size(),
+              1u);
 }
 
 TEST_F(SaveTools, ADamagedSaveNamesItsBackupAndIsRestoredFromIt)
@@ -361,14 +379,17 @@ TEST_F(SaveTools, ADamagedSaveNamesItsBackupAndIsRestoredFromIt)
 
     const RunResult refused = Play(Relaunch(1), "2026-05-05T09:00:00");
     ExpectOneLine(refused, 1, "file is damaged");
-    EXPECT_NE(refused.err.find("the newest backup that opens is " + (backups / "save-2026-05-03-090000.db").string()),
+    EXPECT_NE(refused.err.find("the newest backup that opens is " +
+                               (backups / "save-2026-05-03-090000.db").string()),
               std::string::npos)
         << refused.err;
-    EXPECT_NE(refused.err.find("encore save restore --save " + save.string()), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("encore save restore --save " + save.string()), std::string::npos)
+        << refused.err;
     ExpectOneLine(Encore({"save", "info", "--save", save.string()}), 1, "encore save restore --save");
     EXPECT_EQ(Snapshot(folder), before) << "nothing is restored without the command";
 
-    const RunResult restored = Encore({"save", "restore", "--save", save.string(), "--clock", "2026-05-05T10:00:00"});
+    const RunResult restored =
+        Encore({"save", "restore", "--save", save.string(), "--clock", "2026-05-05T10:00:00"});
     ASSERT_EQ(restored.status, 0) << restored.err;
     const fs::path aside = folder / "save.db.damaged-2026-05-05-100000";
     EXPECT_NE(restored.out.find(aside.string()), std::string::npos) << restored.out;
@@ -377,8 +398,8 @@ TEST_F(SaveTools, ADamagedSaveNamesItsBackupAndIsRestoredFromIt)
     EXPECT_EQ(Play(Relaunch(1), "2026-05-05T11:00:00").status, 0);
 
     // A backup named by its file goes back further.
-    ASSERT_EQ(Encore({"save", "restore", (backups / "save-2026-05-02-090000.db").string(), "--save", save.string(),
-                      "--clock", "2026-05-05T12:00:00"})
+    ASSERT_EQ(Encore({"save", "restore", (backups / "save-2026-05-02-090000.db").string(), "--save",
+                      save.string(), "--clock", "2026-05-05T12:00:00"})
                   .status,
               0);
     EXPECT_EQ(Prefs(save), older);
@@ -388,8 +409,10 @@ TEST_F(SaveTools, ThePlayersOwnSaveIsRestoredWithTheShortCommand)
 {
     // RunEncore points XDG_DATA_HOME into the sandbox.
     const fs::path own = dir / "xdg" / "encore" / "save.db";
-    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-01T09:00:00"}, FirstRun(5)).status, 0);
-    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-02T09:00:00"}, Relaunch(5)).status, 0);
+    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-01T09:00:00"}, FirstRun(5)).status,
+              0);
+    ASSERT_EQ(Encore({"headless", "--scene", kScene, "--clock", "2026-05-02T09:00:00"}, Relaunch(5)).status,
+              0);
     Damage(own);
     const RunResult refused = Encore({"headless", "--scene", kScene}, Relaunch(1));
     ExpectOneLine(refused, 1, ": encore save restore puts it in place");
@@ -404,7 +427,8 @@ TEST_F(SaveTools, OnlyASaveFileIsSetAside)
     WriteFile(document, R"({"format": "encore-save", "formatVersion": 1, "gameVersion": "0.1.0",
                            "exportedAt": "", "keys": []})");
     fs::create_directories(save);
-    ExpectOneLine(Encore({"save", "import", document.string(), "--save", save.string()}), 1, "not a save file");
+    ExpectOneLine(Encore({"save", "import", document.string(), "--save", save.string()}), 1,
+                  "not a save file");
     EXPECT_TRUE(fs::is_directory(save));
     ExpectOneLine(Encore({"save", "import", document.string(), "--save", "/dev/null"}), 1, "not a save file");
     EXPECT_TRUE(fs::exists("/dev/null"));
@@ -413,8 +437,9 @@ TEST_F(SaveTools, OnlyASaveFileIsSetAside)
 
 TEST_F(SaveTools, InfoSumsUpTheGame)
 {
-    ASSERT_EQ(Play(FirstRun(40) + "pref set TotalCoins int 123456\npref set CurrentLevel int 6\n"
-                                   "pref set CurrentScene str Scene_2\npref set \"Patchwork RugIsModelBuyed\" str Yes\n",
+    ASSERT_EQ(Play(FirstRun(40) +
+                       "pref set TotalCoins int 123456\npref set CurrentLevel int 6\n"
+                       "pref set CurrentScene str Scene_2\npref set \"Patchwork RugIsModelBuyed\" str Yes\n",
                    "2026-05-01T09:00:00")
                   .status,
               0);
@@ -437,18 +462,24 @@ TEST_F(SaveTools, SettingsWindowExportsAndADroppedSaveRestartsTheGame)
     const fs::path home = dir / "home";
     fs::create_directories(home / ".config");
     fs::create_directories(home / "Papers");
-    WriteFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
-    const std::string script = FirstRun(10) +
-                               "start\npress /Canvas/HudTop/SettingsButton\npress /Canvas/SettingsWindow/Panel/Export\n"
-                               "get SaveTransfer.textNote\n"
-                               "pref set TotalCoins int 5000\n"
-                               "drop " + (home / "Papers" / "encore-save-2026-05-01.json").string() + "\n"
-                               "get SaveTransfer.textImport\nget /Canvas/ImportWindow/Panel/Confirm\n"
-                               "press /Canvas/ImportWindow/Panel/Confirm\n"
-                               "advance 1\npref get TotalCoins\nget /Canvas/ImportWindow\n"
-                               "drop " + (dir / "nothing.json").string() + "\n"
-                               "get SaveTransfer.textImport\nget /Canvas/ImportWindow/Panel/Confirm\n"
-                               "press /Canvas/ImportWindow/Panel/Cancel\nget /Canvas/ImportWindow\npref get TotalCoins\n";
+    WriteFile(home / ".config" / "user-dirs.dirs",
+              "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n");
+    const std::string script =
+        FirstRun(10) +
+        "start\npress /Canvas/HudTop/SettingsButton\npress /Canvas/SettingsWindow/Panel/Export\n"
+        "get SaveTransfer.textNote\n"
+        "pref set TotalCoins int 5000\n"
+        "drop " +
+        (home / "Papers" / "encore-save-2026-05-01.json").string() +
+        "\n"
+        "get SaveTransfer.textImport\nget /Canvas/ImportWindow/Panel/Confirm\n"
+        "press /Canvas/ImportWindow/Panel/Confirm\n"
+        "advance 1\npref get TotalCoins\nget /Canvas/ImportWindow\n"
+        "drop " +
+        (dir / "nothing.json").string() +
+        "\n"
+        "get SaveTransfer.textImport\nget /Canvas/ImportWindow/Panel/Confirm\n"
+        "press /Canvas/ImportWindow/Panel/Cancel\nget /Canvas/ImportWindow\npref get TotalCoins\n";
     const RunResult run = Play(script, "2026-05-01T09:00:00");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = run.OutLines();
@@ -466,7 +497,8 @@ TEST_F(SaveTools, SettingsWindowExportsAndADroppedSaveRestartsTheGame)
     ASSERT_GT(exportedCoins, 0);
 
     const std::string offer = json::parse(lines[1]).at("value").at("text");
-    EXPECT_NE(offer.find("Play DORE STAR, level 1, " + std::to_string(exportedCoins) + " coins"), std::string::npos)
+    EXPECT_NE(offer.find("Play DORE STAR, level 1, " + std::to_string(exportedCoins) + " coins"),
+              std::string::npos)
         << offer;
     EXPECT_TRUE(json::parse(lines[2]).at("value").at("activeInHierarchy"));
     // The restart begins a new run on the imported game; its first second adds its income.
