@@ -178,7 +178,10 @@ int RunCommandLine(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
-        if (saveCommands.Parsed()) return saveCommands.Run();
+        if (saveCommands.Parsed()) {
+            const bool outerSave = windowFlags.saveOption->count() > 0;
+            return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
+        }
         if (headless->parsed()) {
             const Settings settings = Resolve(&headlessFlags, windowFlags);
             HeadlessOptions options;

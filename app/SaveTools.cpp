@@ -235,16 +235,17 @@ struct SaveCommands::Flags {
     std::string clock;
     bool json = false;
 
+    std::optional<std::string> outerSave;  // --save before `save`
+
     fs::path Save() const
     {
-        if (savePath.empty()) {
-            for (CLI::App* command :
-                 {exportCommand, importCommand, backupsCommand, restoreCommand, infoCommand})
-                if (command->parsed() && command->count("--save") > 0)
-                    throw UsageError("--save: the save file needs a name");
-            return DefaultSavePath();
-        }
-        return savePath;
+        bool given = false;
+        for (CLI::App* command : {exportCommand, importCommand, backupsCommand, restoreCommand, infoCommand})
+            given = given || (command->parsed() && command->count("--save") > 0);
+        const std::optional<std::string> chosen = given ? std::optional<std::string>(savePath) : outerSave;
+        if (!chosen) return DefaultSavePath();
+        if (chosen->empty()) throw UsageError("--save: the save file needs a name");
+        return *chosen;
     }
 
     WallTime Now() const
@@ -405,8 +406,9 @@ bool SaveCommands::Parsed() const
     return flags_->save->parsed();
 }
 
-int SaveCommands::Run() const
+int SaveCommands::Run(const std::optional<std::string>& outerSave) const
 {
+    flags_->outerSave = outerSave;
     const Flags& f = *flags_;
     try {
         if (f.exportCommand->parsed()) return f.Export();

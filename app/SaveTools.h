@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,9 @@ public:
 
     bool Parsed() const;
     // Runs the parsed command: 0, 1 for a bad file or a save that cannot be
-    // used (one line on standard error), 2 for a bad command line.
-    int Run() const;
+    // used (one line on standard error), 2 for a bad command line. The
+    // command's own --save wins over `outerSave` (given before `save`).
+    int Run(const std::optional<std::string>& outerSave = std::nullopt) const;
 
 private:
     struct Flags;

@@ -448,6 +448,8 @@ TEST_F(SaveTools, InfoSumsUpTheGame)
     EXPECT_EQ(text.out,
               "Band: DORE STAR\nLevel: 7\nCoins: 123456\nFans: 2\nBand members: 1 of 5\nInstruments: 0 of 5\n"
               "Decorations: 1 of 12\nVenue: Arena\nLast played: 1 May 2026, 09:00\n");
+    // --save before `save` names the save too.
+    EXPECT_EQ(Encore({"--save", save.string(), "save", "info"}).out, text.out);
     const RunResult asJson = Encore({"save", "info", "--json", "--save", save.string()});
     ASSERT_EQ(asJson.status, 0) << asJson.err;
     EXPECT_EQ(json::parse(asJson.out),
