@@ -176,7 +176,12 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
         if (const size_t tag = why.find("] ");
             why.rfind("[json.exception", 0) == 0 && tag != std::string::npos)
             why.erase(0, tag + 2);
-        reader.Fault(fmt::format("not JSON ({})", why));
+        reader.Fault(fmt::format("not JSON ({})", OneLine(why)));
+    } catch (const json::out_of_range& error) {
+        // A number beyond what a double holds, such as 1e400.
+        std::string why = error.what();
+        if (const size_t tag = why.find("] "); tag != std::string::npos) why.erase(0, tag + 2);
+        reader.Fault(fmt::format("holds a number too large to read ({})", OneLine(why)));
     }
     if (!root.is_object())
         reader.Fault(fmt::format("not an Encore save (the document is {})", KindOfJson(root)));

@@ -239,6 +239,8 @@ TEST_F(SaveTools, BadFilesAreRefusedInOneLineAndChangeNothing)
          "outside 32 bits"},
         {"huge.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 1e30})"),
          "outside 32 bits"},
+        {"endless.json", document(R"({"key": "TotalCoins", "kind": "integer", "value": 1e400})"),
+         "too large"},
         {"wrongkind.json", document(R"({"key": "TotalCoins", "kind": "text", "value": "lots"})"),
          "\"TotalCoins\" holds text, but the game keeps an integer"},
         {"itemkind.json", document(R"({"key": "Luna VoxIsModelBuyed", "kind": "integer", "value": 1})"),
