@@ -182,6 +182,8 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
         std::string why = error.what();
         if (const size_t tag = why.find("] "); tag != std::string::npos) why.erase(0, tag + 2);
         reader.Fault(fmt::format("holds a number too large to read ({})", OneLine(why)));
+    } catch (const json::exception& error) {
+        reader.Fault(fmt::format("cannot be read ({})", OneLine(error.what())));
     }
     if (!root.is_object())
         reader.Fault(fmt::format("not an Encore save (the document is {})", KindOfJson(root)));
