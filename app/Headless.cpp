@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/GameComponents.h"
+#include "app/SaveTransfer.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
@@ -57,6 +58,8 @@ Each query prints one JSON object on one line to standard output.
   shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
                              write it to a PNG file; the size defaults to the
                              scene's canvas (720x1280 unless it says otherwise)
+  drop FILE                  a file dropped onto the window (a saved game to
+                             import); a confirmed import restarts the run on it
 
 PATH is Class.field, then .member or [i] (GameManager.gameplay.textLevelNumber,
 ShopModels.buyButton[2]), or a scene object path (/Name/Name).
@@ -185,11 +188,13 @@ bool InClockRange(double secondsSinceEpoch)
 // as long as one run.
 class Driver {
 public:
-    Driver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot)
+    Driver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot,
+           SaveReplacer replaceSave)
         : options_(options),
           store_(store),
           out_(out),
           shot_(std::move(shot)),
+          replaceSave_(std::move(replaceSave)),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
           log_(events_, options.verbose),
           random_(options.seed),
@@ -208,12 +213,13 @@ public:
             {"tap", &Driver::Tap},          {"call", &Driver::CallOp},     {"press", &Driver::Press},
             {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText},    {"get", &Driver::Get},
             {"pref", &Driver::Pref},        {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
-            {"shot", &Driver::Shot},
+            {"shot", &Driver::Shot},        {"drop", &Driver::Drop},
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
             throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
+        RestartOnImport();
     }
 
     // A process killed after its last frame: its writes are on disk, its
@@ -232,6 +238,11 @@ private:
     {
         ExpectArgs(tokens, 0, "start");
         if (engine_) throw CommandError("a run is already going (quit it first)");
+        BeginRun();
+    }
+
+    void BeginRun()
+    {
         Scene scene = LoadSceneFile(options_.scene, factory_);
         frames_ = 0;
         tapPending_ = false;
@@ -239,6 +250,21 @@ private:
         engine_ = std::make_unique<Engine>(ServicesForRun());
         engine_->Load(std::move(scene));
         engine_->Begin();
+    }
+
+    // A confirmed import: the run quits, the save takes the imported game (the
+    // old one kept as a backup) and a new run begins on it, as the window does.
+    void RestartOnImport()
+    {
+        if (!engine_) return;
+        const std::optional<SaveDocument> imported = TakeConfirmedImport(*engine_);
+        if (!imported) return;
+        engine_->Quit();
+        engine_.reset();
+        anchor_ = WallNow();
+        if (!replaceSave_) throw CommandError("a save cannot be imported here");
+        replaceSave_(imported->entries, anchor_);
+        BeginRun();
     }
 
     void QuitRun(const Tokens& tokens)
@@ -418,6 +444,14 @@ private:
         Print(fmt::format(R"({{"events":[{}]}})", entries));
     }
 
+    void Drop(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "drop FILE");
+        Engine& engine = RunningEngine("drop");
+        OfferDroppedFile(engine, tokens[1]);
+        CommitWrites();
+    }
+
     // --- pictures
 
     void Shot(const Tokens& tokens)
@@ -514,6 +548,7 @@ private:
     SaveStore& store_;
     std::ostream& out_;
     ShotTaker shot_;
+    SaveReplacer replaceSave_;
     ManualClock clock_;
     EventLog events_;
     Log log_;
@@ -541,8 +576,8 @@ public:
 };
 
 HeadlessDriver::HeadlessDriver(const HeadlessOptions& options, SaveStore& store, std::ostream& out,
-                               ShotTaker shot)
-    : driver_(std::make_unique<Commands>(options, store, out, std::move(shot)))
+                               ShotTaker shot, SaveReplacer replaceSave)
+    : driver_(std::make_unique<Commands>(options, store, out, std::move(shot), std::move(replaceSave)))
 {
 }
 

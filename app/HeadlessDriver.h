@@ -32,10 +32,16 @@ public:
 using ShotTaker = std::function<void(const GameObject& root, int width, int height,
                                      const std::filesystem::path& file, double time)>;
 
+// Replaces everything the save holds with an imported game's entries, at
+// wall-clock time `now` (the SQLite save keeps the old game as a backup).
+using SaveReplacer = std::function<void(const SaveEntries& entries, WallTime now)>;
+
 class HeadlessDriver {
 public:
-    // Without a shot taker, `shot` is a bad command.
-    HeadlessDriver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot = {});
+    // Without a shot taker, `shot` is a bad command; without a replacer, a
+    // confirmed import stops the script.
+    HeadlessDriver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot = {},
+                   SaveReplacer replaceSave = {});
     ~HeadlessDriver();
     HeadlessDriver(const HeadlessDriver&) = delete;
     HeadlessDriver& operator=(const HeadlessDriver&) = delete;

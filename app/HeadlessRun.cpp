@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/HeadlessDriver.h"
+#include "platform/SaveBackups.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlOffscreen.h"
@@ -57,7 +59,8 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     }
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, options.clock.value_or(std::chrono::system_clock::now()),
+                            [&err](std::string_view warning) { err << "encore: " << warning << '\n'; });
     } catch (const SaveError& error) {
         err << "encore: " << error.what() << '\n';
         return 1;
@@ -69,6 +72,9 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
                               [&screenshots](const GameObject& root, int w, int h,
                                              const std::filesystem::path& file, double time) {
                                   screenshots.Take(root, w, h, file, time);
+                              },
+                              [&store](const SaveEntries& entries, WallTime now) {
+                                  ReplaceSave(*store, entries, now);
                               });
         try {
             std::string line;

@@ -84,12 +84,7 @@ async function main() {
 
     // The main screen at rest: a named band, no window open, no taps.
     const context = await s.phone(browser);
-    await context.addInitScript(() => {
-      localStorage.setItem(
-        'encore.save',
-        JSON.stringify({ encore: 'save', version: 1, prefs: { BandName: 'The Idlers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' } }),
-      );
-    });
+    await context.addInitScript((text) => localStorage.setItem('encore.save', text), s.saveText({ BandName: 'The Idlers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' }));
     const page = await s.openGame(context, server.url);
     await page.waitForTimeout(2000);
     const cdp = await context.newCDPSession(page);

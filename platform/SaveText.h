@@ -1,13 +1,9 @@
 #pragma once
 
-// The save as one JSON text, for stores that keep a whole save under one
-// name (a browser's storage): the same keys and values as the SQLite save,
-// integers as JSON numbers and strings as JSON strings.
-//
-//   {"encore":"save","version":1,"prefs":{"TotalCoins":1200,"BandName":"The Rats"}}
+// A SaveStore whose whole save is one text, for stores that keep a save
+// under one name (a browser's storage): the portable save's document
+// (platform/SaveDocument.h), the same keys and values as the SQLite save.
 
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,24 +11,19 @@
 
 namespace encore {
 
-using SaveEntries = std::map<std::string, PrefValue, std::less<>>;
-
-std::string SaveText(const SaveEntries& entries);
-
-// The entries of a save text; nothing, with `why` set to one line, when the
-// text is not an Encore save (not JSON, another shape, a newer version, a
-// value that is neither a 32-bit integer nor a string).
-std::optional<SaveEntries> ParseSaveText(std::string_view text, std::string& why);
-
-// A SaveStore whose whole save is one text: Commit() hands every entry, as
-// one text, to `write`, which must replace the stored save at once.
 class TextSaveStore : public SaveStore {
 public:
-    explicit TextSaveStore(SaveEntries entries);
+    TextSaveStore(SaveEntries entries, std::string gameVersion);
+    // Hands every entry, as one document, to WriteWhole. Throws
+    // DocumentError for a text that is not UTF-8; nothing is written then.
     void Commit() override;
 
 protected:
-    virtual void WriteWhole(const std::string& text) = 0;
+    // Must replace the stored save at once.
+    virtual void WriteWhole(const std::string& document) = 0;
+
+private:
+    std::string gameVersion_;
 };
 
 }  // namespace encore

@@ -21,6 +21,7 @@
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
+#include "platform/SaveDocument.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
 #include "platform/Song.h"
@@ -179,7 +180,13 @@ public:
 private:
     void Commit()
     {
-        if (store_->HasPendingWrites()) store_->Commit();
+        if (!store_->HasPendingWrites()) return;
+        try {
+            store_->Commit();
+        } catch (const DocumentError& error) {
+            // Kept in memory; written once the text that cannot be is gone.
+            log_.Write(error.what());
+        }
     }
 
     // The page's text field over the label being typed into, so that a

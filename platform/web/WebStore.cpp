@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/SaveDocument.h"
+
 namespace encore {
 
 namespace {
@@ -43,18 +45,16 @@ WebStore::Opened WebStore::Open()
 {
     Opened opened;
     char* const stored = StoredSave();
-    if (stored == nullptr) {
-        opened.store.reset(new WebStore(SaveEntries{}));
-        return opened;
+    SaveEntries entries;
+    if (stored != nullptr) {
+        try {
+            entries = ParseSaveDocument(Taken(stored), "the stored save").entries;
+        } catch (const DocumentError& error) {
+            const std::string keptAs = Taken(SetStoredSaveAside());
+            opened.notice = fmt::format("{}; it is kept as {} and a new game starts", error.what(), keptAs);
+        }
     }
-    std::string why;
-    std::optional<SaveEntries> entries = ParseSaveText(Taken(stored), why);
-    if (!entries) {
-        const std::string keptAs = Taken(SetStoredSaveAside());
-        opened.notice = fmt::format("{}: it is kept as {} and a new game starts", why, keptAs);
-        entries.emplace();
-    }
-    opened.store.reset(new WebStore(std::move(*entries)));
+    opened.store.reset(new WebStore(std::move(entries), ENCORE_VERSION));
     return opened;
 }
 

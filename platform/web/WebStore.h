@@ -1,8 +1,8 @@
 #pragma once
 
-// The save in the browser's localStorage: the whole save as one text under
-// one name, replaced in one step on every commit, so the stored save is
-// always a whole one. A stored text that is not an Encore save is kept
+// The save in the browser's localStorage: the whole save as one portable
+// save document under one name, replaced in one step on every commit, so the
+// stored save is always a whole one. A stored text that is not an Encore save is kept
 // under another name and a new game starts: nothing is deleted.
 
 #include <memory>

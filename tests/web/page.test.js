@@ -209,7 +209,7 @@ test('hiding the page runs the quit steps; shown again after two hours away, it 
   // ...and coming back two hours later starts the game again, with the reward.
   await page.evaluate((t) => {
     const save = JSON.parse(localStorage.getItem('encore.save'));
-    save.prefs.OfflineTimer = t;
+    save.keys.find((entry) => entry.key === 'OfflineTimer').value = t;
     localStorage.setItem('encore.save', JSON.stringify(save));
   }, twoHoursAgo());
   await setHidden(page, false);

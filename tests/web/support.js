@@ -107,7 +107,7 @@ async function tapObject(page, path) {
 async function savedPrefs(page) {
   return page.evaluate(() => {
     const text = localStorage.getItem('encore.save');
-    return text === null ? null : JSON.parse(text).prefs;
+    return text === null ? null : Object.fromEntries(JSON.parse(text).keys.map((entry) => [entry.key, entry.value]));
   });
 }
 
@@ -122,9 +122,13 @@ async function waitForSave(page, check, timeout = 10000) {
   }
 }
 
-// A save's text with these entries, as the game stores it.
+// A save's text with these entries (numbers are integers, the rest texts):
+// the portable save's document, as the game stores it.
 function saveText(prefs) {
-  return JSON.stringify({ encore: 'save', version: 1, prefs });
+  const keys = Object.keys(prefs)
+    .sort()
+    .map((key) => ({ key, kind: typeof prefs[key] === 'number' ? 'integer' : 'text', value: prefs[key] }));
+  return JSON.stringify({ format: 'encore-save', formatVersion: 1, gameVersion: 'test', exportedAt: '2026-01-01T00:00:00Z', keys });
 }
 
 // The saved date value of an instant on a UTC clock: bit 63 marks a local
