@@ -347,6 +347,19 @@ void GameManager::Start()
     reporter.Flush();
 }
 
+// A game that is killed (as phones do with apps in the background) never
+// runs its quit steps; the leave time follows the game while it plays, so
+// time away counts from its last second. Written only in frames that commit
+// anyway, at most once a second, and without the quit's haptic pulse.
+void GameManager::Update()
+{
+    const WallTime now = engine().clock().Now();
+    if (!engine().saveStore().HasPendingWrites()) return;
+    if (now >= leaveTimeKept_ && now - leaveTimeKept_ < std::chrono::seconds{1}) return;
+    engine().store().SetString(kOfflineTimerKey, std::to_string(EncodeDateValue(now)));
+    leaveTimeKept_ = now;
+}
+
 void GameManager::OnApplicationQuit()
 {
     SetOfflineTimer(std::to_string(EncodeDateValue(engine().clock().Now())));

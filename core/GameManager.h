@@ -145,6 +145,7 @@ public:
     // --- lifecycle
     void Awake() override;              // creation step
     void Start() override;              // before the first frame
+    void Update() override;             // keeps the leave time current
     void OnApplicationQuit() override;  // stores the leave time
 
     // --- settings and services
@@ -206,6 +207,7 @@ private:
 
     struct RewardCountUp;
     std::vector<std::weak_ptr<RewardCountUp>> countUps_;
+    WallTime leaveTimeKept_{};  // when Update last wrote the leave time
 
     static std::unique_ptr<AnalyticsReporter> analyticsReporter_;
     static std::mutex syncRoot;
