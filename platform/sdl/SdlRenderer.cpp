@@ -109,6 +109,27 @@ void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time
     texts_.EndFrame();
 }
 
+void SdlRenderer::DrawNotice(const std::string& text)
+{
+    constexpr float kFontSize = 26;  // canvas pixels
+    constexpr float kPadding = 12;
+    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * viewport_.scale)));
+    const float width = layout_.canvasWidth * viewport_.scale;
+    const float padding = kPadding * viewport_.scale;
+    const int wrap = std::max(1, static_cast<int>(width - 2 * padding));
+    const TextCache::Text* const line = texts_.Get(text, pixels, false, wrap, TextAlign::Center);
+    if (line == nullptr) return;
+    const SDL_FRect band{viewport_.x, viewport_.y, width, static_cast<float>(line->h) + 2 * padding};
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(&renderer_, 150, 20, 20, 235);
+    SDL_RenderFillRectF(&renderer_, &band);
+    const SDL_FRect where{band.x + (band.w - static_cast<float>(line->w)) / 2, band.y + padding,
+                          static_cast<float>(line->w), static_cast<float>(line->h)};
+    SDL_SetTextureColorMod(line->texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(line->texture, 255);
+    SDL_RenderCopyF(&renderer_, line->texture, nullptr, &where);
+}
+
 // A held button and everything on it darken a little; a switched-off button
 // or toggle greys out with its contents.
 float SdlRenderer::ControlShade(const GameObject& object) const
