@@ -204,6 +204,8 @@ private:
     // Pays what the running count-ups have not counted yet (at quit).
     void FinishRewardCountUps();
     void StartPopupTimer();
+    // Characters a band name may have: the name field's limit.
+    int32_t BandNameLimit() const;
 
     struct RewardCountUp;
     std::vector<std::weak_ptr<RewardCountUp>> countUps_;
