@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Visuals.h"
@@ -413,6 +418,66 @@ void SdlRenderer::DrawParticles(const ParticleEffect& effect, const Placement& p
     }
 }
 
+namespace {
+
+// Where a picture is written: a temporary file beside the target, renamed
+// over it once complete, so that a full disk never leaves a cut picture under
+// the target's name. A target that is not a regular file (/dev/full, a FIFO)
+// cannot be renamed over and is written directly.
+class PictureFile {
+public:
+    explicit PictureFile(const std::filesystem::path& target) : target_(target.string())
+    {
+        struct stat status {};
+        int fd = -1;
+        if (::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        } else {
+            static int counter = 0;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                temporary_ = fmt::format("{}.tmp-{}-{}", target_, ::getpid(), ++counter);
+                fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                if (fd >= 0 || errno != EEXIST) break;
+            }
+            if (fd < 0) temporary_.clear();
+        }
+        if (fd < 0) return;
+        out_ = ::fdopen(fd, "wb");
+        if (out_ == nullptr) ::close(fd);
+    }
+    ~PictureFile()
+    {
+        if (out_ != nullptr) std::fclose(out_);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    std::FILE* out() const { return out_; }
+
+    // Every byte written, the file closed and put in place; false with
+    // errno set when any of that fails.
+    bool Finish()
+    {
+        const bool written = std::fflush(out_) == 0 && std::ferror(out_) == 0;
+        const int writeError = errno;
+        const bool closed = std::fclose(std::exchange(out_, nullptr)) == 0;
+        if (!written) errno = writeError != 0 ? writeError : EIO;
+        if (!written || !closed) return false;
+        if (temporary_.empty()) return true;
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+        temporary_.clear();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temporary_;
+    std::FILE* out_ = nullptr;
+};
+
+}  // namespace
+
 bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, std::string& error)
 {
     int w = 0;
@@ -430,19 +495,23 @@ bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, s
         return false;
     }
     // Opened here, so that a file that cannot be made says why.
-    std::FILE* const out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
+    PictureFile picture(file);
+    if (picture.out() == nullptr) {
         error = std::strerror(errno);
         return false;
     }
-    SDL_RWops* const stream = SDL_RWFromFP(out, SDL_TRUE);
+    SDL_RWops* const stream = SDL_RWFromFP(picture.out(), SDL_FALSE);
     if (stream == nullptr) {
-        std::fclose(out);
         error = SDL_GetError();
         return false;
     }
+    errno = 0;
     if (IMG_SavePNG_RW(surface.get(), stream, 1) != 0) {
-        error = IMG_GetError();
+        error = errno != 0 ? std::strerror(errno) : IMG_GetError();
+        return false;
+    }
+    if (!picture.Finish()) {
+        error = std::strerror(errno);
         return false;
     }
     return true;
