@@ -561,7 +561,7 @@ int SqliteStore::OnJournalGrew(void* store, sqlite3*, const char*, int pages)
 void SqliteStore::Commit()
 {
     const Moment now = std::chrono::steady_clock::now();
-    if (HasPendingWrites() && now - lastCommit_ >= pacing_.commitEvery) Write();
+    if (HasPendingWrites() && (!lastCommit_ || now - *lastCommit_ >= pacing_.commitEvery)) Write();
     if (unsynced_ && (now - lastSync_ >= pacing_.syncEvery || journalPages_ >= kMostJournalPages))
         Checkpoint();
 }

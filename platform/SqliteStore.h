@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/Store.h"
@@ -78,7 +79,7 @@ private:
     int lock_ = -1;  // holds the flock that keeps a second Encore off this save
     SavePacing pacing_;
     SaveCounts counts_;
-    Moment lastCommit_{};
+    std::optional<Moment> lastCommit_;  // none yet: the first commit is due at once
     Moment lastSync_;
     bool unsynced_ = false;  // commits in the journal that no sync has made durable
     int journalPages_ = 0;
