@@ -40,8 +40,9 @@ public:
     const std::string& why() const { return why_; }
     const std::filesystem::path& path() const { return folder_.path(); }
 
-    // Writes a file until the disk is full, as another program could.
-    void Fill()
+    // Writes a file until the disk is full, as another program could, then
+    // gives back `room` bytes.
+    void Fill(off_t room = 0)
     {
         const std::string filler = (path() / "filler").string();
         const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -51,6 +52,11 @@ public:
         }
         // The last few bytes of a page.
         while (::write(fd, block.data(), 1) > 0) {
+        }
+        if (room > 0) {
+            const off_t size = ::lseek(fd, 0, SEEK_END);
+            if (::ftruncate(fd, size > room ? size - room : 0) != 0) {
+            }
         }
         ::close(fd);
     }
