@@ -383,7 +383,7 @@ int Play(const DesktopOptions& options)
             drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input.held());
             drawing->Draw(engine.root(), input.Editing(), gameTime);
-            if (saveTrouble.failing() && !shoot) drawing->DrawNotice(SaveTrouble::kNotice);
+            if (saveTrouble.failing()) drawing->DrawNotice(SaveTrouble::kNotice);
             if (shoot) {
                 std::string error;
                 if (!SaveScreenshot(*renderer, screenshot.file, error)) {
