@@ -57,7 +57,8 @@ Each query prints one JSON object on one line to standard output.
   clock +MINUTES             move the wall clock only (fractions allowed)
   clock -MINUTES
   events                     print {"events": [...]}, what was recorded since
-                             the last events
+                             the last events (the latest 10,000; with
+                             "dropped": N when older ones were dropped)
   shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
                              write it to a PNG file; the size defaults to the
                              scene's canvas (720x1280 unless it says otherwise)
