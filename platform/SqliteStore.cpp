@@ -37,8 +37,9 @@ constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
 constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journal"};
 // A journal this long is moved into the save at once, whatever the pacing:
 // a nearly full disk then fails at a small write, not after megabytes.
-constexpr int kMostJournalPages = 64;
 constexpr int64_t kMostJournalBytes = 256 * 1024;
+// The page size of a new save (SQLite's default is 4096).
+constexpr int kPageSize = 512;
 
 // Paths and keys are shown in one-line messages, whatever bytes they hold.
 std::string Printable(std::string_view text)
@@ -267,6 +268,9 @@ void CreateSave(const fs::path& file)
         const Db db = OpenDb(PlainName(temporary.name(), file), SQLITE_OPEN_READWRITE, file);
         const Sql sql(db.get(), file, "create the save", false);
         sql.Exec("PRAGMA synchronous = FULL");
+        // A commit writes whole pages to the journal: small pages keep the
+        // counters that change every second from costing 4 KB each time.
+        sql.Exec(fmt::format("PRAGMA page_size = {}", kPageSize));
         sql.UseWriteAheadLog();
         sql.Exec("BEGIN");
         sql.Exec(kTableSql);
@@ -538,6 +542,11 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     sql.Exec(fmt::format("PRAGMA journal_size_limit = {}", kMostJournalBytes));
     // Replaces SQLite's own checkpoints, which would come only after 4 MB.
     sqlite3_wal_hook(store->db_, &SqliteStore::OnJournalGrew, store.get());
+    {
+        const Statement pageSize = sql.Prepare("PRAGMA page_size");
+        const int bytes = sql.Step(pageSize.get()) ? sqlite3_column_int(pageSize.get(), 0) : 4096;
+        store->mostJournalPages_ = static_cast<int>(kMostJournalBytes / std::max(bytes, 512));
+    }
     store->lastSync_ = std::chrono::steady_clock::now();
     return store;
 }
@@ -562,14 +571,14 @@ void SqliteStore::Commit()
 {
     const Moment now = std::chrono::steady_clock::now();
     if (HasPendingWrites() && (!lastCommit_ || now - *lastCommit_ >= pacing_.commitEvery)) Write();
-    if (unsynced_ && (now - lastSync_ >= pacing_.syncEvery || journalPages_ >= kMostJournalPages))
+    if (unsynced_ && (now - lastSync_ >= pacing_.syncEvery || journalPages_ >= mostJournalPages_))
         Checkpoint();
 }
 
 void SqliteStore::CommitNow()
 {
     Write();
-    if (unsynced_ && journalPages_ >= kMostJournalPages) Checkpoint();
+    if (unsynced_ && journalPages_ >= mostJournalPages_) Checkpoint();
 }
 
 void SqliteStore::Sync()
@@ -582,7 +591,10 @@ void SqliteStore::Checkpoint()
 {
     // A failed sync is tried again a full interval later, not every frame.
     lastSync_ = std::chrono::steady_clock::now();
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A passive checkpoint syncs the journal, copies it into the save and
+    // syncs that; the next commit starts the journal over (cut back to
+    // kMostJournalBytes), so it stays as small as the writes between syncs.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     // Another connection reading the save holds the journal; the next sync moves it.
     if (rc == SQLITE_BUSY) return;
     if (rc != SQLITE_OK) Fail(file_, fmt::format("cannot save ({})", sqlite3_errmsg(db_)));

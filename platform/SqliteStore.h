@@ -82,7 +82,8 @@ private:
     std::optional<Moment> lastCommit_;  // none yet: the first commit is due at once
     Moment lastSync_;
     bool unsynced_ = false;  // commits in the journal that no sync has made durable
-    int journalPages_ = 0;
+    int journalPages_ = 0;      // in the journal since the last sync
+    int mostJournalPages_ = 64;  // a sync is due at this many
 };
 
 // $XDG_DATA_HOME/encore/save.db, else ~/.local/share/encore/save.db.

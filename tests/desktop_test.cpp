@@ -204,7 +204,9 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     DesktopOptions options = Options();
     options.save = disk.path() / "save.db";
-    options.screenshotAfter = 3.5;
+    // The journal's last page has room for a few small commits after the
+    // disk is full: the failure comes within about ten seconds.
+    options.screenshotAfter = 15;
     const Pixel notice{150, 20, 20};
     const Pixel topBar{0x1e, 0x1e, 0x3c};
     const std::string told = "progress cannot be saved until there is room";

@@ -90,7 +90,7 @@ TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
 }
 
 // A commit is safe from a killed process once in the journal; a sync moves it
-// into the save itself, waiting for the disk, and empties the journal.
+// into the save itself, waiting for the disk.
 TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
 {
     {
@@ -105,7 +105,6 @@ TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
         store->Sync();
         EXPECT_EQ(store->counts().commits, 2u);
         EXPECT_EQ(store->counts().syncs, 1u);
-        EXPECT_EQ(JournalSize(file_), 0u);
         EXPECT_EQ(CoinsInTheFileItself(file_), 6);
         store->Sync();  // nothing new
         EXPECT_EQ(store->counts().syncs, 1u);
@@ -128,14 +127,15 @@ TEST_F(SavePacing, ASyncIsDueAfterItsInterval)
     EXPECT_EQ(store->counts().syncs, 1u);
 }
 
-// Another program fills the disk during play: the commit fails, the writes
-// wait, and the first commit after room comes back writes them all.
+// Another program fills the disk during play: a commit that needs room
+// fails, the writes wait, and the first commit after room comes back writes
+// them all.
 TEST(SaveOnAFullDisk, KeepsThePendingWritesAndWritesThemWhenThereIsRoom)
 {
     testing::SmallDisk disk(200 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     const fs::path file = disk.path() / "save.db";
-    const Entries kept = {{"BandName", std::string(2000, 'b')}, {"TotalCoins", 41}};
+    const Entries kept = {{"BandName", std::string(50'000, 'b')}, {"TotalCoins", 41}};
     {
         const auto store = SqliteStore::Open(file);
         store->SetInt("TotalCoins", 40);
@@ -143,7 +143,7 @@ TEST(SaveOnAFullDisk, KeepsThePendingWritesAndWritesThemWhenThereIsRoom)
         disk.Fill();
 
         store->SetInt("TotalCoins", 41);
-        store->SetString("BandName", std::string(2000, 'b'));
+        store->SetString("BandName", std::string(50'000, 'b'));
         bool failed = false;
         for (int frame = 0; frame < 5 && !failed; ++frame) {
             try {
