@@ -99,10 +99,16 @@ void Acknowledge(const std::string& line, Counters& acknowledged)
     }
 }
 
-// Runs the driver on the script and kills it after `life`; the replies read
-// until then are acknowledged.
-void PlayAndKill(const fs::path& save, const std::string& script, std::chrono::milliseconds life,
-                 Counters& acknowledged)
+// When a run is killed: `life` after it began, or (on a slow machine too)
+// `life` after its first acknowledged step.
+struct Kill {
+    std::chrono::milliseconds life;
+    bool fromFirstStep = true;
+};
+
+// Runs the driver on the script and kills it; the replies read until then
+// are acknowledged.
+void PlayAndKill(const fs::path& save, const std::string& script, Kill kill, Counters& acknowledged)
 {
     int input[2];
     int output[2];
@@ -134,7 +140,9 @@ void PlayAndKill(const fs::path& save, const std::string& script, std::chrono::m
         ::close(fd);
     });
     ::fcntl(output[0], F_SETFL, O_NONBLOCK);
-    const auto deadline = Clock::now() + life;
+    // However slow the machine, a run that waits for its first step gets there.
+    auto deadline = Clock::now() + (kill.fromFirstStep ? std::chrono::milliseconds(60'000) : kill.life);
+    bool stepped = false;
     std::string pending;
     while (Clock::now() < deadline) {
         char buffer[4096];
@@ -143,6 +151,10 @@ void PlayAndKill(const fs::path& save, const std::string& script, std::chrono::m
             pending.append(buffer, static_cast<size_t>(n));
             for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
                 Acknowledge(pending.substr(0, end), acknowledged);
+            if (kill.fromFirstStep && !stepped) {
+                stepped = true;
+                deadline = Clock::now() + kill.life;
+            }
         } else if (n == 0) {
             break;  // the script ended first
         } else {
@@ -167,10 +179,10 @@ TEST(CrashLoop, EveryKillLeavesOneConsistentFrameAndTheGamePlaysOn)
         SCOPED_TRACE(::testing::Message() << "run " << run);
         const std::string script = PlayScript(random);
         // Now and then very early: while the first save is being made, or a run starts.
-        const auto life = std::chrono::milliseconds(
-            run % 5 == 0 ? std::uniform_int_distribution<int>(0, 30)(random)
-                         : std::uniform_int_distribution<int>(50, 600)(random));
-        PlayAndKill(save, script, life, acknowledged);
+        const Kill kill = run % 5 == 0
+                              ? Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 30)(random)), false}
+                              : Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 500)(random))};
+        PlayAndKill(save, script, kill, acknowledged);
 
         std::unique_ptr<SqliteStore> store;
         try {
