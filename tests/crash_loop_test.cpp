@@ -214,7 +214,8 @@ TEST(CrashLoop, EveryKillLeavesOneConsistentFrameAndTheGamePlaysOn)
         store->Close();
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "save.db" || name == "save.db-wal" || name == "save.db-shm") << name;
+            EXPECT_TRUE(name == "save.db" || name == "save.db-wal" || name == "save.db-shm" || name == "backups")
+                << name;
         }
         if (::testing::Test::HasFailure()) break;
     }

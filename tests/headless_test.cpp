@@ -457,7 +457,8 @@ TEST_F(Headless, AFullDiskStopsTheScriptInOneLine)
     testing::SmallDisk disk(200 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     save = disk.path() / "save.db";
-    ASSERT_EQ(Run("start\nadvance 2\nquit\n").status, 0);
+    // The second start of the day takes the day's backup, before the disk fills.
+    for (int run = 0; run < 2; ++run) ASSERT_EQ(Run("start\nadvance 2\nquit\n").status, 0);
     disk.Fill(40 * 1024);  // room to open the save, not for a long name
     const RunResult result = Run("start\ncall DemoCounter.Rename \"" + std::string(30'000, 'n') + "\"\nadvance 2\n");
     EXPECT_EQ(result.status, 1);
