@@ -264,7 +264,7 @@ public:
         if (failing_ && store_.counts().commits > commitsAtFailure_) failing_ = false;
     }
     bool failing() const { return failing_; }
-    static constexpr const char* kNotice = "Progress cannot be saved until there is room on the disk";
+    static constexpr const char* kNotice = "Progress cannot be saved until there is room";
 
 private:
     const SqliteStore& store_;
