@@ -54,7 +54,8 @@ Each query prints one JSON object on one line to standard output.
   clock +MINUTES             move the wall clock only (fractions allowed)
   clock -MINUTES
   events                     print {"events": [...]}, what was recorded since
-                             the last events
+                             the last events (the latest 10,000; with
+                             "dropped": N when older ones were dropped)
   shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
                              write it to a PNG file; the size defaults to the
                              scene's canvas (720x1280 unless it says otherwise)
@@ -220,6 +221,8 @@ public:
             throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
         RestartOnImport();
+        // However long the command ran, a killed driver leaves its last frame.
+        store_.CommitNow();
     }
 
     // A process killed after its last frame: its writes are on disk, its
@@ -436,12 +439,17 @@ private:
     void Events(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "events");
+        const uint64_t dropped = events_.dropped();
         std::string entries;
         for (const std::string& entry : events_.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
-        Print(fmt::format(R"({{"events":[{}]}})", entries));
+        if (dropped == 0) {
+            Print(fmt::format(R"({{"events":[{}]}})", entries));
+        } else {
+            Print(fmt::format(R"({{"events":[{}],"dropped":{}}})", entries, dropped));
+        }
     }
 
     void Drop(const Tokens& tokens)
@@ -532,10 +540,7 @@ private:
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
-    void CommitWrites()
-    {
-        if (store_.HasPendingWrites()) store_.Commit();
-    }
+    void CommitWrites() { store_.CommitNow(); }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 

@@ -22,6 +22,8 @@ namespace encore {
 
 namespace {
 
+constexpr std::chrono::milliseconds kCommitEvery{100};
+
 // Started with the first picture, so that scripts without one never load the
 // font renderer; kept for the later ones (the art stays loaded).
 class Screenshots {
@@ -65,7 +67,11 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         err << "encore: " << error.what() << '\n';
         return 1;
     }
+    // A long advance commits at frame boundaries this often at most, and
+    // every command ends with a commit.
+    store->SetPacing({.commitEvery = kCommitEvery});
     int status = 0;
+    bool saveFailed = false;  // told once: the close fails the same way
     {
         Screenshots screenshots(options.assets);
         HeadlessDriver driver(options, *store, out,
@@ -84,13 +90,23 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
             std::string message;
             status = driver.Failure(message);
             err << message << '\n';
+            try {
+                throw;
+            } catch (const SaveError&) {
+                saveFailed = true;
+            } catch (...) {
+            }
         }
     }
     try {
         store->Close();
     } catch (const SaveError& error) {
-        err << "encore: " << error.what() << '\n';
+        if (!saveFailed) err << "encore: " << error.what() << '\n';
         if (status == 0) status = 1;
+    }
+    if (options.verbose) {
+        const SaveCounts& counts = store->counts();
+        err << fmt::format("save: {} commits, {} syncs\n", counts.commits, counts.syncs);
     }
     return status;
 }

@@ -41,6 +41,9 @@ public:
     bool HasPendingWrites() const { return !dirty_.empty(); }
     // Makes every write so far durable, in one transaction.
     virtual void Commit();
+    // The same whatever a store's pacing of its commits says; a store that
+    // paces nothing commits.
+    virtual void CommitNow() { Commit(); }
 
 protected:
     void Write(std::string_view key, PrefValue value);

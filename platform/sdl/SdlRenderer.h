@@ -32,6 +32,9 @@ public:
     {
         scene_.Draw(root, editing, time);
     }
+    // A line across the top of the canvas, over the drawn frame, for what
+    // the player must know (the save cannot be written).
+    void DrawNotice(const std::string& text);
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
