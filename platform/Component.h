@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -112,6 +113,10 @@ public:
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
+    // Whether Update does anything at all: the engine keeps only these in its
+    // per-frame list. ComponentOf answers from whether the class overrides
+    // Update; a class of its own that does not say is taken to have one.
+    virtual bool HasUpdate() const { return true; }
     virtual void OnApplicationQuit() {}
     // The object went from inactive to active in the hierarchy.
     virtual void OnEnable() {}
@@ -135,6 +140,11 @@ public:
     std::unique_ptr<Component> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // Only Component's own Update has Component's member type.
+    bool HasUpdate() const override
+    {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }
 };
 

@@ -4,6 +4,7 @@
 // services it hands to components belong to the front-end and outlive runs.
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,15 +105,32 @@ public:
     // Every component of the live scene, in scene order.
     const std::vector<Component*>& components() const { return components_; }
 
+    // An object's activeInHierarchy changed (GameObject::SetActive says so).
+    void ActivityChanged(const GameObject& object);
+
 private:
+    // A component with an Update, numbered in scene order: spawned objects
+    // join the scene at its end, so numbers only grow along the scene.
+    struct Updater {
+        Component* component;
+        uint64_t order;
+    };
+
     void Register(GameObject& object, std::vector<Component*>& added);
     void Unregister(GameObject& object);
+    void RunUpdates();
+    // Puts the updater in the awake list or takes it out, as its object stands now.
+    void Reconsider(const Updater& updater);
 
     Services services_;
     Scene scene_;
     Scheduler scheduler_;
     Tweens tweens_;
     std::vector<Component*> components_;
+    std::vector<Updater> updaters_;       // every one in the scene, in scene order
+    std::vector<Updater> awake_;          // those whose object is active, in scene order
+    uint64_t nextOrder_ = 0;
+    uint64_t awakeChanges_ = 0;           // tells a running update phase to look again
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     mutable std::map<std::string, OperationTable, std::less<>> operations_;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/Engine.h"
+
 namespace encore {
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
@@ -36,9 +38,12 @@ bool GameObject::activeInHierarchy() const
 void GameObject::SetActive(bool active)
 {
     if (active == active_) return;
-    const bool wasActive = activeInHierarchy();
+    const bool parentActive = parent_ == nullptr || parent_->activeInHierarchy();
     active_ = active;
-    if (!wasActive && activeInHierarchy()) NotifyEnabled();
+    if (!parentActive) return;  // nothing below changes in the hierarchy
+    // The engine's per-frame list first, so that what OnEnable does is seen after it.
+    if (engine_ != nullptr) engine_->ActivityChanged(*this);
+    if (active) NotifyEnabled();
 }
 
 void GameObject::NotifyEnabled()

@@ -63,27 +63,6 @@ bool IsWithin(const GameObject& object, const GameObject& root)
     return false;
 }
 
-Ease PresetEase(const TweenPreset& preset)
-{
-    Ease ease = Ease::OutQuad;
-    ParseEase(preset.ease, ease);
-    return ease;
-}
-
-// Puts the preset's object where the preset is at `eased` progress; the last
-// step lands on the end value itself.
-void ApplyPreset(const TweenPreset& preset, GameObject& object, Vec3 origin, float eased, bool last)
-{
-    if (preset.kind == "fade") {
-        object.alpha = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
-    } else if (preset.kind == "scale") {
-        object.scale = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
-    } else if (preset.kind == "moveBy") {
-        const Vec3 end = origin + Vec3{preset.offsetX, preset.offsetY, preset.offsetZ};
-        object.SetPosition(last ? end : Lerp(origin, end, eased));
-    }
-}
-
 }  // namespace
 
 // --- Easing ---------------------------------------------------------------------
@@ -346,12 +325,41 @@ TweenPreset::~TweenPreset()
 
 void TweenPreset::Restart()
 {
+    // The settings are read once here, not at every step.
+    property_ = kind == "moveBy"  ? Property::Position
+                : kind == "fade"  ? Property::Alpha
+                : kind == "scale" ? Property::Scale
+                                  : Property::None;
+    easing_ = Ease::OutQuad;
+    ParseEase(ease, easing_);
     origin_ = gameObject().position();
     elapsed_ = 0;
     started_ = false;
     playing_ = true;
     // A delayed fade or scale waits at its start value, not where it ended last time.
-    if (kind != "moveBy") ApplyPreset(*this, gameObject(), origin_, 0, false);
+    if (property_ != Property::Position) Apply(0, false);
+}
+
+// Puts the object where the preset is at `eased` progress; the last step
+// lands on the end value itself.
+void TweenPreset::Apply(float eased, bool last)
+{
+    GameObject& object = gameObject();
+    switch (property_) {
+        case Property::Alpha:
+            object.alpha = last ? to : static_cast<float>(Between(from, to, eased));
+            break;
+        case Property::Scale:
+            object.scale = last ? to : static_cast<float>(Between(from, to, eased));
+            break;
+        case Property::Position: {
+            const Vec3 end = origin_ + Vec3{offsetX, offsetY, offsetZ};
+            object.SetPosition(last ? end : Lerp(origin_, end, eased));
+            break;
+        }
+        case Property::None:
+            break;
+    }
 }
 
 void TweenPreset::Pause()
@@ -364,7 +372,7 @@ void TweenPreset::Step(double deltaTime)
     if (!playing_) return;
     const Phase phase = Advance(started_, elapsed_, deltaTime, delay, duration);
     if (!phase.active) return;
-    ApplyPreset(*this, gameObject(), origin_, Evaluate(PresetEase(*this), phase.t), phase.last);
+    Apply(Evaluate(easing_, phase.t), phase.last);
     if (!phase.last) return;
     playing_ = false;
     if (hideOnComplete) gameObject().SetActive(false);

@@ -98,8 +98,13 @@ public:
     void Validate(SceneCheck& check) const override;  // kind, ease, no negative times
 
 private:
+    enum class Property { Position, Alpha, Scale, None };
+    void Apply(float eased, bool last);
+
     friend class Tweens;  // keeps owner_ in step with its list
     Tweens* owner_ = nullptr;
+    Property property_ = Property::None;  // `kind` and `ease` as of the last restart
+    Ease easing_ = Ease::OutQuad;
     bool playing_ = false;
     bool started_ = false;
     double elapsed_ = 0;
