@@ -159,7 +159,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     scheduler_.RunDue(time);
 
     RunUpdates();
-    tweens_.Update(deltaTime);
+    tweens_.UpdateTo(time);
     audio().Update(deltaTime);
     destroyed_.clear();
     if (saveStore().HasPendingWrites()) saveStore().Commit();
@@ -209,6 +209,36 @@ void Engine::Reconsider(const Updater& updater)
     else
         awake_.erase(at);
     ++awakeChanges_;
+}
+
+int64_t Engine::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    if (!pendingStarts_.empty()) return 0;
+    // The cheap bounds first: each later one only looks as far as the last.
+    limit = scheduler_.QuietFrames(rate, next, limit);
+    const double deltaTime = rate.deltaTime();
+    for (const Updater& updater : awake_) {
+        if (limit == 0) return 0;
+        if (updater.component->enabled) limit = updater.component->QuietFrames(deltaTime, limit);
+    }
+    if (limit > 0) limit = tweens_.QuietFrames(rate, next, limit);
+    if (limit > 0) limit = services_.audio->QuietFrames(deltaTime, limit);
+    return limit;
+}
+
+void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (count <= 0) return;
+    time_ = rate.TimeOf(next + count - 1);
+    deltaTime_ = rate.deltaTime();
+    pointerDown_ = false;
+    scheduler_.SetNow(std::max(scheduler_.now(), time_));
+    // In the order of a frame's phases, so that the last word on a value is the same.
+    for (size_t i = 0; i < awake_.size(); ++i)
+        if (Component& component = *awake_[i].component; component.enabled) component.SkipFrames(count, deltaTime_);
+    tweens_.SkipFrames(rate, next, count);
+    audio().SkipFrames(count, deltaTime_);
+    if (saveStore().HasPendingWrites()) saveStore().Commit();
 }
 
 void Engine::Quit()

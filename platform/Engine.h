@@ -13,6 +13,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/FrameRate.h"
 #include "platform/GameObject.h"
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
@@ -58,6 +59,16 @@ public:
     void Frame(double time, double deltaTime, bool pointerDown);
     // The quit phase, then a commit.
     void Quit();
+
+    // --- fast-forward: frames at a fixed rate in which nothing can happen
+    // How many frames from `next` on (at most `limit`) can pass that way,
+    // the pointer staying up: no start pending, no scheduled call due, no
+    // tween starting or completing, no sound ending, and every awake Update
+    // able to sit them out (Component::QuietFrames).
+    int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
+    // Passes frames next .. next + count - 1, found quiet: everything stands
+    // as if each of them had run, then the writes are committed.
+    void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
 
     // --- scene
     GameObject& root() const { return *scene_.root; }

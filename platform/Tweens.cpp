@@ -12,7 +12,8 @@ namespace encore {
 
 namespace {
 
-// Frame durations are summed: thirty steps of 1/60 s must end a 0.5 s delay.
+// Game time may be a sum of frame durations: thirty steps of 1/60 s must end
+// a 0.5 s delay.
 constexpr double kEpsilon = 1e-9;
 
 struct NamedEase {
@@ -30,25 +31,49 @@ constexpr std::array<NamedEase, 7> kEases{{
     {"inOutSine", Ease::InOutSine},
 }};
 
-// Where a tween stands after one step of its clock.
+// Where a tween stands at one update.
 struct Phase {
     bool active = false;  // the delay has passed
-    bool last = false;    // this step reaches the end value
+    bool last = false;    // this update reaches the end value
     float t = 0;          // linear progress, 0..1
 };
 
-// The first step after a start or restart only starts the clock: the time of
-// the frame so far went by before the tween existed.
-Phase Advance(bool& clockRunning, double& elapsed, double deltaTime, float delay, float duration)
+// The first update after a start or restart only starts the clock: the time
+// of the frame so far went by before the tween existed. From there the clock
+// reads the game time, so that frames passed over in one go end where
+// stepping through them would have.
+Phase PhaseAt(TweenClock& clock, double now, float delay, float duration)
 {
-    if (clockRunning)
-        elapsed += deltaTime;
-    else
-        clockRunning = true;
-    const double running = elapsed - delay;
+    if (!clock.running) {
+        clock.running = true;
+        clock.startedAt = now;
+    }
+    const double running = now - clock.startedAt - delay;
     if (running + kEpsilon < 0) return {};
     if (running + kEpsilon >= duration) return {true, true, 1};
     return {true, false, static_cast<float>(std::max(0.0, running) / duration)};
+}
+
+// How many frames from `next` on (at most `limit`) only move the value on:
+// still in the delay, or past it without starting or ending anything. A tween
+// that has begun starts nothing more.
+int64_t QuietFrames(TweenClock clock, bool begun, float delay, float duration, const FrameRate& rate,
+                    int64_t next, int64_t limit)
+{
+    if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
+    return rate.FramesBefore(next, limit, [&](int64_t frame) {
+        TweenClock at = clock;
+        const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
+        return phase.active && (!begun || phase.last);
+    });
+}
+
+// The phase at the last of the frames next .. last, the clock started in the
+// first when it was not yet.
+Phase SkipTo(TweenClock& clock, float delay, float duration, const FrameRate& rate, int64_t next, int64_t last)
+{
+    if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
+    return PhaseAt(clock, rate.TimeOf(last), delay, duration);
 }
 
 double Between(double from, double to, float eased)
@@ -123,26 +148,24 @@ struct Tweens::Tween {
     Vec3 moveFrom, moveTo;
 
     State state = State::Running;
-    bool clockRunning = false;
+    TweenClock clock;
     bool begun = false;  // the delay has passed and onStart has run
-    double elapsed = 0;
     uint32_t generation = 0;  // raised by every restart
 
     void Restart()
     {
-        clockRunning = false;
+        clock = {};
         begun = false;
-        elapsed = 0;
         ++generation;
     }
 
-    void Step(double deltaTime);
+    void Step(double now);
     void Apply(const Phase& phase);
 };
 
-void Tweens::Tween::Step(double deltaTime)
+void Tweens::Tween::Step(double now)
 {
-    const Phase phase = Advance(clockRunning, elapsed, deltaTime, options.delay, duration);
+    const Phase phase = PhaseAt(clock, now, options.delay, duration);
     if (!phase.active) return;
     // A callback may pause, forget or restart this very tween; it stops here then.
     const uint32_t run = generation;
@@ -245,19 +268,56 @@ void Tweens::RestartPresets(GameObject& object)
         if (presets_[i] != nullptr && &presets_[i]->gameObject() == &object) presets_[i]->Restart();
 }
 
-void Tweens::Update(double deltaTime)
+void Tweens::UpdateTo(double now)
 {
+    now_ = now;
     // Tweens started by callbacks during this update wait for the next one.
     // Nothing is removed until the end, so the lists stay valid while
     // callbacks start, pause, restart or forget tweens.
     const size_t tweenCount = tweens_.size();
     for (size_t i = 0; i < tweenCount; ++i) {
         Tween& tween = *tweens_[i];
-        if (tween.state == Tween::State::Running) tween.Step(deltaTime);
+        if (tween.state == Tween::State::Running) tween.Step(now);
     }
     const size_t presetCount = presets_.size();
     for (size_t i = 0; i < presetCount; ++i)
-        if (TweenPreset* preset = presets_[i]) preset->Step(deltaTime);
+        if (TweenPreset* preset = presets_[i]) preset->Step(now);
+
+    std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
+    std::erase(presets_, nullptr);
+}
+
+int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    for (const auto& tween : tweens_) {
+        if (limit == 0) return 0;
+        if (tween->state != Tween::State::Running) continue;  // dropped by the next update
+        limit = encore::QuietFrames(tween->clock, tween->begun, tween->options.delay, tween->duration, rate,
+                                    next, limit);
+    }
+    for (const TweenPreset* preset : presets_) {
+        if (limit == 0) return 0;
+        if (preset != nullptr) limit = preset->QuietFrames(rate, next, limit);
+    }
+    return limit;
+}
+
+void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (count <= 0) return;
+    const int64_t last = next + count - 1;
+    now_ = rate.TimeOf(last);
+    // As Update: by index, and the lists tidied at the end.
+    const size_t tweenCount = tweens_.size();
+    for (size_t i = 0; i < tweenCount; ++i) {
+        Tween& tween = *tweens_[i];
+        if (tween.state != Tween::State::Running) continue;
+        const Phase phase = SkipTo(tween.clock, tween.options.delay, tween.duration, rate, next, last);
+        if (phase.active) tween.Apply(phase);
+    }
+    const size_t presetCount = presets_.size();
+    for (size_t i = 0; i < presetCount; ++i)
+        if (TweenPreset* preset = presets_[i]) preset->SkipFrames(rate, next, count);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     std::erase(presets_, nullptr);
@@ -333,8 +393,7 @@ void TweenPreset::Restart()
     easing_ = Ease::OutQuad;
     ParseEase(ease, easing_);
     origin_ = gameObject().position();
-    elapsed_ = 0;
-    started_ = false;
+    clock_ = {};
     playing_ = true;
     // A delayed fade or scale waits at its start value, not where it ended last time.
     if (property_ != Property::Position) Apply(0, false);
@@ -367,15 +426,29 @@ void TweenPreset::Pause()
     playing_ = false;
 }
 
-void TweenPreset::Step(double deltaTime)
+void TweenPreset::Step(double now)
 {
     if (!playing_) return;
-    const Phase phase = Advance(started_, elapsed_, deltaTime, delay, duration);
+    const Phase phase = PhaseAt(clock_, now, delay, duration);
     if (!phase.active) return;
     Apply(Evaluate(easing_, phase.t), phase.last);
     if (!phase.last) return;
     playing_ = false;
     if (hideOnComplete) gameObject().SetActive(false);
+}
+
+int64_t TweenPreset::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    // Nothing happens as a preset starts: only its end counts.
+    if (!playing_) return limit;
+    return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+}
+
+void TweenPreset::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (!playing_ || count <= 0) return;
+    const Phase phase = SkipTo(clock_, delay, duration, rate, next, next + count - 1);
+    if (phase.active) Apply(Evaluate(easing_, phase.t), phase.last);
 }
 
 void TweenPreset::Awake()

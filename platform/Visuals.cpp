@@ -107,7 +107,29 @@ void ParticleEffect::OnEnable()
 void ParticleEffect::Update()
 {
     elapsed_ += engine().deltaTime();
-    if (hideWhenDone && elapsed_ + kEpsilon >= duration) gameObject().SetActive(false);
+    if (hideWhenDone && Done(elapsed_)) gameObject().SetActive(false);
+}
+
+int64_t ParticleEffect::QuietFrames(double deltaTime, int64_t limit) const
+{
+    if (!hideWhenDone) return limit;
+    double elapsed = elapsed_;
+    for (int64_t frame = 0; frame < limit; ++frame) {
+        elapsed += deltaTime;
+        if (Done(elapsed)) return frame;
+    }
+    return limit;
+}
+
+void ParticleEffect::SkipFrames(int64_t count, double deltaTime)
+{
+    // Summed as Update sums it, so that the elapsed time is the same to the last bit.
+    for (int64_t frame = 0; frame < count; ++frame) elapsed_ += deltaTime;
+}
+
+bool ParticleEffect::Done(double elapsed) const
+{
+    return elapsed + kEpsilon >= duration;
 }
 
 void ParticleEffect::Reflect(FieldVisitor& v)

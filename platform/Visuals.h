@@ -92,9 +92,13 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    int64_t QuietFrames(double deltaTime, int64_t limit) const override;  // up to the frame that hides it
+    void SkipFrames(int64_t count, double deltaTime) override;
     void Reflect(FieldVisitor& v) override;
 
 private:
+    bool Done(double elapsed) const;
+
     double elapsed_ = 0;
 };
 
