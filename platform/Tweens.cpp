@@ -281,7 +281,7 @@ void Tweens::UpdateTo(double now)
     }
     const size_t presetCount = presets_.size();
     for (size_t i = 0; i < presetCount; ++i)
-        if (TweenPreset* preset = presets_[i]) preset->Step(now);
+        if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     std::erase(presets_, nullptr);
@@ -297,7 +297,7 @@ int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) 
     }
     for (const TweenPreset* preset : presets_) {
         if (limit == 0) return 0;
-        if (preset != nullptr) limit = preset->QuietFrames(rate, next, limit);
+        if (preset != nullptr && preset->playing()) limit = preset->QuietFrames(rate, next, limit);
     }
     return limit;
 }
@@ -317,7 +317,8 @@ void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     }
     const size_t presetCount = presets_.size();
     for (size_t i = 0; i < presetCount; ++i)
-        if (TweenPreset* preset = presets_[i]) preset->SkipFrames(rate, next, count);
+        if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing())
+            preset->SkipFrames(rate, next, count);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     std::erase(presets_, nullptr);
