@@ -523,8 +523,8 @@ private:
     SilentAudio audio_;
     ComponentFactory factory_;
     std::unique_ptr<Engine> engine_;
-    std::optional<FrameStepper> stepper_;  // this run's frames
-    WallTime anchor_;  // the wall clock at this run's game time 0
+    std::optional<FrameStepper> stepper_;                  // this run's frames
+    WallTime anchor_;                                      // the wall clock at this run's game time 0
     std::optional<SdlDrawingLibraries> drawingLibraries_;  // outlives the canvas's fonts
     std::unique_ptr<OffscreenCanvas> canvas_;
 };

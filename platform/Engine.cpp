@@ -234,10 +234,13 @@ void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     pointerDown_ = false;
     scheduler_.SetNow(std::max(scheduler_.now(), time_));
     // In the order of a frame's phases, so that the last word on a value is the same.
-    for (size_t i = 0; i < awake_.size(); ++i)
-        if (Component& component = *awake_[i].component; component.enabled) component.SkipFrames(count, deltaTime_);
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        Component& component = *awake_[i].component;
+        if (component.enabled) component.SkipFrames(count, deltaTime_);
+    }
     tweens_.SkipFrames(rate, next, count);
     audio().SkipFrames(count, deltaTime_);
+    destroyed_.clear();  // destroyed between frames: freed in the first of them
     if (saveStore().HasPendingWrites()) saveStore().Commit();
 }
 

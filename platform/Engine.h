@@ -3,8 +3,8 @@
 // The engine: owns the scene of one run and drives it (Game Loop). The
 // services it hands to components belong to the front-end and outlive runs.
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -138,10 +138,10 @@ private:
     Scheduler scheduler_;
     Tweens tweens_;
     std::vector<Component*> components_;
-    std::vector<Updater> updaters_;       // every one in the scene, in scene order
-    std::vector<Updater> awake_;          // those whose object is active, in scene order
+    std::vector<Updater> updaters_;  // every one in the scene, in scene order
+    std::vector<Updater> awake_;     // those whose object is active, in scene order
     uint64_t nextOrder_ = 0;
-    uint64_t awakeChanges_ = 0;           // tells a running update phase to look again
+    uint64_t awakeChanges_ = 0;  // tells a running update phase to look again
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     mutable std::map<std::string, OperationTable, std::less<>> operations_;

@@ -70,7 +70,8 @@ int64_t QuietFrames(TweenClock clock, bool begun, float delay, float duration, c
 
 // The phase at the last of the frames next .. last, the clock started in the
 // first when it was not yet.
-Phase SkipTo(TweenClock& clock, float delay, float duration, const FrameRate& rate, int64_t next, int64_t last)
+Phase SkipTo(TweenClock& clock, float delay, float duration, const FrameRate& rate, int64_t next,
+             int64_t last)
 {
     if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
     return PhaseAt(clock, rate.TimeOf(last), delay, duration);
@@ -149,7 +150,7 @@ struct Tweens::Tween {
 
     State state = State::Running;
     TweenClock clock;
-    bool begun = false;  // the delay has passed and onStart has run
+    bool begun = false;       // the delay has passed and onStart has run
     uint32_t generation = 0;  // raised by every restart
 
     void Restart()

@@ -33,7 +33,7 @@ public:
     void Play(const std::string& state);
     void SetTrigger(const std::string& trigger);
 
-    void Awake() override;   // enters the first state
+    void Awake() override;                   // enters the first state
     void Reflect(FieldVisitor& v) override;  // "states", "transitions", "state"
 
 private:

@@ -32,11 +32,22 @@ std::string LongSession(uint32_t seed, int commands)
         return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
     };
     const std::vector<std::string> watched = {
-        "GameManager.gameplay.textLevelNumber", "/Canvas/QuizWindow",       "/Canvas/PopupRing",
-        "/Canvas/HudTop/LevelUp",               "/Canvas/CoinPops/Pop1",    "/Canvas/CoinPops/Pop2",
-        "/Venues/Garage/StageLights",           "/Venues/Arena/Beams",      "/Canvas/SponsorWindow",
-        "/Canvas/WelcomeBackWindow",            "/Canvas/BundleCoins",      "GameManager.gameplay.imageLevelBar",
-        "CoinsManager.textTotalCoins",          "CoinsManager.isTouchDown", "GameManager.ringPopupBar",  "UvScroll.rend",
+        "GameManager.gameplay.textLevelNumber",
+        "/Canvas/QuizWindow",
+        "/Canvas/PopupRing",
+        "/Canvas/HudTop/LevelUp",
+        "/Canvas/CoinPops/Pop1",
+        "/Canvas/CoinPops/Pop2",
+        "/Venues/Garage/StageLights",
+        "/Venues/Arena/Beams",
+        "/Canvas/SponsorWindow",
+        "/Canvas/WelcomeBackWindow",
+        "/Canvas/BundleCoins",
+        "GameManager.gameplay.imageLevelBar",
+        "CoinsManager.textTotalCoins",
+        "CoinsManager.isTouchDown",
+        "GameManager.ringPopupBar",
+        "UvScroll.rend",
     };
     const std::vector<std::string> presses = {
         "/Canvas/PopupRing",
