@@ -12,6 +12,7 @@
 #include "app/Assets.h"
 #include "app/Desktop.h"
 #include "app/Headless.h"
+#include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
 
 namespace encore {
@@ -176,9 +177,15 @@ int RunCommandLine(int argc, char** argv)
                        "run every frame of advance on its own instead of passing over the frames in "
                        "which nothing can happen (the outcome is the same, only slower)");
     headless->footer(std::string(kHeadlessHelp));
+    const SaveCommands saveCommands(app);
+    app.footer(std::string(kSaveCommandsHelp));
 
     try {
         app.parse(argc, argv);
+        if (saveCommands.Parsed()) {
+            const bool outerSave = windowFlags.saveOption->count() > 0;
+            return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
+        }
         if (headless->parsed()) {
             const Settings settings = Resolve(&headlessFlags, windowFlags);
             HeadlessOptions options;
