@@ -151,6 +151,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     time_ = time;
     deltaTime_ = deltaTime;
     pointerDown_ = pointerDown;
+    changesAtFrameStart_ = saveStore().changes();
 
     const std::vector<Component*> starting = std::exchange(pendingStarts_, {});
     for (Component* const component : starting)

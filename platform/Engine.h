@@ -96,6 +96,8 @@ public:
     double time() const { return time_; }
     double deltaTime() const { return deltaTime_; }
     bool pointerDown() const { return pointerDown_; }
+    // Something was saved since this frame began.
+    bool FrameSaved() const { return saveStore().changes() != changesAtFrameStart_; }
 
     // --- services
     PrefsStore& store() const { return *services_.store; }
@@ -148,6 +150,7 @@ private:
     double time_ = 0;
     double deltaTime_ = 0;
     bool pointerDown_ = false;
+    uint64_t changesAtFrameStart_ = 0;
 };
 
 }  // namespace encore
