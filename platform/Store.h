@@ -39,6 +39,9 @@ public:
 
     const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
     bool HasPendingWrites() const { return !dirty_.empty(); }
+    // How many writes changed a value since the store opened: a frame can
+    // tell its own writes from those still waiting for a batched commit.
+    uint64_t changes() const { return changes_; }
     // Makes every write so far durable, in one transaction.
     virtual void Commit();
     // The same whatever a store's pacing of its commits says; a store that
@@ -50,6 +53,7 @@ protected:
 
     std::map<std::string, PrefValue, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
+    uint64_t changes_ = 0;
 };
 
 // For unit tests: nothing outlives the object.
