@@ -12,6 +12,7 @@
 #include "app/Assets.h"
 #include "app/Desktop.h"
 #include "app/Headless.h"
+#include "app/Report.h"
 #include "platform/SqliteStore.h"
 
 namespace encore {
@@ -129,6 +130,29 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     return settings;
 }
 
+// The report plays on a save of its own, so only the scene and assets count.
+Settings ResolveReport(const CommonFlags& report, const CommonFlags& window)
+{
+    Settings settings;
+    std::optional<std::filesystem::path> chosenAssets;
+    if (!report.assets.empty()) {
+        chosenAssets = report.assets;
+    } else if (window.assetsOption->count() > 0) {
+        chosenAssets = window.assets;
+    } else if (auto fromEnvironment = Environment("ENCORE_ASSETS")) {
+        chosenAssets = *fromEnvironment;
+    }
+    settings.assets = FindAssets(chosenAssets, ExecutableDir());
+    if (!report.scene.empty()) {
+        settings.scene = report.scene;
+    } else if (window.sceneOption->count() > 0) {
+        settings.scene = window.scene;
+    } else {
+        settings.scene = DefaultScene(settings.assets);
+    }
+    return settings;
+}
+
 int RunWindow(const Settings& settings)
 {
     DesktopOptions options;
@@ -173,6 +197,33 @@ int RunCommandLine(int argc, char** argv)
         ->check(CLI::ExistingFile);
     headless->footer(std::string(kHeadlessHelp));
 
+    CLI::App* const report =
+        app.add_subcommand("report", "play the scene for some game hours and write a balance report");
+    CommonFlags reportFlags;
+    report->add_option("--scene", reportFlags.scene, "scene file (default: scene.json in the assets)")
+        ->type_name("PATH");
+    report->add_option("--assets", reportFlags.assets, "assets folder (also ENCORE_ASSETS)")->type_name("DIR");
+    double hours = 24;
+    std::string player = "buyer";
+    uint32_t reportSeed = 0;
+    std::string reportClock = "2026-01-05T10:00:00";
+    std::string out = "report.html";
+    std::string csv;
+    std::string reportScript;
+    report->add_option("--hours", hours, "game hours to play (default 24)")
+        ->type_name("H")
+        ->check(CLI::PositiveNumber & CLI::Range(0.0, 24.0 * 366));
+    report->add_option("--player", player, "passive, buyer or tapper (default buyer)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"passive", "buyer", "tapper"}));
+    report->add_option("--seed", reportSeed, "seed of the random numbers (default 0)")->type_name("N");
+    report->add_option("--clock", reportClock, "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
+        ->type_name("TIME");
+    report->add_option("--out", out, "the page to write (default report.html)")->type_name("FILE.html");
+    report->add_option("--csv", csv, "also write the minute series as CSV")->type_name("FILE.csv");
+    report->add_option("--script", reportScript, "also write the driver script that was played")
+        ->type_name("FILE");
+
     try {
         app.parse(argc, argv);
         if (headless->parsed()) {
@@ -193,6 +244,25 @@ int RunCommandLine(int argc, char** argv)
                         fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
             }
             return RunHeadless(options);
+        }
+        if (report->parsed()) {
+            const Settings settings = ResolveReport(reportFlags, windowFlags);
+            ReportOptions options;
+            options.scene = settings.scene;
+            options.assets = settings.assets;
+            options.hours = hours;
+            options.player = player == "passive" ? ReportPlayer::Passive
+                             : player == "tapper" ? ReportPlayer::Tapper
+                                                  : ReportPlayer::Buyer;
+            options.seed = reportSeed;
+            const auto clockStart = ParseLocalTime(reportClock);
+            if (!clockStart)
+                throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", reportClock));
+            options.clock = *clockStart;
+            options.out = out;
+            options.csv = csv;
+            options.script = reportScript;
+            return RunReport(options);
         }
         return RunWindow(Resolve(nullptr, windowFlags));
     } catch (const CLI::CallForHelp& help) {

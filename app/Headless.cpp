@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -191,6 +192,9 @@ public:
             throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
     }
+
+    // The running scene, or null between runs.
+    const Engine* engine() const { return engine_.get(); }
 
     // A process killed after its last frame: its writes are on disk, its
     // quit steps never ran.
@@ -587,6 +591,61 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         if (status == 0) status = 1;
     }
     return status;
+}
+
+struct HeadlessSession::Parts {
+    explicit Parts(const HeadlessOptions& given)
+        : options(given), store(SqliteStore::Open(options.save)), driver(options, *store, out)
+    {
+    }
+    HeadlessOptions options;
+    std::unique_ptr<SqliteStore> store;
+    std::ostringstream out;
+    Driver driver;
+    bool closed = false;
+};
+
+HeadlessSession::HeadlessSession(const HeadlessOptions& options) : parts_(std::make_unique<Parts>(options)) {}
+
+HeadlessSession::~HeadlessSession()
+{
+    try {
+        Close();
+    } catch (const std::exception&) {
+        // Close() reports it to callers who ask; a destructor cannot.
+    }
+}
+
+std::string HeadlessSession::Run(std::string_view line)
+{
+    if (parts_->closed) throw HeadlessError("the session is closed", 2);
+    parts_->out.str({});
+    try {
+        if (!IsSkipped(line)) parts_->driver.Execute(Tokenize(line));
+    } catch (const CommandError& error) {
+        throw HeadlessError(error.what(), 2);
+    } catch (const PathError& error) {
+        throw HeadlessError(error.what(), 2);
+    } catch (const SceneError& error) {
+        throw HeadlessError(error.what(), 1);
+    } catch (const HeadlessError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw HeadlessError(error.what(), 1);
+    }
+    return parts_->out.str();
+}
+
+const Engine* HeadlessSession::engine() const { return parts_->driver.engine(); }
+
+const PrefsStore& HeadlessSession::store() const { return *parts_->store; }
+
+void HeadlessSession::Close()
+{
+    if (parts_->closed) return;
+    parts_->closed = true;
+    parts_->driver.EndOfInput();
+    parts_->store->Close();
 }
 
 int RunHeadless(const HeadlessOptions& options)
