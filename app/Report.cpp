@@ -1,5 +1,10 @@
 #include "app/Report.h"
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "app/ReportPage.h"
@@ -17,9 +22,26 @@ std::string_view ReportPlayerName(ReportPlayer player)
     return "buyer";
 }
 
+namespace {
+
+// Fails before a long game is played for a page that could not be written.
+void CheckWritable(const std::filesystem::path& file)
+{
+    if (file.empty()) return;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::string probe = (folder / ".encore-report-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) throw ReportError(fmt::format("cannot write {}: {}", file.string(), std::strerror(errno)));
+    close(fd);
+    unlink(probe.c_str());
+}
+
+}  // namespace
+
 int RunReport(const ReportOptions& options)
 {
     try {
+        for (const std::filesystem::path& file : {options.out, options.csv, options.script}) CheckWritable(file);
         const ReportData data = PlayReport(options);
         WriteReportPage(data, options.out);
         if (!options.csv.empty()) WriteReportCsv(data, options.csv);
