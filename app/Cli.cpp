@@ -210,6 +210,7 @@ int RunCommandLine(int argc, char** argv)
     std::string out = "report.html";
     std::string csv;
     std::string reportScript;
+    std::string charts;
     report->add_option("--hours", hours, "game hours to play (default 24)")
         ->type_name("H")
         ->check(CLI::PositiveNumber & CLI::Range(0.0, 24.0 * 366));
@@ -223,6 +224,7 @@ int RunCommandLine(int argc, char** argv)
     report->add_option("--csv", csv, "also write the minute series as CSV")->type_name("FILE.csv");
     report->add_option("--script", reportScript, "also write the driver script that was played")
         ->type_name("FILE");
+    report->add_option("--svg", charts, "also write each chart to an SVG file in this folder")->type_name("DIR");
 
     try {
         app.parse(argc, argv);
@@ -262,6 +264,7 @@ int RunCommandLine(int argc, char** argv)
             options.out = out;
             options.csv = csv;
             options.script = reportScript;
+            options.charts = charts;
             return RunReport(options);
         }
         return RunWindow(Resolve(nullptr, windowFlags));

@@ -42,9 +42,12 @@ int RunReport(const ReportOptions& options)
 {
     try {
         for (const std::filesystem::path& file : {options.out, options.csv, options.script}) CheckWritable(file);
+        if (!options.charts.empty()) CheckWritable(options.charts / "coins.svg");
         const ReportData data = PlayReport(options);
-        WriteReportPage(data, options.out);
+        const std::vector<ReportChart> charts = DrawReportCharts(data);
+        WriteReportPage(data, charts, options.out);
         if (!options.csv.empty()) WriteReportCsv(data, options.csv);
+        if (!options.charts.empty()) WriteReportCharts(charts, options.charts);
     } catch (const ReportError& error) {
         std::cerr << "encore: " << error.what() << '\n';
         return 1;

@@ -28,6 +28,7 @@ struct ReportOptions {
     std::filesystem::path out;           // the page
     std::filesystem::path csv;           // empty: no CSV
     std::filesystem::path script;        // empty: the driver script is not kept
+    std::filesystem::path charts;        // empty: the charts are only on the page
 };
 
 std::string_view ReportPlayerName(ReportPlayer player);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 #include <plplot/plstream.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,10 @@ void WriteWhole(const std::filesystem::path& file, const std::string& text)
     std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
     if (fd < 0) throw ReportError(fmt::format("cannot write {}: {}", file.string(), std::strerror(errno)));
+    // mkstemp makes the file private; a page is as readable as any file the user writes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     FILE* const stream = fdopen(fd, "wb");
     bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const int error = errno;
@@ -130,7 +135,7 @@ std::string DrawChart(const Chart& chart)
         pls.init();
         pls.schr(0, 1.35);
         pls.adv(0);
-        pls.vpor(0.2, 0.97, 0.16, 0.95);
+        pls.vpor(0.23, 0.97, 0.16, 0.95);
         const double right = chart.hours.empty() ? 1 : std::max(chart.hours.back(), 1.0 / 60);
         const double top = TopOf(chart);
         pls.wind(0, right, 0, top);
@@ -141,7 +146,7 @@ std::string DrawChart(const Chart& chart)
         pls.syax(12, 0);  // whole numbers on the axis, never "x10^4"
         pls.box("bcnst", 0, 0, "bcnstv", 0, 0);
         pls.mtex("b", 3.0, 0.5, 0.5, "game time (hours)");
-        pls.mtex("l", 5.6, 0.5, 0.5, chart.yLabel.c_str());  // clear of six-digit numbers
+        pls.mtex("l", 7.4, 0.5, 0.5, chart.yLabel.c_str());  // clear of nine-digit numbers
         pls.width(2);
         std::vector<double> x = chart.hours;
         for (size_t i = 0; i < chart.lines.size(); ++i) {
@@ -187,7 +192,7 @@ std::string DrawChart(const Chart& chart)
         if (at != std::string::npos && end != std::string::npos) svg.erase(at, end + 1 - at);
     }
     svg.insert(4, fmt::format(" role=\"img\" aria-label=\"{}\"", Escaped(chart.title)));
-    return fmt::format("<h2>{}</h2>\n{}\n", Escaped(chart.title), svg);
+    return svg;
 }
 
 std::vector<double> Hours(const ReportData& data)
@@ -233,32 +238,36 @@ std::string Summary(const ReportData& data)
         Grouped(spent), Grouped(last.fans), data.purchases.size());
 }
 
-std::string Charts(const ReportData& data)
+}  // namespace
+
+std::vector<ReportChart> DrawReportCharts(const ReportData& data)
 {
     const std::vector<double> hours = Hours(data);
     const std::vector<double> marks = Marks(data);
-    std::string html;
+    std::vector<ReportChart> charts;
 
     Chart coins{"Coins held", "coins", hours, {}, marks};
     coins.lines.push_back({"coins held", SeriesOf(data, 0, [](const ReportMinute& m) { return m.coins; }), {204, 153, 0}});
-    html += DrawChart(coins);
+    charts.push_back({"coins", coins.title, DrawChart(coins)});
 
     Chart earned{"Coins earned per minute, by source", "coins per minute", hours, {}, marks};
     earned.lines.push_back({"income tick", SeriesOf(data, 0, [](const ReportMinute& m) { return m.income; }), {0, 114, 178}});
     earned.lines.push_back({"taps", SeriesOf(data, 0, [](const ReportMinute& m) { return m.taps; }), {230, 159, 0}});
     earned.lines.push_back({"fans' tickets", SeriesOf(data, 0, [](const ReportMinute& m) { return m.tickets; }), {0, 158, 115}});
     earned.lines.push_back({"rewards", SeriesOf(data, 0, [](const ReportMinute& m) { return m.rewards; }), {204, 121, 167}});
-    html += DrawChart(earned);
+    charts.push_back({"earnings", earned.title, DrawChart(earned)});
 
     Chart fans{"Fans", "fans", hours, {}, marks};
     fans.lines.push_back({"fans", SeriesOf(data, 0, [](const ReportMinute& m) { return m.fans; }), {0, 114, 178}});
-    html += DrawChart(fans);
+    charts.push_back({"fans", fans.title, DrawChart(fans)});
 
     Chart levels{"Level", "level", hours, {}, marks};
     levels.lines.push_back({"level", SeriesOf(data, 1, [](const ReportMinute& m) { return m.level; }), {213, 94, 0}});
-    html += DrawChart(levels);
-    return html;
+    charts.push_back({"level", levels.title, DrawChart(levels)});
+    return charts;
 }
+
+namespace {
 
 std::string EventTable(const ReportData& data)
 {
@@ -332,7 +341,8 @@ td.n { text-align: right; font-variant-numeric: tabular-nums; }
 
 }  // namespace
 
-void WriteReportPage(const ReportData& data, const std::filesystem::path& file)
+void WriteReportPage(const ReportData& data, const std::vector<ReportChart>& charts,
+                     const std::filesystem::path& file)
 {
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -340,7 +350,7 @@ void WriteReportPage(const ReportData& data, const std::filesystem::path& file)
                         data.options.hours, ReportPlayerName(data.options.player), kStyle);
     html += "<h1>Encore balance report</h1>\n";
     html += Summary(data);
-    html += Charts(data);
+    for (const ReportChart& chart : charts) html += fmt::format("<h2>{}</h2>\n{}\n", Escaped(chart.title), chart.svg);
     html += EventTable(data);
     html += LevelTable(data);
     html += OfferTable(data);
@@ -356,6 +366,12 @@ void WriteReportCsv(const ReportData& data, const std::filesystem::path& file)
         csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", m.minute, m.coins, m.fans, m.level, m.income, m.taps,
                            m.tickets, m.rewards, m.purchases);
     WriteWhole(file, csv);
+}
+
+void WriteReportCharts(const std::vector<ReportChart>& charts, const std::filesystem::path& folder)
+{
+    for (const ReportChart& chart : charts)
+        WriteWhole(folder / (chart.file + ".svg"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + chart.svg + "\n");
 }
 
 }  // namespace encore

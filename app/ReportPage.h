@@ -6,13 +6,27 @@
 // leaves no partial file behind.
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/ReportPlay.h"
 
 namespace encore {
 
-// Throw ReportError when the file cannot be written.
-void WriteReportPage(const ReportData& data, const std::filesystem::path& file);
+struct ReportChart {
+    std::string file;  // the name of its SVG file, without ".svg"
+    std::string title;
+    std::string svg;   // an <svg> element that scales to its container's width
+};
+
+// Coins held, coins earned per minute by source, fans and level, over game time.
+std::vector<ReportChart> DrawReportCharts(const ReportData& data);
+
+// Each throws ReportError when a file cannot be written.
+void WriteReportPage(const ReportData& data, const std::vector<ReportChart>& charts,
+                     const std::filesystem::path& file);
 void WriteReportCsv(const ReportData& data, const std::filesystem::path& file);
+// One SVG file per chart (coins.svg, earnings.svg, fans.svg, level.svg).
+void WriteReportCharts(const std::vector<ReportChart>& charts, const std::filesystem::path& folder);
 
 }  // namespace encore
