@@ -13,6 +13,7 @@
 #include "app/Desktop.h"
 #include "app/Headless.h"
 #include "app/Report.h"
+#include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
 
 namespace encore {
@@ -196,6 +197,8 @@ int RunCommandLine(int argc, char** argv)
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     headless->footer(std::string(kHeadlessHelp));
+    const SaveCommands saveCommands(app);
+    app.footer(std::string(kSaveCommandsHelp));
 
     CLI::App* const report =
         app.add_subcommand("report", "play the scene for some game hours and write a balance report");
@@ -228,6 +231,10 @@ int RunCommandLine(int argc, char** argv)
 
     try {
         app.parse(argc, argv);
+        if (saveCommands.Parsed()) {
+            const bool outerSave = windowFlags.saveOption->count() > 0;
+            return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
+        }
         if (headless->parsed()) {
             const Settings settings = Resolve(&headlessFlags, windowFlags);
             HeadlessOptions options;
