@@ -38,6 +38,9 @@ public:
     // is the label the player is typing into, which gets a blinking caret;
     // `time` is seconds of real time, for the blink.
     void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+    // A line across the top of the canvas, over the drawn frame, for what
+    // the player must know (the save cannot be written).
+    void DrawNotice(const std::string& text);
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
