@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "platform/FrameStepper.h"
 #include "platform/Services.h"
 
 namespace encore {
@@ -27,6 +28,7 @@ struct HeadlessOptions {
     int32_t fps = 60;
     std::optional<WallTime> clock;  // the wall clock's start; now when unset
     std::filesystem::path script;   // empty: standard input
+    Stepping stepping = Stepping::SkipQuietFrames;  // how `advance` runs its frames
 };
 
 // The commands, for the command line's help.
