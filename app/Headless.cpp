@@ -201,7 +201,7 @@ public:
         (this->*found->second)(tokens);
         RestartOnImport();
         // However long the command ran, a killed driver leaves its last frame.
-        store_.CommitNow();
+        if (options_.commitEachCommand) store_.CommitNow();
     }
 
     // The running scene, or null between runs.
@@ -212,7 +212,7 @@ public:
     void EndOfInput()
     {
         if (!engine_) return;
-        CommitWrites();
+        store_.CommitNow();
         stepper_.reset();
         engine_.reset();
     }
@@ -544,7 +544,14 @@ private:
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
-    void CommitWrites() { store_.CommitNow(); }
+    void CommitWrites()
+    {
+        if (options_.commitEachCommand) {
+            store_.CommitNow();
+        } else {
+            store_.Commit();  // when the batch is due
+        }
+    }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 
@@ -647,6 +654,7 @@ struct HeadlessSession::Parts {
     explicit Parts(const HeadlessOptions& given)
         : options(given), store(SqliteStore::Open(options.save)), driver(options, *store, out)
     {
+        store->SetPacing({.commitEvery = kCommitEvery});
     }
     HeadlessOptions options;
     std::unique_ptr<SqliteStore> store;

@@ -29,6 +29,9 @@ struct HeadlessOptions {
     std::optional<WallTime> clock;  // the wall clock's start; now when unset
     std::filesystem::path script;   // empty: standard input
     Stepping stepping = Stepping::SkipQuietFrames;  // how `advance` runs its frames
+    // False for a throwaway save (the balance report's): commands leave their
+    // writes to the batched commits instead of each ending with one.
+    bool commitEachCommand = true;
 };
 
 // The commands, for the command line's help.

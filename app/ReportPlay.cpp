@@ -164,6 +164,7 @@ HeadlessOptions DriverOptions(const ReportOptions& options, const std::filesyste
     driver.seed = options.seed;
     driver.fps = kFps;
     driver.clock = clock;
+    driver.commitEachCommand = false;  // the save is thrown away after play
     return driver;
 }
 
@@ -245,10 +246,21 @@ private:
         return value.is_boolean() && value.get<bool>();
     }
 
-    bool ImageOn(std::string_view path) const
+    // An image a controller field names, found once: the scene's
+    // references do not change during a run.
+    bool ImageOn(std::string_view path)
     {
-        const nlohmann::ordered_json value = Look(path);
-        return value.is_object() && value.value("enabled", false);
+        auto found = images_.find(path);
+        if (found == images_.end()) {
+            const Image* image = nullptr;
+            try {
+                image = dynamic_cast<const Image*>(ResolvePath(Scene(), path).component);
+            } catch (const PathError&) {
+                // A scene without that field has no such dot.
+            }
+            found = images_.emplace(std::string(path), image).first;
+        }
+        return found->second != nullptr && found->second->enabled;
     }
 
     int64_t Saved(std::string_view key, int32_t fallback) const { return session_.store().GetInt(key, fallback); }
@@ -264,13 +276,16 @@ private:
         for (SceneButton& button : controls_.buttons) {
             const GameObject* const object = Scene().Find(button.path);
             button.control = object != nullptr ? object->GetComponent<Button>() : nullptr;
+            for (const auto& call : button.calls) calling_[call.first].push_back(&button);
         }
     }
 
     const SceneButton* PressableCalling(std::string_view operation) const
     {
-        for (const SceneButton& button : controls_.buttons)
-            if (button.Calls(operation) && Pressable(button)) return &button;
+        const auto found = calling_.find(operation);
+        if (found == calling_.end()) return nullptr;
+        for (const SceneButton* const button : found->second)
+            if (Pressable(*button)) return button;
         return nullptr;
     }
 
@@ -414,8 +429,9 @@ private:
     bool AnswerQuiz()
     {
         std::vector<const SceneButton*> answers;
-        for (const SceneButton& button : controls_.buttons)
-            if (button.Calls("GameManager.CheckAnswer") && Pressable(button)) answers.push_back(&button);
+        if (const auto found = calling_.find("GameManager.CheckAnswer"); found != calling_.end())
+            for (const SceneButton* const button : found->second)
+                if (Pressable(*button)) answers.push_back(button);
         if (answers.empty()) return false;
         ++data_.offers.came;
         ++data_.offers.quizzes;
@@ -560,6 +576,8 @@ private:
     std::ostream* script_;
     ReportData data_;
     ReportMinute open_{.minute = 1};
+    std::map<std::string, std::vector<const SceneButton*>, std::less<>> calling_;
+    std::map<std::string, const Image*, std::less<>> images_;
     int64_t frames_ = 0;
     int64_t poolSize_ = 0;
     int32_t level_ = 0;
