@@ -17,6 +17,7 @@
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlHaptics.h"
@@ -236,14 +237,6 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
     return shot;
 }
 
-Scene LoadScene(const std::filesystem::path& file)
-{
-    ComponentFactory factory;
-    AddEngineComponents(factory);
-    AddGameComponents(factory);
-    return LoadSceneFile(file, factory);
-}
-
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
@@ -253,7 +246,7 @@ int Play(const DesktopOptions& options)
     const SdlLibraries libraries;
     Scene scene;
     try {
-        scene = LoadScene(options.scene);
+        scene = LoadSceneFile(options.scene, GameFactory());
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }
@@ -275,25 +268,14 @@ int Play(const DesktopOptions& options)
     }
     SDL_StopTextInput();  // typing starts when a text input is clicked
 
+    ServiceBuilder services(
+        {static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), options.verbose,
+         options.platform, options.save.parent_path()});
     SystemClock clock;
-    EventLog events;
-    Log log(events, options.verbose);
-    SdlHaptics haptics(events);
-    Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    SdlAudio audio(options.assets / "audio", log);
+    SdlHaptics haptics(services.events);
+    SdlAudio audio(options.assets / "audio", services.log);
 
-    Services services;
-    services.store = store.get();
-    services.clock = &clock;
-    services.audio = &audio;
-    services.haptics = &haptics;
-    services.log = &log;
-    services.events = &events;
-    services.random = &random;
-    services.platform = options.platform;
-    services.saveFolder = options.save.parent_path();
-
-    Engine engine(services);
+    Engine engine(services.Build({*store, clock, audio, haptics}));
     engine.Load(std::move(scene));
     const SignalGuard signals;
     engine.Begin();
@@ -333,7 +315,7 @@ int Play(const DesktopOptions& options)
         gameTime += deltaTime;
         haptics.SetTime(gameTime);
         engine.Frame(gameTime, deltaTime, input.pointerDown());
-        events.Take();  // the record is for the headless driver; nobody reads it here
+        services.events.Take();  // the record is for the headless driver; nobody reads it here
 
         // A hidden or minimised window draws nothing; the game plays on.
         if (!OutOfSight(*window)) {

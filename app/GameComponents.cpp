@@ -32,4 +32,12 @@ void AddGameComponents(ComponentFactory& factory)
     factory.Add<DemoCounter>();
 }
 
+ComponentFactory GameFactory()
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    AddGameComponents(factory);
+    return factory;
+}
+
 }  // namespace encore

@@ -23,6 +23,7 @@
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
@@ -167,13 +168,12 @@ public:
           store_(store),
           out_(out),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
-          log_(events_, options.verbose),
-          random_(options.seed),
-          haptics_(events_),
+          services_({options.seed, options.verbose, options.platform,
+                     std::filesystem::absolute(options.save).parent_path()}),
+          haptics_(services_.events),
+          factory_(GameFactory()),
           anchor_(clock_.Now())
     {
-        AddEngineComponents(factory_);
-        AddGameComponents(factory_);
     }
 
     void Execute(const Tokens& tokens)
@@ -212,7 +212,7 @@ private:
         frames_ = 0;
         tapPending_ = false;
         clock_.Set(anchor_);
-        engine_ = std::make_unique<Engine>(ServicesForRun());
+        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
         engine_->Begin();
     }
@@ -397,7 +397,7 @@ private:
     {
         ExpectArgs(tokens, 0, "events");
         std::string entries;
-        for (const std::string& entry : events_.Take()) {
+        for (const std::string& entry : services_.events.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
@@ -477,21 +477,6 @@ private:
         return *engine_;
     }
 
-    Services ServicesForRun()
-    {
-        Services services;
-        services.store = &store_;
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        services.platform = options_.platform;
-        services.saveFolder = std::filesystem::absolute(options_.save).parent_path();
-        return services;
-    }
-
     // The wall clock moves with game time, counted from the frames of this run
     // so that it never drifts from it.
     WallTime WallNow() const
@@ -517,9 +502,7 @@ private:
     SqliteStore& store_;
     std::ostream& out_;
     ManualClock clock_;
-    EventLog events_;
-    Log log_;
-    Random random_;
+    ServiceBuilder services_;
     RecordedHaptics haptics_;
     SilentAudio audio_;
     ComponentFactory factory_;

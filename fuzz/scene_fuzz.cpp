@@ -19,10 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     testing::GameFixture game;
     std::optional<Scene> scene;
     try {
-        ComponentFactory factory;
-        AddEngineComponents(factory);
-        AddGameComponents(factory);
-        scene = LoadSceneText(text, "fuzz", factory);
+        scene = LoadSceneText(text, "fuzz", GameFactory());
     } catch (const SceneError& error) {
         fuzz::ExpectOneLine("SceneError", error.what());
         return 0;
