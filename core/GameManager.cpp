@@ -5,13 +5,13 @@
 #include <atomic>
 
 #include "common/AmountText.h"
+#include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopDecorationScene1.h"
 #include "shops/ShopDecorationScene2.h"
 #include "shops/ShopInstrument.h"
 #include "shops/ShopModels.h"
 #include "venue/AudioManager.h"
-#include "common/SceneEdits.h"
 
 namespace encore {
 
@@ -22,6 +22,7 @@ std::mutex GameManager::syncRoot;
 GameManager::~GameManager()
 {
     if (Instance == this) Instance = nullptr;
+    if (GameManagerServices::Instance == this) GameManagerServices::Instance = nullptr;
 }
 
 void GameManager::InFo::Reflect(FieldVisitor& v)
@@ -304,23 +305,10 @@ void GameManager::SetIsMusicOn(const std::string& value)
 
 // --- start of a run -----------------------------------------------------------
 
-namespace {
-
-void Play(AudioSource* source)
-{
-    if (source != nullptr) source->Play();
-}
-
-void Pause(AudioSource* source)
-{
-    if (source != nullptr) source->Pause();
-}
-
-}  // namespace
-
 void GameManager::Awake()
 {
     Instance = this;
+    GameManagerServices::Instance = this;
 
     if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
     if (textBandGroupName != nullptr) textBandGroupName->text = BandName();

@@ -109,4 +109,20 @@ Component* TypedReference<T>::FindOn(const GameObject& object) const
     return object.GetComponent<T>();
 }
 
+template <class Face>
+    requires std::derived_from<Face, Component>
+Face* NamedReference<Face>::Accept(Component* component) const
+{
+    return component->Type() == type_ ? dynamic_cast<Face*>(component) : nullptr;
+}
+
+template <class Face>
+    requires std::derived_from<Face, Component>
+Component* NamedReference<Face>::FindOn(const GameObject& object) const
+{
+    for (const auto& component : object.components())
+        if (Accept(component.get()) != nullptr) return component.get();
+    return nullptr;
+}
+
 }  // namespace encore
