@@ -11,6 +11,7 @@
 
 #include "app/Assets.h"
 #include "app/Desktop.h"
+#include "app/Environment.h"
 #include "app/Headless.h"
 #include "platform/SqliteStore.h"
 
@@ -55,13 +56,6 @@ void AddCommonFlags(CLI::App& app, CommonFlags& flags)
         app.add_flag("--verbose", flags.verbose, "echo the diagnostic log (also ENCORE_VERBOSE)");
 }
 
-std::optional<std::string> Environment(const char* name)
-{
-    const char* const value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
 // The settings of a launch: the flags given after `headless` win over those
 // before it, which win over the environment and the defaults.
 struct Settings {
@@ -101,7 +95,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     std::optional<std::filesystem::path> chosenAssets;
     if (auto assets = Given(inner, outer, &CommonFlags::assetsOption, &CommonFlags::assets)) {
         chosenAssets = *assets;
-    } else if (auto fromEnvironment = Environment("ENCORE_ASSETS")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_ASSETS")) {
         chosenAssets = *fromEnvironment;
     }
     settings.assets = FindAssets(chosenAssets, ExecutableDir());
@@ -115,7 +109,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
 
     if (auto platform = Given(inner, outer, &CommonFlags::platformOption, &CommonFlags::platform)) {
         settings.platform = ParsePlatform(*platform, "--platform");
-    } else if (auto fromEnvironment = Environment("ENCORE_PLATFORM")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_PLATFORM")) {
         settings.platform = ParsePlatform(*fromEnvironment, "ENCORE_PLATFORM");
     }
 
@@ -123,7 +117,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
         (inner != nullptr && inner->verboseOption->count() > 0) || outer.verboseOption->count() > 0;
     if (verboseFlag) {
         settings.verbose = true;
-    } else if (auto fromEnvironment = Environment("ENCORE_VERBOSE")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_VERBOSE")) {
         settings.verbose = ParseSwitch(*fromEnvironment, "ENCORE_VERBOSE");
     }
     return settings;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
@@ -80,13 +81,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::optional<std::string> Setting(const char* name)
-{
-    const char* const value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
 constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
 
 // SDL, its image and font parts, torn down in the reverse order.
@@ -98,14 +92,14 @@ public:
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            if (!Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY") && !Setting("SDL_VIDEODRIVER"))
+            if (!EnvironmentSetting("DISPLAY") && !EnvironmentSetting("WAYLAND_DISPLAY") && !EnvironmentSetting("SDL_VIDEODRIVER"))
                 throw StartError(kNoDisplay);
             throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
                                          SDL_GetError()));
         }
         // With no display SDL falls back to a window nobody sees, and the
         // game would play on unseen; asked for by name, it is allowed.
-        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !Setting("SDL_VIDEODRIVER")) {
+        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !EnvironmentSetting("SDL_VIDEODRIVER")) {
             SDL_Quit();
             throw StartError(kNoDisplay);
         }
@@ -225,8 +219,8 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
 {
     Screenshot shot{options.screenshot, options.screenshotAfter};
     if (shot.file.empty()) {
-        if (auto file = Setting("ENCORE_SCREENSHOT")) shot.file = *file;
-        if (auto after = Setting("ENCORE_SCREENSHOT_AFTER")) {
+        if (auto file = EnvironmentSetting("ENCORE_SCREENSHOT")) shot.file = *file;
+        if (auto after = EnvironmentSetting("ENCORE_SCREENSHOT_AFTER")) {
             char* end = nullptr;
             shot.after = std::strtod(after->c_str(), &end);
             if (end == after->c_str() || *end != '\0' || !(shot.after >= 0))
@@ -257,7 +251,7 @@ int Play(const DesktopOptions& options)
         throw StartError(error.what());
     }
 
-    const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
+    const FontFiles fonts = DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or(""));
     const WindowPtr window = OpenWindow();
     const RendererPtr renderer = OpenRenderer(*window);
     std::optional<SdlRenderer> drawing;

@@ -18,10 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/Quoted.h"
 #include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
 #include "platform/SqliteStore.h"
@@ -115,17 +117,12 @@ Tokens Tokenize(std::string_view line)
     }
 }
 
-std::string Quote(std::string_view text)
-{
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 int32_t ParseInt(std::string_view text, std::string_view what)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -135,7 +132,7 @@ double ParseNumber(std::string_view text, std::string_view what)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||
         value < 0)
-        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -147,7 +144,7 @@ void ExpectArgs(const Tokens& tokens, size_t count, std::string_view usage)
 std::string PrefJson(const PrefValue& value)
 {
     if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
-    return Quote(std::get<std::string>(value));
+    return Quoted(std::get<std::string>(value));
 }
 
 // A wall clock counts nanoseconds in 64 bits (about 1678 to 2262); the driver
@@ -188,7 +185,7 @@ public:
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
-            throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
+            throw CommandError(fmt::format("unknown command {}", Quoted(tokens.front())));
         (this->*found->second)(tokens);
     }
 
@@ -260,20 +257,20 @@ private:
         const std::string_view name = tokens[1];
         const size_t dot = name.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-            throw CommandError(fmt::format("{} is not Class.Operation", Quote(name)));
+            throw CommandError(fmt::format("{} is not Class.Operation", Quoted(name)));
         const std::string_view type = name.substr(0, dot);
         const std::string_view operationName = name.substr(dot + 1);
         Component* const controller = engine.FindController(type);
         if (controller == nullptr)
-            throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
+            throw CommandError(fmt::format("the scene has no controller {}", Quoted(type)));
         const Operation* const operation = engine.OperationsOf(*controller).Find(operationName);
         if (operation == nullptr)
-            throw CommandError(fmt::format("{} has no operation {}", Quote(type), Quote(operationName)));
+            throw CommandError(fmt::format("{} has no operation {}", Quoted(type), Quoted(operationName)));
         const std::optional<std::string> arg =
             tokens.size() == 3 ? std::optional<std::string>(tokens[2]) : std::nullopt;
         const OperationArg value = OperationArgument(engine, *operation, name, arg);
         if (!engine.Call(*controller, operationName, value))
-            throw CommandError(fmt::format("{} cannot be called with that argument", Quote(name)));
+            throw CommandError(fmt::format("{} cannot be called with that argument", Quoted(name)));
         CommitWrites();
     }
 
@@ -281,11 +278,11 @@ private:
                                    const std::optional<std::string>& arg) const
     {
         const auto need = [&](std::string_view kind) {
-            if (!arg) throw CommandError(fmt::format("{} takes {}", Quote(name), kind));
+            if (!arg) throw CommandError(fmt::format("{} takes {}", Quoted(name), kind));
         };
         switch (operation.arg) {
             case ArgKind::None:
-                if (arg) throw CommandError(fmt::format("{} takes no argument", Quote(name)));
+                if (arg) throw CommandError(fmt::format("{} takes no argument", Quoted(name)));
                 return std::monostate{};
             case ArgKind::Int:
                 need("an integer");
@@ -316,7 +313,7 @@ private:
         ExpectArgs(tokens, 2, "toggle PATH on|off");
         const Engine& engine = RunningEngine("toggle");
         if (tokens[2] != "on" && tokens[2] != "off")
-            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
+            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quoted(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
         CommitWrites();
     }
@@ -336,7 +333,7 @@ private:
         ExpectArgs(tokens, 1, "get PATH");
         const Engine& engine = RunningEngine("get");
         const std::string value = RenderPath(engine, tokens[1]);
-        Print(fmt::format(R"({{"path":{},"value":{}}})", Quote(tokens[1]), value));
+        Print(fmt::format(R"({{"path":{},"value":{}}})", Quoted(tokens[1]), value));
     }
 
     void Pref(const Tokens& tokens)
@@ -351,28 +348,28 @@ private:
             } else if (tokens[3] == "str") {
                 store_.SetString(key, tokens[4]);
             } else {
-                throw CommandError(fmt::format("a pref is int or str, not {}", Quote(tokens[3])));
+                throw CommandError(fmt::format("a pref is int or str, not {}", Quoted(tokens[3])));
             }
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
             const auto& entries = store_.Entries();
             const auto found = entries.find(tokens[2]);
-            Print(fmt::format(R"({{"key":{},"value":{}}})", Quote(tokens[2]),
+            Print(fmt::format(R"({{"key":{},"value":{}}})", Quoted(tokens[2]),
                               found == entries.end() ? "null" : PrefJson(found->second)));
         } else if (word == "has") {
             ExpectArgs(tokens, 2, "pref has KEY");
-            Print(fmt::format(R"({{"key":{},"has":{}}})", Quote(tokens[2]), store_.HasKey(tokens[2])));
+            Print(fmt::format(R"({{"key":{},"has":{}}})", Quoted(tokens[2]), store_.HasKey(tokens[2])));
         } else if (word == "dump") {
             ExpectArgs(tokens, 1, "pref dump");
             std::string entries;
             for (const auto& [key, value] : store_.Entries()) {
                 if (!entries.empty()) entries += ',';
-                entries += Quote(key) + ':' + PrefJson(value);
+                entries += Quoted(key) + ':' + PrefJson(value);
             }
             Print(fmt::format(R"({{"prefs":{{{}}}}})", entries));
         } else {
-            throw CommandError(fmt::format("unknown pref command {}", Quote(word)));
+            throw CommandError(fmt::format("unknown pref command {}", Quoted(word)));
         }
     }
 
@@ -381,7 +378,7 @@ private:
         ExpectArgs(tokens, 1, "clock +MINUTES | clock -MINUTES");
         const std::string_view move = tokens[1];
         if (move.empty() || (move.front() != '+' && move.front() != '-'))
-            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
+            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quoted(move)));
         const double minutes = ParseNumber(move.substr(1), "MINUTES");
         const double target = std::chrono::duration<double>(anchor_.time_since_epoch()).count() +
                               (move.front() == '+' ? minutes : -minutes) * 60;
@@ -428,7 +425,7 @@ private:
     {
         const auto bad = [&] {
             return CommandError(
-                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quote(text)));
+                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quoted(text)));
         };
         const size_t x = text.find('x');
         if (x == std::string_view::npos) throw bad();
@@ -462,9 +459,8 @@ private:
         if (!drawingLibraries_) drawingLibraries_.emplace();
         if (!canvas_ || canvas_->width() != size.w || canvas_->height() != size.h) {
             canvas_.reset();
-            const char* const font = std::getenv("ENCORE_FONT");
             canvas_ = std::make_unique<OffscreenCanvas>(size.w, size.h, options_.assets,
-                                                        DefaultFontFiles(font != nullptr ? font : ""));
+                                                        DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or("")));
         }
         return *canvas_;
     }
