@@ -38,8 +38,6 @@ class Session {
 public:
     Session() : clock_(start_)
     {
-        GameManager::ResetAnalyticsInstance();
-
         const char* const chosen = ::getenv("ENCORE_ASSETS");
         const auto assets = FindAssets(
             chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
@@ -47,11 +45,7 @@ public:
         engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
         engine_->Begin();
     }
-    ~Session()
-    {
-        engine_.reset();
-        GameManager::ResetAnalyticsInstance();
-    }
+    ~Session() { engine_.reset(); }
 
     void Frame(bool tap = false)
     {

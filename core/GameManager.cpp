@@ -17,12 +17,20 @@ namespace encore {
 
 GameManager* GameManager::Instance = nullptr;
 std::unique_ptr<AnalyticsReporter> GameManager::analyticsReporter_;
+const GameManager* GameManager::analyticsRecordOwner_ = nullptr;
 std::mutex GameManager::syncRoot;
 
 GameManager::~GameManager()
 {
     if (Instance == this) Instance = nullptr;
     if (GameManagerServices::Instance == this) GameManagerServices::Instance = nullptr;
+    // The reporter stays for the process; the record of this run goes with
+    // its engine, so the reporter stops writing to it.
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    if (analyticsRecordOwner_ == this) {
+        if (analyticsReporter_) analyticsReporter_->RecordTo(nullptr);
+        analyticsRecordOwner_ = nullptr;
+    }
 }
 
 void GameManager::InFo::Reflect(FieldVisitor& v)
@@ -309,6 +317,7 @@ void GameManager::Awake()
 {
     Instance = this;
     GameManagerServices::Instance = this;
+    RecordAnalyticsHere();
 
     if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
     if (textBandGroupName != nullptr) textBandGroupName->text = BandName();
@@ -424,6 +433,7 @@ std::atomic<AnalyticsReporter*> publishedReporter{nullptr};
 // Stands in when no controller is live to supply the platform's reporters.
 class DiscardingReporter final : public AnalyticsReporter {
 public:
+    DiscardingReporter() : AnalyticsReporter(nullptr) {}
     void Report(std::string_view, const EventParams&) override {}
     void Flush() override {}
 };
@@ -446,8 +456,18 @@ AnalyticsReporter& GameManager::AnalyticsInstance()
             analyticsReporter_ = std::make_unique<DiscardingReporter>();
         }
     }
+    // A reporter made just now writes to the live controller's record.
+    if (Instance != nullptr && analyticsRecordOwner_ == nullptr) analyticsRecordOwner_ = Instance;
     publishedReporter.store(analyticsReporter_.get(), std::memory_order_release);
     return *analyticsReporter_;
+}
+
+void GameManager::RecordAnalyticsHere()
+{
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    if (!analyticsReporter_) return;  // made at first use, for this engine
+    analyticsReporter_->RecordTo(&engine().events());
+    analyticsRecordOwner_ = this;
 }
 
 void GameManager::ResetAnalyticsInstance()
@@ -455,6 +475,7 @@ void GameManager::ResetAnalyticsInstance()
     const std::lock_guard<std::mutex> lock(syncRoot);
     publishedReporter.store(nullptr, std::memory_order_release);
     analyticsReporter_.reset();
+    analyticsRecordOwner_ = nullptr;
 }
 
 // --- levels -------------------------------------------------------------------

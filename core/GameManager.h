@@ -163,9 +163,11 @@ public:
     void ButtonSoundPlay();
     void Vibrate() override;
     void SetBandName(Label& label);
-    // The analytics reporter, created on first use and kept for the process.
+    // The analytics reporter, created on first use and kept for the process
+    // (one client per process); each run's controller points it at its own
+    // engine's record, and the record is let go with the engine.
     static AnalyticsReporter& AnalyticsInstance();
-    // Lets tests start over with a fresh reporter.
+    // Lets a test start over with a fresh client (beside its own save).
     static void ResetAnalyticsInstance();
 
     // --- rank window
@@ -215,7 +217,11 @@ private:
     struct RewardCountUp;
     std::vector<std::weak_ptr<RewardCountUp>> countUps_;
 
+    // Points the process's reporter at this run's record (creation step).
+    void RecordAnalyticsHere();
+
     static std::unique_ptr<AnalyticsReporter> analyticsReporter_;
+    static const GameManager* analyticsRecordOwner_;  // whose engine's record the reporter writes to
     static std::mutex syncRoot;
 };
 

@@ -40,14 +40,8 @@ public:
                                           std::chrono::hours{12})
         : builder({7, false, platform, folder.path()}), anchor_(start), clock_(start)
     {
-        // The reporter outlives runs; a test's must not meet another test's events.
-        GameManager::ResetAnalyticsInstance();
     }
-    ~GameFixture()
-    {
-        engine_.reset();
-        GameManager::ResetAnalyticsInstance();
-    }
+    ~GameFixture() { engine_.reset(); }
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;
 
