@@ -12,6 +12,7 @@
 #include "app/Assets.h"
 #include "app/Desktop.h"
 #include "app/Environment.h"
+#include "app/GameComponents.h"
 #include "app/Headless.h"
 #include "platform/SqliteStore.h"
 
@@ -123,9 +124,10 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     return settings;
 }
 
-int RunWindow(const Settings& settings)
+int RunWindow(const Settings& settings, const ComponentFactory& factory)
 {
     DesktopOptions options;
+    options.factory = &factory;
     options.assets = settings.assets;
     options.scene = settings.scene;
     options.save = settings.save;
@@ -137,6 +139,11 @@ int RunWindow(const Settings& settings)
 }  // namespace
 
 int RunCommandLine(int argc, char** argv)
+{
+    return RunCommandLine(argc, argv, GameFactory());
+}
+
+int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
 {
     CLI::App app("Encore: an idle game about a band that plays to a growing crowd.", "encore");
     app.require_subcommand(0, 1);
@@ -180,6 +187,7 @@ int RunCommandLine(int argc, char** argv)
             options.seed = seed;
             options.fps = fps;
             options.script = script;
+            options.factory = &factory;
             if (clockOption->count() > 0) {
                 options.clock = ParseLocalTime(clock);
                 if (!options.clock)
@@ -188,7 +196,7 @@ int RunCommandLine(int argc, char** argv)
             }
             return RunHeadless(options);
         }
-        return RunWindow(Resolve(nullptr, windowFlags));
+        return RunWindow(Resolve(nullptr, windowFlags), factory);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForVersion& version) {

@@ -240,7 +240,7 @@ int Play(const DesktopOptions& options)
     const SdlLibraries libraries;
     Scene scene;
     try {
-        scene = LoadSceneFile(options.scene, GameFactory());
+        scene = LoadSceneFile(options.scene, options.factory != nullptr ? *options.factory : GameFactory());
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }

@@ -1,6 +1,5 @@
 #include "app/GameComponents.h"
 
-#include "app/DemoCounter.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "economy/FansControll.h"
@@ -28,8 +27,6 @@ void AddGameComponents(ComponentFactory& factory)
     factory.Add<Location>();
     factory.Add<AudioManager>();
     factory.Add<UvScroll>();
-    // Not part of the game: a small controller for trying the front-ends.
-    factory.Add<DemoCounter>();
 }
 
 ComponentFactory GameFactory()

@@ -168,7 +168,7 @@ public:
           services_({options.seed, options.verbose, options.platform,
                      std::filesystem::absolute(options.save).parent_path()}),
           haptics_(services_.events),
-          factory_(GameFactory()),
+          factory_(options.factory != nullptr ? *options.factory : GameFactory()),
           anchor_(clock_.Now())
     {
     }

@@ -14,6 +14,8 @@
 
 namespace encore {
 
+class ComponentFactory;
+
 struct HeadlessOptions {
     std::filesystem::path save;
     std::filesystem::path scene;
@@ -24,6 +26,7 @@ struct HeadlessOptions {
     int32_t fps = 60;
     std::optional<WallTime> clock;  // the wall clock's start; now when unset
     std::filesystem::path script;   // empty: standard input
+    const ComponentFactory* factory = nullptr;  // the scene's component types; null: the game's
 };
 
 // The commands, for the command line's help.

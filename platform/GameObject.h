@@ -21,7 +21,6 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
     // "/Canvas/Shop/Row"
     std::string Path() const;
 

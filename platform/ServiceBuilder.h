@@ -25,7 +25,7 @@ struct FrontEndParts {
 class ServiceBuilder {
 public:
     struct Settings {
-        uint32_t seed = 0;  // of the random numbers
+        uint32_t seed = 0;     // of the random numbers
         bool verbose = false;  // diagnostic log lines on standard error
         RuntimePlatform platform = RuntimePlatform::Other;
         std::filesystem::path saveFolder;  // the Android analytics file lives here

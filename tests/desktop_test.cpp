@@ -27,6 +27,7 @@
 
 #include "platform/SqliteStore.h"
 #include "platform/SceneLayout.h"
+#include "support/DemoCounter.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"
@@ -71,6 +72,7 @@ protected:
         options.assets = ENCORE_TEST_DATA;
         options.scene = std::filesystem::path(ENCORE_TEST_DATA) / "desktop_scene.json";
         options.save = folder.path() / "save.db";
+        options.factory = &DemoFactory();
         return options;
     }
     int32_t Saved(const char* key) const
@@ -268,7 +270,7 @@ TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
         args.push_back("ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
                        (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") + "detect_leaks=0");
         args.insert(args.end(), c.environment.begin(), c.environment.end());
-        args.push_back(ENCORE_BINARY);
+        args.push_back(ENCORE_DEMO_BINARY);
         const std::vector<std::string> game = {"--scene", ENCORE_TEST_DATA "/desktop_scene.json", "--assets",
                                                ENCORE_TEST_DATA, "--save"};
         args.insert(args.end(), game.begin(), game.end());
@@ -310,7 +312,7 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
         "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ENCORE_SCREENSHOT='{}' "
         "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
         "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' >'{}' 2>&1",
-        shot.string(), ENCORE_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
+        shot.string(), ENCORE_DEMO_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
         (folder.path() / "output.txt").string());
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.path() / "output.txt");
 

@@ -36,7 +36,8 @@ const Cut kCuts[] = {
     {"no shops for the coin controller",
      [](nlohmann::json& s) {
          nlohmann::json& coins = ComponentJson(s, "Managers", "CoinsManager");
-         for (const char* field : {"objShopModels", "objShopInstrument", "objShopDecoration1", "objShopDecoration2"})
+         for (const char* field :
+              {"objShopModels", "objShopInstrument", "objShopDecoration1", "objShopDecoration2"})
              coins[field] = nullptr;
      }},
     {"no shops for the game manager",
