@@ -14,6 +14,7 @@
 #include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "app/Headless.h"
+#include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
 
 namespace encore {
@@ -173,9 +174,15 @@ int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     headless->footer(std::string(kHeadlessHelp));
+    const SaveCommands saveCommands(app);
+    app.footer(std::string(kSaveCommandsHelp));
 
     try {
         app.parse(argc, argv);
+        if (saveCommands.Parsed()) {
+            const bool outerSave = windowFlags.saveOption->count() > 0;
+            return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
+        }
         if (headless->parsed()) {
             const Settings settings = Resolve(&headlessFlags, windowFlags);
             HeadlessOptions options;

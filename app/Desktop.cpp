@@ -16,11 +16,16 @@
 
 #include "app/Environment.h"
 #include "app/GameComponents.h"
+#include "app/SaveTransfer.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/SaveBackups.h"
 #include "platform/ServiceBuilder.h"
+#include "platform/Song.h"
 #include "platform/SqliteStore.h"
+#include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlFullscreen.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLibraries.h"
@@ -83,16 +88,23 @@ public:
 
 constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
 
-// SDL, its image and font parts, torn down in the reverse order.
+// SDL, its image and font parts, torn down in the reverse order. What the
+// libraries below SDL say while it starts goes to `log`.
 class SdlLibraries {
 public:
-    SdlLibraries()
+    explicit SdlLibraries(Log& log)
     {
         // Our own handlers quit through the game, so that the leave time is saved.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            if (!EnvironmentSetting("DISPLAY") && !EnvironmentSetting("WAYLAND_DISPLAY") && !EnvironmentSetting("SDL_VIDEODRIVER"))
+        bool started = false;
+        {
+            const LibraryMessages held(log, "video library");
+            started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
+            if (!EnvironmentSetting("DISPLAY") && !EnvironmentSetting("WAYLAND_DISPLAY") &&
+                !EnvironmentSetting("SDL_VIDEODRIVER"))
                 throw StartError(kNoDisplay);
             throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
                                          SDL_GetError()));
@@ -104,6 +116,7 @@ public:
             throw StartError(kNoDisplay);
         }
         try {
+            const LibraryMessages held(log, "video library");
             drawing_.emplace();
         } catch (const FontError& error) {
             SDL_Quit();
@@ -132,8 +145,9 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
 // A phone's portrait window that fits on the screen.
-WindowPtr OpenWindow()
+WindowPtr OpenWindow(Log& log)
 {
+    const LibraryMessages held(log, "video library");
     int w = kWindowWidth;
     int h = kWindowHeight;
     SDL_Rect usable{};
@@ -147,19 +161,14 @@ WindowPtr OpenWindow()
     return WindowPtr(window);
 }
 
-RendererPtr OpenRenderer(SDL_Window& window)
+RendererPtr OpenRenderer(SDL_Window& window, Log& log)
 {
+    const LibraryMessages held(log, "video library");
     SDL_Renderer* renderer =
         SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr) throw StartError(fmt::format("cannot draw in the window: {}", SDL_GetError()));
     return RendererPtr(renderer);
-}
-
-void ToggleFullscreen(SDL_Window& window)
-{
-    const bool full = (SDL_GetWindowFlags(&window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(&window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const Viewport& viewport)
@@ -231,29 +240,55 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
     return shot;
 }
 
+Scene LoadScene(const DesktopOptions& options)
+{
+    return LoadSceneFile(options.scene, options.factory != nullptr ? *options.factory : GameFactory());
+}
+
+// The description of the game's own sounds, beside the scene in the assets.
+// An assets folder without one plays no synthesised sounds; one that cannot
+// be read stops the game like a broken scene.
+Song LoadSongOf(const std::filesystem::path& assets)
+{
+    const std::filesystem::path file = assets / "song.json";
+    std::error_code unreadable;
+    if (!std::filesystem::exists(file, unreadable)) return {};
+    try {
+        return LoadSong(file);
+    } catch (const SongError& error) {
+        throw StartError(error.what());
+    }
+}
+
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
     // The display and the scene first: with no display the player is sent to
     // the headless driver, and a broken scene is reported, before a save is
     // created for a game that cannot be played.
-    const SdlLibraries libraries;
+    ServiceBuilder services(
+        {static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), options.verbose,
+         options.platform, options.save.parent_path()});
+    const SdlLibraries libraries(services.log);
     Scene scene;
     try {
-        scene = LoadSceneFile(options.scene, options.factory != nullptr ? *options.factory : GameFactory());
+        scene = LoadScene(options);
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }
+    Song song = LoadSongOf(options.assets);
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, std::chrono::system_clock::now(),
+                            [](std::string_view warning) { fmt::print(stderr, "encore: {}\n", warning); });
     } catch (const SaveError& error) {
         throw StartError(error.what());
     }
 
     const FontFiles fonts = DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or(""));
-    const WindowPtr window = OpenWindow();
-    const RendererPtr renderer = OpenRenderer(*window);
+    const WindowPtr window = OpenWindow(services.log);
+    const RendererPtr renderer = OpenRenderer(*window, services.log);
+    SdlFullscreen fullscreen(*window);
     std::optional<SdlRenderer> drawing;
     try {
         drawing.emplace(*renderer, options.assets, fonts);
@@ -262,22 +297,19 @@ int Play(const DesktopOptions& options)
     }
     SDL_StopTextInput();  // typing starts when a text input is clicked
 
-    ServiceBuilder services(
-        {static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), options.verbose,
-         options.platform, options.save.parent_path()});
     SystemClock clock;
     SdlHaptics haptics(services.events);
-    SdlAudio audio(options.assets / "audio", services.log);
+    SdlAudio audio(options.assets / "audio", std::move(song), services.log);
 
-    Engine engine(services.Build({*store, clock, audio, haptics}));
-    engine.Load(std::move(scene));
+    auto engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
+    engine->Load(std::move(scene));
     const SignalGuard signals;
-    engine.Begin();
+    engine->Begin();
     auto previous = std::chrono::steady_clock::now();
 
     // Game Loop: input, one engine frame, drawing.
-    PointerInput input(engine.root());
-    drawing->Relayout(engine.root());
+    std::optional<PointerInput> input(std::in_place, engine->root());
+    drawing->Relayout(engine->root());
     double gameTime = 0;  // seconds since Begin, stalls cut short
     int framesShown = 0;
     auto budget = FrameBudget(RefreshRate(*window));
@@ -285,18 +317,23 @@ int Play(const DesktopOptions& options)
     for (;;) {
         const auto frameStart = std::chrono::steady_clock::now();
         bool quit = gStopRequested != 0;
-        input.BeginFrame();
+        input->BeginFrame();
         const PointerInput::View view = ViewOf(*window, *renderer, drawing->viewport());
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_QUIT || IsQuitKey(event)) {
                 quit = true;
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
-                ToggleFullscreen(*window);
+                fullscreen.Toggle();
+            } else if (event.type == SDL_DROPFILE) {
+                OfferDroppedFile(*engine, event.drop.file);
+                SDL_free(event.drop.file);
+            } else if (event.type == SDL_DROPTEXT) {
+                SDL_free(event.drop.file);  // only files are taken
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));
-                input.Handle(event, view);
+                input->Handle(event, view);
                 haptics.Handle(event);
             }
         }
@@ -308,8 +345,30 @@ int Play(const DesktopOptions& options)
         previous = now;
         gameTime += deltaTime;
         haptics.SetTime(gameTime);
-        engine.Frame(gameTime, deltaTime, input.pointerDown());
+        engine->Frame(gameTime, deltaTime, input->pointerDown());
         services.events.Take();  // the record is for the headless driver; nobody reads it here
+        if (std::optional<SaveDocument> imported = TakeConfirmedImport(*engine)) {
+            // The game restarts on the imported save, as a quit and a relaunch would.
+            engine->Quit();
+            input.reset();
+            engine.reset();
+            try {
+                ReplaceSave(*store, imported->entries, clock.Now());
+            } catch (const SaveError& error) {
+                fmt::print(stderr, "encore: cannot import: {}\n", error.what());
+            }
+            engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
+            try {
+                engine->Load(LoadScene(options));
+            } catch (const SceneError& error) {
+                throw StartError(error.what());
+            }
+            engine->Begin();
+            input.emplace(engine->root());
+            drawing->Relayout(engine->root());
+            gameTime = 0;
+            continue;
+        }
 
         // A hidden or minimised window draws nothing; the game plays on.
         if (!OutOfSight(*window)) {
@@ -318,8 +377,8 @@ int Play(const DesktopOptions& options)
             // A screenshot shows the view at rest.
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
-            drawing->SetPressed(input.held());
-            drawing->Draw(engine.root(), input.Editing(), gameTime);
+            drawing->SetPressed(input->held());
+            drawing->Draw(engine->root(), input->Editing(), gameTime);
             if (shoot) {
                 std::string error;
                 if (!SaveScreenshot(*renderer, screenshot.file, error)) {
@@ -336,7 +395,7 @@ int Play(const DesktopOptions& options)
         // software renderer, so the game never spins a core.
         std::this_thread::sleep_until(frameStart + budget);
     }
-    engine.Quit();
+    engine->Quit();
     return status;
 }
 

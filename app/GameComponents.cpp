@@ -1,5 +1,6 @@
 #include "app/GameComponents.h"
 
+#include "app/SaveTransfer.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "economy/FansControll.h"
@@ -27,6 +28,8 @@ void AddGameComponents(ComponentFactory& factory)
     factory.Add<Location>();
     factory.Add<AudioManager>();
     factory.Add<UvScroll>();
+    // The settings window's Export and Import.
+    factory.Add<SaveTransfer>();
 }
 
 ComponentFactory GameFactory()

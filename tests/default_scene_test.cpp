@@ -290,7 +290,8 @@ TEST(DefaultScene, HoldsTheWholeCast)
     ASSERT_GE(pops.childCount(), 9u);
     for (size_t k = 1; k < pops.childCount(); ++k) {
         const GameObject& pop = *pops.GetChild(k);
-        EXPECT_NE(pop.GetComponent<Label>(), nullptr) << pop.Path();
+        // The award writes the first label in the pop (its text may sit off the pop's point).
+        EXPECT_NE(pop.GetComponentInChildren<Label>(), nullptr) << pop.Path();
         bool hides = false;
         for (const auto& component : pop.components())
             if (const auto* preset = dynamic_cast<const TweenPreset*>(component.get()))
@@ -361,8 +362,9 @@ TEST(DefaultScene, ShowsOnlyArtAndSoundsThatExist)
     // Every sound is one the game makes itself, and a source plays for as
     // long as its clip lasts when no sound is heard.
     EXPECT_EQ(clips.size(), 8u);
+    const Song song = LoadSong(kAssets / "song.json");
     for (const AudioSource* const source : sources) {
-        const std::optional<SynthClip> clip = Synthesise(source->clip, 44100);
+        const std::optional<SynthClip> clip = Synthesise(song, source->clip, 44100);
         ASSERT_TRUE(clip.has_value()) << source->clip << " is not synthesised";
         EXPECT_NEAR(source->length, clip->seconds(), 0.01) << source->clip;
     }
