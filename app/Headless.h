@@ -15,6 +15,8 @@
 
 namespace encore {
 
+class ComponentFactory;
+
 struct HeadlessOptions {
     std::filesystem::path save;
     std::filesystem::path scene;
@@ -26,6 +28,7 @@ struct HeadlessOptions {
     std::optional<WallTime> clock;  // the wall clock's start; now when unset
     std::filesystem::path script;   // empty: standard input
     Stepping stepping = Stepping::SkipQuietFrames;  // how `advance` runs its frames
+    const ComponentFactory* factory = nullptr;  // the scene's component types; null: the game's
 };
 
 // The commands, for the command line's help.
