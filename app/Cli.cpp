@@ -11,6 +11,8 @@
 
 #include "app/Assets.h"
 #include "app/Desktop.h"
+#include "app/Environment.h"
+#include "app/GameComponents.h"
 #include "app/Headless.h"
 #include "app/Report.h"
 #include "app/SaveTools.h"
@@ -57,13 +59,6 @@ void AddCommonFlags(CLI::App& app, CommonFlags& flags)
         app.add_flag("--verbose", flags.verbose, "echo the diagnostic log (also ENCORE_VERBOSE)");
 }
 
-std::optional<std::string> Environment(const char* name)
-{
-    const char* const value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
 // The settings of a launch: the flags given after `headless` win over those
 // before it, which win over the environment and the defaults.
 struct Settings {
@@ -103,7 +98,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     std::optional<std::filesystem::path> chosenAssets;
     if (auto assets = Given(inner, outer, &CommonFlags::assetsOption, &CommonFlags::assets)) {
         chosenAssets = *assets;
-    } else if (auto fromEnvironment = Environment("ENCORE_ASSETS")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_ASSETS")) {
         chosenAssets = *fromEnvironment;
     }
     settings.assets = FindAssets(chosenAssets, ExecutableDir());
@@ -117,7 +112,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
 
     if (auto platform = Given(inner, outer, &CommonFlags::platformOption, &CommonFlags::platform)) {
         settings.platform = ParsePlatform(*platform, "--platform");
-    } else if (auto fromEnvironment = Environment("ENCORE_PLATFORM")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_PLATFORM")) {
         settings.platform = ParsePlatform(*fromEnvironment, "ENCORE_PLATFORM");
     }
 
@@ -125,7 +120,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
         (inner != nullptr && inner->verboseOption->count() > 0) || outer.verboseOption->count() > 0;
     if (verboseFlag) {
         settings.verbose = true;
-    } else if (auto fromEnvironment = Environment("ENCORE_VERBOSE")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_VERBOSE")) {
         settings.verbose = ParseSwitch(*fromEnvironment, "ENCORE_VERBOSE");
     }
     return settings;
@@ -140,7 +135,7 @@ Settings ResolveReport(const CommonFlags& report, const CommonFlags& window)
         chosenAssets = report.assets;
     } else if (window.assetsOption->count() > 0) {
         chosenAssets = window.assets;
-    } else if (auto fromEnvironment = Environment("ENCORE_ASSETS")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_ASSETS")) {
         chosenAssets = *fromEnvironment;
     }
     settings.assets = FindAssets(chosenAssets, ExecutableDir());
@@ -154,9 +149,10 @@ Settings ResolveReport(const CommonFlags& report, const CommonFlags& window)
     return settings;
 }
 
-int RunWindow(const Settings& settings)
+int RunWindow(const Settings& settings, const ComponentFactory& factory)
 {
     DesktopOptions options;
+    options.factory = &factory;
     options.assets = settings.assets;
     options.scene = settings.scene;
     options.save = settings.save;
@@ -168,6 +164,11 @@ int RunWindow(const Settings& settings)
 }  // namespace
 
 int RunCommandLine(int argc, char** argv)
+{
+    return RunCommandLine(argc, argv, GameFactory());
+}
+
+int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
 {
     CLI::App app("Encore: an idle game about a band that plays to a growing crowd.", "encore");
     app.require_subcommand(0, 1);
@@ -251,6 +252,7 @@ int RunCommandLine(int argc, char** argv)
             options.fps = fps;
             options.script = script;
             options.stepping = frameByFrame ? Stepping::EveryFrame : Stepping::SkipQuietFrames;
+            options.factory = &factory;
             if (clockOption->count() > 0) {
                 options.clock = ParseLocalTime(clock);
                 if (!options.clock)
@@ -279,7 +281,7 @@ int RunCommandLine(int argc, char** argv)
             options.charts = charts;
             return RunReport(options);
         }
-        return RunWindow(Resolve(nullptr, windowFlags));
+        return RunWindow(Resolve(nullptr, windowFlags), factory);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForVersion& version) {

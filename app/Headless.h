@@ -18,6 +18,8 @@
 
 namespace encore {
 
+class ComponentFactory;
+
 struct HeadlessOptions {
     std::filesystem::path save;
     std::filesystem::path scene;
@@ -32,6 +34,7 @@ struct HeadlessOptions {
     // False for a throwaway save (the balance report's): commands leave their
     // writes to the batched commits instead of each ending with one.
     bool commitEachCommand = true;
+    const ComponentFactory* factory = nullptr;  // the scene's component types; null: the game's
 };
 
 // The commands, for the command line's help.
