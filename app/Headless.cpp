@@ -13,16 +13,20 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/Quoted.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
 
@@ -111,17 +115,12 @@ Tokens Tokenize(std::string_view line)
     }
 }
 
-std::string Quote(std::string_view text)
-{
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 int32_t ParseInt(std::string_view text, std::string_view what)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -134,7 +133,7 @@ double ParseNumber(std::string_view text, std::string_view what)
     const bool plain = !copy.empty() && copy.front() != '+' && copy.find_first_of(" \t\n\r\f\vxXpP") == std::string::npos;
     const double value = plain ? std::strtod(copy.c_str(), &end) : 0.0;
     if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0)
-        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -146,27 +145,27 @@ void ExpectArgs(const Tokens& tokens, size_t count, std::string_view usage)
 std::string PrefJson(const PrefValue& value)
 {
     if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
-    return Quote(std::get<std::string>(value));
+    return Quoted(std::get<std::string>(value));
 }
 
 // The answers of the read-only words, for the driver and for queries.
 std::string GetAnswer(const Engine& engine, const std::string& path)
 {
     const std::string value = RenderPath(engine, path);
-    return fmt::format(R"({{"path":{},"value":{}}})", Quote(path), value);
+    return fmt::format(R"({{"path":{},"value":{}}})", Quoted(path), value);
 }
 
 std::string PrefGetAnswer(const SaveStore& store, const std::string& key)
 {
     const auto& entries = store.Entries();
     const auto found = entries.find(key);
-    return fmt::format(R"({{"key":{},"value":{}}})", Quote(key),
+    return fmt::format(R"({{"key":{},"value":{}}})", Quoted(key),
                        found == entries.end() ? "null" : PrefJson(found->second));
 }
 
 std::string PrefHasAnswer(const SaveStore& store, const std::string& key)
 {
-    return fmt::format(R"({{"key":{},"has":{}}})", Quote(key), store.HasKey(key));
+    return fmt::format(R"({{"key":{},"has":{}}})", Quoted(key), store.HasKey(key));
 }
 
 std::string PrefDumpAnswer(const SaveStore& store)
@@ -174,7 +173,7 @@ std::string PrefDumpAnswer(const SaveStore& store)
     std::string entries;
     for (const auto& [key, value] : store.Entries()) {
         if (!entries.empty()) entries += ',';
-        entries += Quote(key) + ':' + PrefJson(value);
+        entries += Quoted(key) + ':' + PrefJson(value);
     }
     return fmt::format(R"({{"prefs":{{{}}}}})", entries);
 }
@@ -200,13 +199,12 @@ public:
           shot_(std::move(shot)),
           replaceSave_(std::move(replaceSave)),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
-          log_(events_, options.verbose),
-          random_(options.seed),
-          haptics_(events_),
+          services_({options.seed, options.verbose, options.platform,
+                     std::filesystem::absolute(options.save).parent_path()}),
+          haptics_(services_.events),
+          factory_(options.factory != nullptr ? *options.factory : GameFactory()),
           anchor_(clock_.Now())
     {
-        AddEngineComponents(factory_);
-        AddGameComponents(factory_);
     }
 
     void Execute(const Tokens& tokens)
@@ -221,19 +219,22 @@ public:
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
-            throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
+            throw CommandError(fmt::format("unknown command {}", Quoted(tokens.front())));
         (this->*found->second)(tokens);
         RestartOnImport();
         // However long the command ran, a killed driver leaves its last frame.
-        store_.CommitNow();
+        if (options_.commitEachCommand) store_.CommitNow();
     }
+
+    // The running scene, or null between runs.
+    const Engine* engine() const { return engine_.get(); }
 
     // A process killed after its last frame: its writes are on disk, its
     // quit steps never ran.
     void EndOfInput()
     {
         if (!engine_) return;
-        CommitWrites();
+        store_.CommitNow();
         stepper_.reset();
         engine_.reset();
     }
@@ -253,7 +254,7 @@ private:
         Scene scene = LoadSceneFile(options_.scene, factory_);
         stepper_.reset();
         clock_.Set(anchor_);
-        engine_ = std::make_unique<Engine>(ServicesForRun());
+        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
         engine_->Begin();
         stepper_.emplace(*engine_, FrameRate{options_.fps}, options_.stepping);
@@ -311,20 +312,20 @@ private:
         const std::string_view name = tokens[1];
         const size_t dot = name.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-            throw CommandError(fmt::format("{} is not Class.Operation", Quote(name)));
+            throw CommandError(fmt::format("{} is not Class.Operation", Quoted(name)));
         const std::string_view type = name.substr(0, dot);
         const std::string_view operationName = name.substr(dot + 1);
         Component* const controller = engine.FindController(type);
         if (controller == nullptr)
-            throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
+            throw CommandError(fmt::format("the scene has no controller {}", Quoted(type)));
         const Operation* const operation = engine.OperationsOf(*controller).Find(operationName);
         if (operation == nullptr)
-            throw CommandError(fmt::format("{} has no operation {}", Quote(type), Quote(operationName)));
+            throw CommandError(fmt::format("{} has no operation {}", Quoted(type), Quoted(operationName)));
         const std::optional<std::string> arg =
             tokens.size() == 3 ? std::optional<std::string>(tokens[2]) : std::nullopt;
         const OperationArg value = OperationArgument(engine, *operation, name, arg);
         if (!engine.Call(*controller, operationName, value))
-            throw CommandError(fmt::format("{} cannot be called with that argument", Quote(name)));
+            throw CommandError(fmt::format("{} cannot be called with that argument", Quoted(name)));
         CommitWrites();
     }
 
@@ -332,11 +333,11 @@ private:
                                    const std::optional<std::string>& arg) const
     {
         const auto need = [&](std::string_view kind) {
-            if (!arg) throw CommandError(fmt::format("{} takes {}", Quote(name), kind));
+            if (!arg) throw CommandError(fmt::format("{} takes {}", Quoted(name), kind));
         };
         switch (operation.arg) {
             case ArgKind::None:
-                if (arg) throw CommandError(fmt::format("{} takes no argument", Quote(name)));
+                if (arg) throw CommandError(fmt::format("{} takes no argument", Quoted(name)));
                 return std::monostate{};
             case ArgKind::Int:
                 need("an integer");
@@ -367,7 +368,7 @@ private:
         ExpectArgs(tokens, 2, "toggle PATH on|off");
         const Engine& engine = RunningEngine("toggle");
         if (tokens[2] != "on" && tokens[2] != "off")
-            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
+            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quoted(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
         CommitWrites();
     }
@@ -400,7 +401,7 @@ private:
             } else if (tokens[3] == "str") {
                 store_.SetString(key, tokens[4]);
             } else {
-                throw CommandError(fmt::format("a pref is int or str, not {}", Quote(tokens[3])));
+                throw CommandError(fmt::format("a pref is int or str, not {}", Quoted(tokens[3])));
             }
             CommitWrites();
         } else if (word == "get") {
@@ -413,7 +414,7 @@ private:
             ExpectArgs(tokens, 1, "pref dump");
             Print(PrefDumpAnswer(store_));
         } else {
-            throw CommandError(fmt::format("unknown pref command {}", Quote(word)));
+            throw CommandError(fmt::format("unknown pref command {}", Quoted(word)));
         }
     }
 
@@ -422,7 +423,7 @@ private:
         ExpectArgs(tokens, 1, "clock +MINUTES | clock -MINUTES");
         const std::string_view move = tokens[1];
         if (move.empty() || (move.front() != '+' && move.front() != '-'))
-            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
+            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quoted(move)));
         const double minutes = ParseNumber(move.substr(1), "MINUTES");
         const double target = std::chrono::duration<double>(anchor_.time_since_epoch()).count() +
                               (move.front() == '+' ? minutes : -minutes) * 60;
@@ -437,9 +438,9 @@ private:
     void Events(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "events");
-        const uint64_t dropped = events_.dropped();
+        const uint64_t dropped = services_.events.dropped();
         std::string entries;
-        for (const std::string& entry : events_.Take()) {
+        for (const std::string& entry : services_.events.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
@@ -479,7 +480,7 @@ private:
     {
         const auto bad = [&] {
             return CommandError(
-                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quote(text)));
+                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quoted(text)));
         };
         const size_t x = text.find('x');
         if (x == std::string_view::npos) throw bad();
@@ -514,21 +515,6 @@ private:
         return *engine_;
     }
 
-    Services ServicesForRun()
-    {
-        Services services;
-        services.store = &store_;
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        services.platform = options_.platform;
-        services.saveFolder = std::filesystem::absolute(options_.save).parent_path();
-        return services;
-    }
-
     // The wall clock moves with game time, counted from the frames of this run
     // so that it never drifts from it.
     WallTime WallNow() const { return WallAt(stepper_ ? stepper_->frames() : 0); }
@@ -539,7 +525,14 @@ private:
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
-    void CommitWrites() { store_.CommitNow(); }
+    void CommitWrites()
+    {
+        if (options_.commitEachCommand) {
+            store_.CommitNow();
+        } else {
+            store_.Commit();  // when the batch is due
+        }
+    }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 
@@ -554,9 +547,7 @@ private:
     ShotTaker shot_;
     SaveReplacer replaceSave_;
     ManualClock clock_;
-    EventLog events_;
-    Log log_;
-    Random random_;
+    ServiceBuilder services_;
     RecordedHaptics haptics_;
     SilentAudio audio_;
     ComponentFactory factory_;
@@ -598,6 +589,8 @@ void HeadlessDriver::EndOfInput()
 {
     driver_->EndOfInput();
 }
+
+const Engine* HeadlessDriver::engine() const { return driver_->engine(); }
 
 int HeadlessDriver::Failure(std::string& message) const
 {

@@ -58,6 +58,9 @@ public:
     // its one line ("encore: line N: ...").
     int Failure(std::string& message) const;
 
+    // The running scene, or null before `start` and after `quit`.
+    const Engine* engine() const;
+
 private:
     class Commands;
     std::unique_ptr<Commands> driver_;

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/HeadlessDriver.h"
@@ -109,6 +110,58 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         err << fmt::format("save: {} commits, {} syncs\n", counts.commits, counts.syncs);
     }
     return status;
+}
+
+struct HeadlessSession::Parts {
+    explicit Parts(const HeadlessOptions& given)
+        : options(given), store(SqliteStore::Open(options.save)), driver(options, *store, out)
+    {
+        store->SetPacing({.commitEvery = kCommitEvery});
+    }
+    HeadlessOptions options;
+    std::unique_ptr<SqliteStore> store;
+    std::ostringstream out;
+    HeadlessDriver driver;
+    bool closed = false;
+};
+
+HeadlessSession::HeadlessSession(const HeadlessOptions& options) : parts_(std::make_unique<Parts>(options)) {}
+
+HeadlessSession::~HeadlessSession()
+{
+    try {
+        Close();
+    } catch (const std::exception&) {
+        // Close() reports it to callers who ask; a destructor cannot.
+    }
+}
+
+std::string HeadlessSession::Run(std::string_view line)
+{
+    if (parts_->closed) throw HeadlessError("the session is closed", 2);
+    parts_->out.str({});
+    try {
+        parts_->driver.Line(std::string(line));
+    } catch (...) {
+        std::string message;
+        const int status = parts_->driver.Failure(message);
+        constexpr std::string_view kProgram = "encore: ";
+        if (message.starts_with(kProgram)) message.erase(0, kProgram.size());
+        throw HeadlessError(message, status);
+    }
+    return parts_->out.str();
+}
+
+const Engine* HeadlessSession::engine() const { return parts_->driver.engine(); }
+
+const PrefsStore& HeadlessSession::store() const { return *parts_->store; }
+
+void HeadlessSession::Close()
+{
+    if (parts_->closed) return;
+    parts_->closed = true;
+    parts_->driver.EndOfInput();
+    parts_->store->Close();
 }
 
 int RunHeadless(const HeadlessOptions& options)
