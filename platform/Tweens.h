@@ -113,6 +113,10 @@ public:
     bool playing() const { return playing_; }
     // Advanced by Tweens::UpdateTo, or caught up by Tweens::SkipFrames.
     void Step(double now);
+    // A preset has no Update of its own: the tween service passes it over
+    // frames through these, by frame rate rather than by frame length.
+    using Component::QuietFrames;
+    using Component::SkipFrames;
     int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
     void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
 
