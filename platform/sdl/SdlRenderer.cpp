@@ -66,8 +66,27 @@ Rgba ParseColor(std::string_view text)
     return {channels[0], channels[1], channels[2], channels[3]};
 }
 
+namespace {
+
+bool KeepsPixels(SDL_Renderer& renderer)
+{
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts)
-    : renderer_(renderer), pictures_(renderer, assets / "art"), texts_(renderer, std::move(fonts))
+    : renderer_(renderer),
+      keepsPixels_(KeepsPixels(renderer)),
+      caching_(keepsPixels_),
+      pictures_(renderer, assets / "art"),
+      texts_(renderer, std::move(fonts))
 {
 }
 
@@ -80,23 +99,52 @@ void SdlRenderer::Relayout(const GameObject& root)
     viewport_ = FitCanvas(w, h, layout_.canvasWidth, layout_.canvasHeight);
 }
 
-void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time)
+SdlRenderer::Drawn SdlRenderer::Draw(const GameObject& root, const Label* editing, double time)
 {
     Relayout(root);
     editing_ = editing;
     time_ = time;
-
-    SDL_RenderSetClipRect(&renderer_, nullptr);
-    SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-    SDL_RenderClear(&renderer_);
+    int outputW = 0;
+    int outputH = 0;
+    SDL_GetRendererOutputSize(&renderer_, &outputW, &outputH);
     // The letterbox bars stay empty: nothing is drawn outside the canvas.
     const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x + offsetX_ * viewport_.scale)),
                           static_cast<int>(std::lround(viewport_.y + offsetY_ * viewport_.scale)),
                           static_cast<int>(std::lround(layout_.canvasWidth * viewport_.scale)),
                           static_cast<int>(std::lround(layout_.canvasHeight * viewport_.scale))};
-    SDL_RenderSetClipRect(&renderer_, &canvas);
-    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
 
+    // Every call is made, drawn or not, so that pictures and texts are
+    // looked up and kept alike either way.
+    next_.Clear();
+    Record();
+
+    Drawn drawn;
+    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvas, canvas_);
+    DirtyRegion region(PixelRect{0, 0, outputW, outputH});
+    if (caching_ && drawnWhole_ && sameOutput) DrawList::Differences(drawn_, next_, region);
+    const long outputArea = static_cast<long>(outputW) * outputH;
+    if (!(caching_ && drawnWhole_ && sameOutput) || region.area() * 2 > outputArea) {
+        // Past half the output, one pass over everything is cheaper than pieces.
+        DrawWhole(canvas);
+        drawn.changed = true;
+        drawn.rects.push_back({0, 0, outputW, outputH});
+    } else if (!region.empty()) {
+        DrawPieces(region, canvas);
+        drawn.changed = true;
+        for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
+    }
+    drawnWhole_ = keepsPixels_;
+    outputW_ = outputW;
+    outputH_ = outputH;
+    canvas_ = canvas;
+    std::swap(drawn_, next_);
+    texts_.EndFrame();
+    pictures_.EndFrame();
+    return drawn;
+}
+
+void SdlRenderer::Record()
+{
     shade_ = 1;
     for (const Placement& placement : layout_.world) DrawObject(placement);
     for (const Placement& placement : layout_.ui) {
@@ -104,9 +152,40 @@ void SdlRenderer::Draw(const GameObject& root, const Label* editing, double time
         DrawObject(placement);
     }
     shade_ = 1;
+}
 
+void SdlRenderer::DrawWhole(const SDL_Rect& canvas)
+{
     SDL_RenderSetClipRect(&renderer_, nullptr);
-    texts_.EndFrame();
+    SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    SDL_RenderClear(&renderer_);
+    SDL_RenderSetClipRect(&renderer_, &canvas);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+    for (const DrawList::Call& call : next_.calls()) next_.Replay(renderer_, call);
+    SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+// Each piece is cleared and drawn again by the calls that reach it, through
+// a clip; the calls that would not clip exactly lie wholly inside a piece.
+void SdlRenderer::DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas)
+{
+    const PixelRect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
+    for (const PixelRect& piece : region.rects()) {
+        const SDL_Rect whole{piece.x, piece.y, piece.w, piece.h};
+        SDL_RenderSetClipRect(&renderer_, &whole);
+        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderFillRect(&renderer_, &whole);
+        const PixelRect inside = piece.Intersection(canvasRect);
+        if (inside.empty()) continue;
+        const SDL_Rect clip{inside.x, inside.y, inside.w, inside.h};
+        SDL_RenderSetClipRect(&renderer_, &clip);
+        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+        for (const DrawList::Call& call : next_.calls())
+            if (call.bounds.Overlaps(inside)) next_.Replay(renderer_, call);
+    }
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(&renderer_, nullptr);
 }
 
 // A held button and everything on it darken a little; a switched-off button
@@ -167,7 +246,10 @@ SDL_Texture* SdlRenderer::Picture(const std::string& name, const SDL_FRect& targ
 {
     missing = false;
     if (name.empty()) return nullptr;
-    SDL_Texture* const texture = pictures_.Get(name, std::max(target.w, target.h));
+    // Sized as the quad covers it, on whole output pixels.
+    const float w = std::round(target.x + target.w) - std::round(target.x);
+    const float h = std::round(target.y + target.h) - std::round(target.y);
+    SDL_Texture* const texture = pictures_.Get(name, w, h);
     missing = texture == nullptr;
     return texture;
 }
@@ -192,8 +274,8 @@ void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, 
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       kIndices.data(), static_cast<int>(kIndices.size()));
+    next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
+              static_cast<int>(kIndices.size()));
 }
 
 // A pie sweep from twelve o'clock, clockwise, over `fraction` of a turn, cut
@@ -237,8 +319,8 @@ void SdlRenderer::Pie(SDL_Texture* texture, const SDL_FRect& target, float fract
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    SDL_RenderGeometry(&renderer_, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+              static_cast<int>(indices.size()));
 }
 
 void SdlRenderer::DrawImage(const Image& image, const Placement& placement)
@@ -314,8 +396,9 @@ void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Placement& plac
     SDL_Texture* texture = nullptr;
     const Animator* const animator = placement.object->GetComponent<Animator>();
     if (animator != nullptr && !animator->state().empty() && !sprite.sprite.name.empty())
-        texture =
-            pictures_.Optional(sprite.sprite.name + "-" + animator->state(), std::max(target.w, target.h));
+        texture = pictures_.Optional(sprite.sprite.name + "-" + animator->state(),
+                                     std::round(target.x + target.w) - std::round(target.x),
+                                     std::round(target.y + target.h) - std::round(target.y));
     if (texture == nullptr) texture = Picture(sprite.sprite.name, target, missing);
     if (texture == nullptr && !missing) return;
     const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);

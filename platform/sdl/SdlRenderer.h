@@ -1,18 +1,22 @@
 #pragma once
 
-// Draws the live scene every frame: the world through the camera, then the
-// UI on top, letterboxed into the window. How a scene is drawn is told to
-// the designer in docs/drawing.md.
+// Draws the live scene: the world through the camera, then the UI on top,
+// letterboxed into the window. How a scene is drawn is told to the designer
+// in docs/drawing.md. On an output that keeps its pixels (a software
+// renderer's), a frame draws again only where it differs from the last one.
 
 #include <SDL.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/DirtyRegion.h"
 #include "platform/GameObject.h"
 #include "platform/SceneLayout.h"
 #include "platform/sdl/SdlArt.h"
+#include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlText.h"
 
 namespace encore {
@@ -34,10 +38,24 @@ public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
     SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
 
+    // What a frame changed on the output.
+    struct Drawn {
+        bool changed = false;           // false: the output is as the last frame left it
+        std::vector<SDL_Rect> rects;    // where it changed, output pixels
+    };
     // Draws one frame of the scene under `root` (not presented). `editing`
     // is the label the player is typing into, which gets a blinking caret;
     // `time` is seconds of real time, for the blink.
-    void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+    Drawn Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+
+    // With caching off every frame is drawn whole, as on an output that
+    // forgets its pixels (a GPU's back buffer); on by default where the
+    // output keeps them.
+    void SetCaching(bool on) { caching_ = on && keepsPixels_; }
+    bool caching() const { return caching_; }
+    // The output lost its pixels (the window was uncovered, resized): the
+    // next frame is drawn whole.
+    void Invalidate() { drawnWhole_ = false; }
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
@@ -70,6 +88,10 @@ private:
     void DrawTiled(const Renderer& renderer, const Placement& placement);
     void DrawParticles(const ParticleEffect& effect, const Placement& placement);
 
+    void Record();
+    void DrawWhole(const SDL_Rect& canvas);
+    void DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas);
+
     SDL_FRect Output(const ScreenRect& rect) const;
     // A picture by name: null for no name; `missing` set when named but absent.
     SDL_Texture* Picture(const std::string& name, const SDL_FRect& target, bool& missing);
@@ -78,6 +100,12 @@ private:
     void Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color);
 
     SDL_Renderer& renderer_;
+    const bool keepsPixels_;
+    bool caching_;
+    bool drawnWhole_ = false;  // the output shows the last list, drawn whole or in pieces
+    int outputW_ = 0, outputH_ = 0;
+    SDL_Rect canvas_{};
+    DrawList drawn_, next_;    // the last frame's calls, the calls of the frame being made
     PictureCache pictures_;
     TextCache texts_;
     SceneLayout layout_;
