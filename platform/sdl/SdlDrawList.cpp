@@ -53,7 +53,7 @@ void DrawList::Clear()
 }
 
 void DrawList::Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
-                   int indexCount)
+                   int indexCount, bool pixelForPixel)
 {
     Call call;
     call.texture = texture;
@@ -78,7 +78,7 @@ void DrawList::Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexC
     const int x0 = static_cast<int>(std::floor(left)) - 1;
     const int y0 = static_cast<int>(std::floor(top)) - 1;
     call.bounds = {x0, y0, static_cast<int>(std::ceil(right)) + 1 - x0, static_cast<int>(std::ceil(bottom)) + 1 - y0};
-    call.clipsExactly = CopiedPixelForPixel(texture, vertices, vertexCount, indexCount);
+    call.clipsExactly = pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount);
 
     size_t hash = std::hash<const void*>{}(texture);
     hash = Mix(hash, HashBytes(vertices, sizeof(SDL_Vertex) * static_cast<size_t>(vertexCount)));

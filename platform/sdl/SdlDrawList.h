@@ -28,8 +28,10 @@ public:
     };
 
     void Clear();
+    // `pixelForPixel`: the caller knows the texture is copied unstretched
+    // (a whole texture as big as its quad is seen to be by itself).
     void Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
-             int indexCount);
+             int indexCount, bool pixelForPixel = false);
 
     const std::vector<Call>& calls() const { return calls_; }
     // Draws one call, through whatever clip is set.

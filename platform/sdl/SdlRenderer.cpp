@@ -255,7 +255,7 @@ SDL_Texture* SdlRenderer::Picture(const std::string& name, const SDL_FRect& targ
 }
 
 void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
-                       Rgba color)
+                       Rgba color, bool pixelForPixel)
 {
     if (target.w <= 0 || target.h <= 0 || color.a == 0) return;
     const SDL_Color c{color.r, color.g, color.b, color.a};
@@ -275,7 +275,7 @@ void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, 
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
     next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
-              static_cast<int>(kIndices.size()));
+              static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
 // A pie sweep from twelve o'clock, clockwise, over `fraction` of a turn, cut
@@ -423,6 +423,7 @@ void SdlRenderer::DrawTiled(const Renderer& renderer, const Placement& placement
     // texture v runs upwards, the screen downwards.
     const float shiftX = Fraction(u);
     const float shiftY = Fraction(-v);
+    if (DrawTiledPixelForPixel(texture, target, shiftX, shiftY, color)) return;
 
     struct Span {
         float from, to;    // across the rectangle, 0..1
@@ -445,6 +446,52 @@ void SdlRenderer::DrawTiled(const Renderer& renderer, const Placement& placement
             Quad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color);
         }
     }
+}
+
+// A texture as big as the rectangle slides by whole texels and is copied in
+// up to four pieces, none stretched: cheap, and exact through any clip.
+bool SdlRenderer::DrawTiledPixelForPixel(SDL_Texture* texture, const SDL_FRect& target, float shiftX,
+                                         float shiftY, Rgba color)
+{
+    if (texture == nullptr) return false;
+    int texW = 0;
+    int texH = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return false;
+    const float x0 = std::round(target.x);
+    const float y0 = std::round(target.y);
+    if (std::round(target.x + target.w) - x0 != static_cast<float>(texW) ||
+        std::round(target.y + target.h) - y0 != static_cast<float>(texH))
+        return false;
+
+    struct Span {
+        int from, to;        // across the rectangle, pixels
+        float tex0, tex1;    // in the texture, 0..1
+    };
+    // SDL cuts the texture at whole texels, rounding down: a quarter of a
+    // texel past the edge keeps the cut where it is meant to be.
+    const auto texel = [](int at, int size) {
+        return at <= 0 ? 0.0f : at >= size ? 1.0f : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
+    };
+    const auto spans = [&](float shift, int size) {
+        const int k = static_cast<int>(std::lround(shift * static_cast<float>(size))) % size;
+        std::vector<Span> out;
+        if (k == 0) {
+            out.push_back({0, size, 0, 1});
+        } else {
+            out.push_back({0, size - k, texel(k, size), 1});
+            out.push_back({size - k, size, 0, texel(k, size)});
+        }
+        return out;
+    };
+    for (const Span& across : spans(shiftX, texW)) {
+        for (const Span& down : spans(shiftY, texH)) {
+            const SDL_FRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
+                                  static_cast<float>(across.to - across.from),
+                                  static_cast<float>(down.to - down.from)};
+            Quad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color, true);
+        }
+    }
+    return true;
 }
 
 // Copies of the sprite fly out from the object's centre and fade over the

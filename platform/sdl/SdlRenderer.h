@@ -86,6 +86,8 @@ private:
     void DrawLabel(const Label& label, const Placement& placement);
     void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
     void DrawTiled(const Renderer& renderer, const Placement& placement);
+    bool DrawTiledPixelForPixel(SDL_Texture* texture, const SDL_FRect& target, float shiftX, float shiftY,
+                                Rgba color);
     void DrawParticles(const ParticleEffect& effect, const Placement& placement);
 
     void Record();
@@ -96,7 +98,7 @@ private:
     // A picture by name: null for no name; `missing` set when named but absent.
     SDL_Texture* Picture(const std::string& name, const SDL_FRect& target, bool& missing);
     void Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
-              Rgba color);
+              Rgba color, bool pixelForPixel = false);
     void Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color);
 
     SDL_Renderer& renderer_;
