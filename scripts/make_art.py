@@ -1,19 +1,30 @@
 #!/usr/bin/env python3
 """Draws Encore's pictures as flat SVG files in assets/art/.
 
-Run by developers after changing a drawing: `scripts/make_art.py`. The output
-is deterministic, so the files only change when a drawing does. The SVGs keep
+Run by developers after changing a drawing: `scripts/make_art.py` writes
+into assets/art/ of this repository, `scripts/make_art.py DIR` into DIR/art/.
+The output is deterministic, so the files only change when a drawing does; a
+test regenerates them and fails when the committed files differ. The SVGs keep
 to what SDL2_image's loader draws: rectangles, circles, ellipses, polygons and
 paths with solid fills, strokes and a few linear gradients; no text, no CSS.
 A picture named `x` in the scene is the file `assets/art/x.svg`.
 """
 
+import argparse
 import math
 import os
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "art")
+ASSETS = os.path.join(ROOT, "assets")
+
+
+def assets_folder(what):
+    """The assets folder named on the command line, else the repository's."""
+    parser = argparse.ArgumentParser(description="Writes %s into an assets folder." % what)
+    parser.add_argument("assets", nargs="?", default=ASSETS,
+                        help="the folder to write into (default: assets/ of this repository)")
+    return parser.parse_args().assets
 
 # --- the palette: every colour of the game comes from here -------------------
 
@@ -488,51 +499,234 @@ def inst_mic(s, k, level):
         sparkle(s, 110 * k, 30 * k, 10 * k, CREAM)
 
 
-def guitar_shape(s, k, body, neck_len, finish, pickguard, bass=False):
-    """A guitar lying across the canvas, body low left, head up right."""
-    # neck from the body towards the upper right
-    ang = math.radians(-38)
-    bx, by = 92 * k, 168 * k
-    ln = neck_len * k
-    hx, hy = bx + ln * math.cos(ang), by + ln * math.sin(ang)
-    nw = (9 if not bass else 11) * k
-    nx, ny = -math.sin(ang) * nw, math.cos(ang) * nw
-    s.poly([(bx + nx, by + ny), (hx + nx, hy + ny), (hx - nx, hy - ny), (bx - nx, by - ny)], BROWN)
-    hx2, hy2 = bx + (ln + 34 * k) * math.cos(ang), by + (ln + 34 * k) * math.sin(ang)
-    s.poly([(hx + nx * 1.6, hy + ny * 1.6), (hx2 + nx * 1.2, hy2 + ny * 1.2), (hx2 - nx * 1.4, hy2 - ny * 1.4),
-            (hx - nx * 1.6, hy - ny * 1.6)], INK)
-    for i in range(1, 6):
-        t = i / 6.0
-        fx, fy = bx + ln * t * math.cos(ang), by + ln * t * math.sin(ang)
-        s.line([(fx + nx, fy + ny), (fx - nx, fy - ny)], STEEL, 1.5 * k)
-    # body: two lobes and a waist
-    s.circle(78 * k, 184 * k, body * 0.62 * k, finish)
-    s.circle(104 * k, 156 * k, body * 0.48 * k, finish)
-    s.circle(76 * k, 186 * k, body * 0.5 * k, pickguard, opacity=0.35)
-    s.circle(92 * k, 170 * k, 9 * k, INK)
-    s.rect(60 * k, 190 * k, 26 * k, 8 * k, INK, 3 * k)
-    # strings
-    s.line([(66 * k, 196 * k), (hx, hy)], CREAM, 1.2 * k, opacity=0.8)
+# Guitars are drawn upright in their own coordinates (x across the body, the
+# neck pointing up to -y, the middle of the body at 0, 0), then laid across
+# the picture: body low left, head up right, as a player holds them.
+GUITAR_TILT = math.radians(52)
+
+
+class Upright:
+    """Maps a guitar's upright coordinates onto the picture."""
+
+    def __init__(self, cx, cy, scale):
+        self.cx, self.cy, self.scale = cx, cy, scale
+        self.cos, self.sin = math.cos(GUITAR_TILT), math.sin(GUITAR_TILT)
+
+    def at(self, x, y):
+        return (self.cx + (x * self.cos - y * self.sin) * self.scale,
+                self.cy + (x * self.sin + y * self.cos) * self.scale)
+
+    def points(self, pts):
+        return [self.at(p[0], p[1]) for p in pts]
+
+    def box(self, x, y, w, h):
+        """An upright rectangle centred on (x, y), as picture points."""
+        return self.points([(x - w / 2, y - h / 2), (x + w / 2, y - h / 2), (x + w / 2, y + h / 2),
+                            (x - w / 2, y + h / 2)])
+
+
+def smooth_outline(pts):
+    """A closed curve through the points; a point marked "c" is a sharp corner."""
+    n = len(pts)
+
+    def tangent(i):
+        if len(pts[i]) > 2:
+            return (0.0, 0.0)
+        a, b = pts[i - 1], pts[(i + 1) % n]
+        return ((b[0] - a[0]) / 6.0, (b[1] - a[1]) / 6.0)
+
+    d = "M %s %s" % (f(pts[0][0]), f(pts[0][1]))
+    for i in range(n):
+        p1, p2 = pts[i], pts[(i + 1) % n]
+        t1, t2 = tangent(i), tangent((i + 1) % n)
+        d += " C %s %s %s %s %s %s" % (f(p1[0] + t1[0]), f(p1[1] + t1[1]), f(p2[0] - t2[0]), f(p2[1] - t2[1]),
+                                       f(p2[0]), f(p2[1]))
+    return d + " Z"
+
+
+def mapped(up, pts):
+    """Outline points mapped onto the picture, corner marks kept."""
+    return [up.at(p[0], p[1]) + tuple(p[2:]) for p in pts]
+
+
+def scaled(pts, k):
+    return [(p[0] * k, p[1] * k) + tuple(p[2:]) for p in pts]
+
+
+# Body outlines, upright (see above). Each model has its own silhouette so
+# that every level reads as a new instrument.
+BODY_TELE = [(-9, -40), (-24, -44), (-38, -36), (-42, -18), (-39, 2), (-45, 24), (-42, 46), (-28, 58), (0, 61),
+             (28, 58), (42, 46), (45, 24), (42, 4), (40, -8, "c"), (30, -14), (18, -22), (11, -34)]
+BODY_STRAT = [(-9, -34), (-16, -46), (-26, -62), (-36, -60), (-40, -44), (-36, -22), (-36, -8), (-46, 14),
+              (-46, 38), (-34, 54), (-10, 60), (16, 58), (38, 48), (46, 28), (42, 8), (34, -6), (36, -26),
+              (32, -46), (24, -50), (16, -40)]
+BODY_SINGLE_CUT = [(-9, -40), (-28, -48), (-42, -36), (-42, -16), (-38, -2), (-48, 20), (-46, 44), (-28, 60),
+                   (0, 64), (28, 60), (46, 44), (48, 20), (42, 2), (40, -14), (36, -30), (30, -46, "c"), (22, -36),
+                   (12, -30)]
+BODY_HORNS = [(-9, -30), (-18, -40), (-30, -58, "c"), (-38, -44), (-38, -26), (-34, -12), (-44, 8), (-44, 36),
+              (-32, 52), (0, 56), (32, 52), (44, 36), (44, 8), (34, -12), (38, -26), (38, -44), (30, -58, "c"),
+              (18, -40)]
+BODY_V = [(-10, -42), (-20, -34), (-54, 54, "c"), (-40, 64, "c"), (0, 24, "c"), (40, 64, "c"), (54, 54, "c"),
+          (20, -34), (10, -42)]
+BODY_STAR = [p + ("c",) for p in star_points(0, 4, 64, 30)]
+BODY_P_BASS = [(-9, -34), (-16, -48), (-26, -68), (-38, -66), (-42, -48), (-36, -24), (-36, -8), (-48, 14),
+               (-48, 40), (-34, 56), (-8, 62), (18, 60), (40, 50), (48, 28), (42, 8), (34, -6), (36, -26),
+               (30, -44), (22, -46), (15, -38)]
+BODY_BIRD = [(-9, -28), (-22, -40), (-44, -72, "c"), (-54, -60), (-46, -30), (-40, -6), (-52, 20), (-48, 46),
+             (-30, 60), (0, 62), (26, 58), (44, 44), (50, 22), (40, 4), (28, -8), (24, -20), (14, -26)]
+BODY_WAVE = [(-9, -34), (-18, -50), (-34, -64), (-48, -58), (-50, -34), (-40, -12), (-50, 12), (-48, 40),
+             (-30, 58), (0, 62), (28, 58), (46, 42), (48, 18), (40, 2), (40, -20), (34, -34), (24, -38, "c"),
+             (20, -28), (12, -30)]
+BODY_ARROW = [(-9, -30, "c"), (-30, -20, "c"), (-54, 34, "c"), (-40, 50, "c"), (-10, 46, "c"), (20, 66, "c"),
+              (46, 56, "c"), (36, 20, "c"), (50, -34, "c"), (30, -44, "c"), (9, -30, "c")]
+BODY_HEADLESS = [(-9, -40), (-34, -44), (-40, -30), (-33, 0), (-40, 30), (-38, 50), (-24, 58), (24, 58),
+                 (38, 50), (40, 30), (33, 0), (40, -30), (34, -44), (9, -40)]
+BODY_HEART = [(0, -30, "c"), (14, -48), (36, -52), (52, -34), (50, -6), (30, 30), (0, 62, "c"), (-30, 30),
+              (-50, -6), (-52, -34), (-36, -52), (-14, -48)]
+
+# Volume and tone knobs, below the bridge on the treble side; bodies that are
+# narrow there take them higher up.
+KNOBS = [(24, 30), (30, 40), (18, 44)]
+KNOBS_HIGH = [(14, 16), (20, 26), (8, 30)]
+
+# One model per level: body, finish (and a darker rim for a burst),
+# pickguard (outline and colour, or None), pickups (kind and height),
+# headstock ("inline", "book": tuners on both sides, "point", "none"),
+# fretboard, and optionally the rim's colour, the bridge's height, the
+# knobs and a badge.
+GUITAR_MODELS = [
+    dict(body=BODY_TELE, finish=WOOD, guard=([(10, -28), (32, -8), (30, 12), (12, 14), (-4, -14)], INK),
+         pickups=[("single", -10), ("single", 26)], head="inline", board=WOOD),
+    dict(body=BODY_STRAT, finish=RED, guard=([(-9, -30), (-24, -18), (-26, 18), (-12, 36), (20, 32), (26, 8),
+                                              (12, -28)], CREAM),
+         pickups=[("single", -12), ("single", 6), ("single", 24)], head="inline", board=WOOD),
+    dict(body=BODY_SINGLE_CUT, finish=ORANGE, burst=shade(BROWN, -0.3), guard=None,
+         pickups=[("hum", -12), ("hum", 18)], head="book", board=BROWN),
+    dict(body=BODY_HORNS, finish=shade(RED, -0.3), guard=([(-10, -22), (-24, -8), (-22, 8), (8, 20), (16, 4)], INK),
+         pickups=[("hum", -10), ("hum", 16)], head="book", board=BROWN, badge="bolt"),
+    dict(body=BODY_V, finish=PINK, guard=([(-10, -34), (-18, -10), (0, 4), (18, -10), (10, -34)], WHITE),
+         pickups=[("hum", -16), ("hum", 6)], head="point", board=BROWN, bridge=14, knobs=KNOBS_HIGH),
+    dict(body=BODY_STAR, finish=GOLD, guard=None, pickups=[("hum", -10), ("hum", 16)], head="point", board=INK,
+         knobs=KNOBS_HIGH, badge="sparkle"),
+]
+BASS_MODELS = [
+    dict(body=BODY_P_BASS, finish=BROWN, guard=([(-9, -32), (-26, -20), (-28, 16), (-14, 34), (22, 32), (28, 8),
+                                                 (12, -30)], CREAM),
+         pickups=[("split", 0)], head="inline", board=WOOD),
+    dict(body=BODY_BIRD, finish=BLUE, guard=([(-12, -22), (-26, -4), (-24, 24), (10, 28), (18, 2)], WHITE),
+         pickups=[("hum", -8), ("hum", 20)], head="inline", board=BROWN),
+    dict(body=BODY_WAVE, finish=MINT, trim=CREAM, guard=([(-10, -26), (-28, 2), (-8, 28), (20, 18), (20, -16)],
+                                                         WHITE),
+         pickups=[("single", -10), ("single", 22)], head="book", board=BROWN),
+    dict(body=BODY_ARROW, finish=INK, trim=STEEL, guard=None, pickups=[("hum", -6), ("hum", 22)], head="point",
+         board=INK, badge="star"),
+    dict(body=BODY_HEADLESS, finish=CORAL, guard=None, pickups=[("hum", -8), ("hum", 18)], head="none",
+         board=INK),
+    dict(body=BODY_HEART, finish=GOLD, trim=ORANGE, guard=None, pickups=[("hum", -4), ("hum", 22)], head="book",
+         board=INK, knobs=KNOBS_HIGH, badge="sparkle"),
+]
+
+
+def draw_guitar(s, up, model, bass):
+    """One electric guitar or bass: body, neck and head, pickups, strings."""
+    strings = 4 if bass else 6
+    nut = -176 if bass else -146          # where the neck meets the head
+    heel = -26                            # where the neck ends on the body
+    head = 34 if bass else 30             # length of the head
+    half_nut, half_heel = (9.5, 11.0) if bass else (7.5, 9.0)
+    finish = model["finish"]
+    trim = model.get("trim", GREY if finish in (INK, CHARCOAL) else shade(finish, -0.35))
+    body = mapped(up, model["body"])
+
+    # the body, with a darker rim for a burst finish
+    s.path(smooth_outline(body), model.get("burst", finish), stroke=trim, sw=2.5 * up.scale)
+    if "burst" in model:
+        s.path(smooth_outline(mapped(up, scaled(model["body"], 0.78))), finish)
+    if model["guard"]:
+        outline, colour = model["guard"]
+        s.path(smooth_outline(mapped(up, outline)), colour, opacity=0.9)
+    if model.get("badge") == "bolt":
+        bolt(s, *up.at(-22, 34), 12 * up.scale, GOLD)
+    elif model.get("badge") == "star":
+        star(s, *up.at(-24, 30), 10 * up.scale, GOLD)
+
+    # the neck over the body, with frets and dots
+    s.poly(up.points([(-half_heel, heel), (-half_nut, nut), (half_nut, nut), (half_heel, heel)]), model["board"])
+    for i in range(1, 15):
+        y = nut + (heel - nut) * (1 - 0.87 ** i) / (1 - 0.87 ** 15)
+        w = half_nut + (half_heel - half_nut) * (y - nut) / (heel - nut)
+        s.line(up.points([(-w, y), (w, y)]), STEEL, 0.9 * up.scale)
+        if i in (3, 5, 7, 9, 12):
+            s.circle(*up.at(0, y - 4), 1.8 * up.scale, CREAM)
+
+    # the head, and its tuners: six or four, in line or three (two) a side
+    tuners = []
+    if model["head"] == "inline":
+        s.path(smooth_outline(mapped(up, [(-half_nut, nut + 2), (-half_nut - 10, nut - head * 0.45),
+                                          (-half_nut - 9, nut - head), (-half_nut + 2, nut - head - 5),
+                                          (half_nut + 4, nut - head + 6), (half_nut + 2, nut - 6, "c"),
+                                          (half_nut, nut + 2, "c")])), model["board"], stroke=trim,
+               sw=1.5 * up.scale)
+        tuners = [(-half_nut - 11, nut - 4 - i * (head - 2) / (strings - 1), -1) for i in range(strings)]
+    elif model["head"] == "book":
+        s.path(smooth_outline(mapped(up, [(-half_nut, nut + 2, "c"), (-half_nut - 6, nut - head * 0.5),
+                                          (-half_nut - 5, nut - head, "c"), (0, nut - head - 6),
+                                          (half_nut + 5, nut - head, "c"), (half_nut + 6, nut - head * 0.5),
+                                          (half_nut, nut + 2, "c")])), INK, stroke=trim, sw=1.5 * up.scale)
+        side = strings // 2
+        for i in range(side):
+            y = nut - 6 - i * (head - 10) / max(1, side - 1)
+            tuners += [(-half_nut - 8, y, -1), (half_nut + 8, y, 1)]
+    elif model["head"] == "point":
+        s.path(smooth_outline(mapped(up, [(-half_nut, nut + 2, "c"), (-half_nut - 3, nut - head - 8, "c"),
+                                          (half_nut + 7, nut - head * 0.4, "c"), (half_nut, nut + 2, "c")])),
+               INK, stroke=trim, sw=1.5 * up.scale)
+        tuners = [(-half_nut - 4, nut - 4 - i * (head - 4) / (strings - 1), -1) for i in range(strings)]
+    else:  # headless: a small cap on the neck, the tuners at the body's tail
+        s.poly(up.box(0, nut - 3, 2 * half_nut + 2, 8), INK)
+        tuners = []
+        for i in range(strings):
+            s.circle(*up.at(-9 + i * 6, 56), 3 * up.scale, STEEL)
+    key = (5 if bass else 3.5) * up.scale
+    for x, y, side in tuners:
+        s.circle(*up.at(x, y), key * 0.6, STEEL)
+        s.ellipse(*up.at(x + side * 4, y), key, key * 0.7, shade(STEEL, -0.2))
+
+    # pickups, bridge and knobs
+    width = 2 * half_heel + 10
+    for kind, y in model["pickups"]:
+        if kind == "single":
+            s.poly(up.box(0, y, width, 6), CREAM if finish != WOOD else INK)
+        elif kind == "hum":
+            s.poly(up.box(0, y, width + 2, 12), INK, stroke=STEEL, sw=1 * up.scale)
+            for row in (-3, 3):
+                for i in range(strings):
+                    s.circle(*up.at(-width / 2 + 5 + i * (width - 10) / (strings - 1), y + row), 0.9 * up.scale,
+                             STEEL)
+        else:  # split: the two halves offset
+            s.poly(up.box(-7, y - 3, 14, 8), INK)
+            s.poly(up.box(7, y + 5, 14, 8), INK)
+    bridge = model.get("bridge", 38)
+    s.poly(up.box(0, bridge, width, 7), STEEL)
+    for x, y in model.get("knobs", KNOBS)[:2 if bass else 3]:
+        s.circle(*up.at(x, y), 3.4 * up.scale, GOLD if finish != GOLD else INK)
+
+    # the strings, from the bridge to the nut
+    for i in range(strings):
+        t = i / (strings - 1.0) - 0.5
+        s.line(up.points([(t * (width - 8), bridge), (t * 2 * (half_nut - 2), nut)]), CREAM,
+               (1.2 if bass else 0.7) * up.scale, opacity=0.85)
+    if model.get("badge") == "sparkle":
+        sparkle(s, *up.at(40, -70), 12 * up.scale, CREAM)
+        sparkle(s, *up.at(-46, 72), 9 * up.scale, WHITE)
 
 
 def inst_guitar(s, k, level):
-    finish = INSTRUMENT_FINISH[level - 1]
-    guitar_shape(s, k, 76, 118, finish, CREAM if level != 4 else RED)
-    if level >= 4:
-        bolt(s, 72 * k, 172 * k, 14 * k, GOLD)
-    if level >= 5:
-        sparkle(s, 200 * k, 40 * k, 12 * k, GOLD)
-    if level == 6:
-        sparkle(s, 40 * k, 130 * k, 9 * k, CREAM)
+    draw_guitar(s, Upright(86 * k, 172 * k, 0.95 * k), GUITAR_MODELS[level - 1], bass=False)
 
 
 def inst_bass(s, k, level):
-    finish = [BROWN, BLUE, MINT, INK, VIOLET, GOLD][level - 1]
-    guitar_shape(s, k, 80, 150, finish, CREAM if level != 4 else MINT, bass=True)
-    if level >= 4:
-        star(s, 74 * k, 178 * k, 12 * k, GOLD if level != 6 else PINK)
-    if level >= 5:
-        sparkle(s, 214 * k, 26 * k, 12 * k, GOLD)
+    draw_guitar(s, Upright(84 * k, 170 * k, 0.9 * k), BASS_MODELS[level - 1], bass=True)
 
 
 def inst_drums(s, k, level):
@@ -1001,8 +1195,8 @@ def icon_pictures():
     s.path("M 42 80 Q 42 48 64 48 Q 86 48 86 80 Z", GOLD)
     picture("icon_band", s)
 
-    s = icon("icon_instrument")
-    guitar_shape(s, 0.36, 76, 118, CORAL, CREAM)
+    s = icon("icon_instrument")  # the red electric guitar of the shop
+    inst_guitar(s, 96 / 256.0, 2)
     picture("icon_instrument", s)
 
     s = icon("icon_decor")
@@ -1237,11 +1431,11 @@ def garage(s, w, h, k=1.0):
     for i in range(7):
         s.rect(0, (8 + i * 20) * k, w, 6 * k, GREY)
     s.rect(0, 148 * k, w, 14 * k, CHARCOAL)
-    # a small window and a pegboard with tools
-    s.rect(36 * k, 196 * k, 150 * k, 100 * k, CHARCOAL, 6 * k)
-    s.rect(44 * k, 204 * k, 64 * k, 84 * k, s.gradient([(0, SKY), (1, BLUE)]))
-    s.rect(114 * k, 204 * k, 64 * k, 84 * k, s.gradient([(0, SKY), (1, BLUE)]))
-    s.circle(150 * k, 226 * k, 10 * k, CREAM, opacity=0.8)
+    # a small window (right of the round buttons) and a pegboard with tools
+    s.rect(108 * k, 194 * k, 116 * k, 80 * k, CHARCOAL, 6 * k)
+    s.rect(115 * k, 201 * k, 48 * k, 66 * k, s.gradient([(0, SKY), (1, BLUE)]))
+    s.rect(169 * k, 201 * k, 48 * k, 66 * k, s.gradient([(0, SKY), (1, BLUE)]))
+    s.circle(196 * k, 220 * k, 9 * k, CREAM, opacity=0.8)
     s.rect(520 * k, 210 * k, 170 * k, 200 * k, WOOD, 6 * k)
     for i in range(6):
         for j in range(7):
@@ -1282,11 +1476,11 @@ def arena(s, w, h, k=1.0):
         x = (20 + i * 78) * k
         s.rect(x, 210 * k, 60 * k, 330 * k, DUSK, 8 * k)
         s.rect(x + 8 * k, 218 * k, 44 * k, 314 * k, VIOLET, 6 * k, opacity=0.35)
-    # side screens
-    for x in (0, w - 110 * k):
-        s.rect(x + 10 * k, 240 * k, 90 * k, 160 * k, INK, 8 * k)
-        s.rect(x + 16 * k, 246 * k, 78 * k, 148 * k, BLUE)
-        star(s, x + 55 * k, 320 * k, 24 * k, GOLD)
+    # screens hanging from the truss, inside the round buttons on the left
+    for x in (120 * k, w - 200 * k):
+        s.rect(x, 236 * k, 80 * k, 140 * k, INK, 8 * k)
+        s.rect(x + 6 * k, 242 * k, 68 * k, 128 * k, BLUE)
+        star(s, x + 40 * k, 306 * k, 22 * k, GOLD)
     # the truss with spotlights
     s.rect(0, 160 * k, w, 30 * k, STEEL)
     for i in range(24):
@@ -1348,7 +1542,8 @@ def venue_pictures():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out_dir = os.path.join(assets_folder("Encore's pictures, art/*.svg,"), "art")
+    os.makedirs(out_dir, exist_ok=True)
     ui_pictures()
     icon_pictures()
     effect_pictures()
@@ -1377,11 +1572,11 @@ def main():
         prop_icon(name, (w, h), draw)
 
     wanted = set(n + ".svg" for n in PICTURES)
-    for old in os.listdir(OUT):
+    for old in os.listdir(out_dir):
         if old.endswith(".svg") and old not in wanted:
-            os.remove(os.path.join(OUT, old))
+            os.remove(os.path.join(out_dir, old))
     for name, text in sorted(PICTURES.items()):
-        path = os.path.join(OUT, name + ".svg")
+        path = os.path.join(out_dir, name + ".svg")
         try:
             with open(path) as existing:
                 if existing.read() == text:
@@ -1390,7 +1585,7 @@ def main():
             pass
         with open(path, "w") as out:
             out.write(text)
-    print("%d pictures in %s" % (len(PICTURES), os.path.relpath(OUT, ROOT)), file=sys.stderr)
+    print("%d pictures in %s" % (len(PICTURES), os.path.relpath(out_dir)), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Writes assets/scene.json, the scene Encore loads by default.
 
-Run by developers after changing the content: `scripts/make_scene.py`. The
-scene is regular (rows of shops, six levels per band member, twenty fans...),
-so it is generated here rather than written by hand; the output is
-deterministic. Pictures come from scripts/make_art.py (same palette, same
+Run by developers after changing the content: `scripts/make_scene.py` writes
+assets/scene.json of this repository, `scripts/make_scene.py DIR` DIR/scene.json.
+The scene is regular (rows of shops, six levels per band member, twenty
+fans...), so it is generated here rather than written by hand; the output is
+deterministic, and a test regenerates it and fails when the committed file
+differs. Pictures come from scripts/make_art.py (same palette, same
 panel sizes). Sounds are named by the clips the game synthesises at start
 (platform/Synth.h); a name it does not know is a file under assets/audio/.
 
@@ -22,9 +24,6 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_art as art  # noqa: E402  (palette, panel sizes, cast of the band)
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "assets", "scene.json")
 
 CANVAS_W, CANVAS_H = 720, 1280
 CAMERA_W = 10.0
@@ -318,8 +317,11 @@ def offset(a, b):
 # Band figures: 200 x 350 art, three units tall.
 FIGURE_H = 3.0
 FIGURE_W = r3(FIGURE_H * 200 / 350.0)
-# Where each member stands: canvas x and the canvas height of the feet.
-MEMBER_SPOTS = [(360, 676), (165, 656), (555, 656), (262, 600), (462, 600)]
+# Where each member stands: canvas x and the canvas height of the feet. The
+# singer, guitarist and bassist play at the front, the drummer and the keys
+# player behind them in the gaps, 132 px apart across the stage so that no
+# instrument reaches a neighbour.
+MEMBER_SPOTS = [(360, 680), (96, 652), (624, 652), (228, 596), (492, 596)]
 
 # How each instrument sits on a figure: (size in units, offset from the
 # figure's centre). The figure is 3 units tall with its face at +0.88.
@@ -331,31 +333,39 @@ INSTRUMENT_FIT = {
     "keys": (2.1, (0.0, -0.6)),
 }
 
+# Where each coin pop's text sits from the pops' starting point, in canvas
+# pixels, in pool order: each is at least 150 px across from the one before
+# (the last from the first), wider than a three-digit "+100".
+POP_OFFSETS = [(-80, 0), (70, -10), (-100, 6), (90, -6), (-70, 10), (100, -4), (-90, -10), (80, 4)]
+
 FAN_H = 1.5
 FAN_W = r3(FAN_H * 120 / 220.0)
 # The crowd in arrival order: the row by the stage fills first, from the middle.
+# The first row stands far enough from the stage that a speech bubble over a
+# head stays below the band's feet.
 FAN_ROWS = [
-    (815, [350, 265, 435, 180, 520, 95, 605]),
-    (915, [300, 400, 200, 500, 100, 600, 650]),
-    (1030, [355, 255, 455, 155, 555, 60]),
+    (905, [350, 265, 435, 180, 520, 95, 605]),
+    (985, [300, 400, 200, 500, 100, 600, 650]),
+    (1065, [355, 255, 455, 155, 555, 60]),
 ]
 FAN_SCALES = [1.0, 0.94, 1.05, 0.97, 1.02, 0.92, 1.06, 0.98, 1.03, 0.95]
 
 # Decoration props: picture -> (canvas centre, canvas size, depth, second
-# piece's canvas centre or None).
+# piece's canvas centre or None). None lies under the round buttons on the
+# left (x < 100, y 220 to 400).
 PROP_PLACES = {
     "prop_rug": ((360, 672), (330, 103), 1.2, None),
-    "prop_fairy_lights": ((360, 262), (700, 175), 8.0, None),
-    "prop_poster": ((108, 405), (160, 160), 8.0, None),
-    "prop_lava_lamp": ((655, 528), (150, 150), 1.8, None),
+    "prop_fairy_lights": ((410, 262), (600, 150), 8.0, None),
+    "prop_poster": ((165, 338), (110, 110), 8.0, None),
+    "prop_lava_lamp": ((684, 622), (130, 130), -0.5, None),
     "prop_amp_stack": ((62, 545), (150, 150), 1.6, None),
     "prop_neon_sign": ((360, 352), (240, 240), 8.0, None),
-    "prop_speaker_tower": ((50, 470), (96, 240), 2.0, (670, 470)),
-    "prop_disco_ball": ((178, 262), (150, 150), 7.0, None),
+    "prop_speaker_tower": ((50, 503), (76, 190), 2.0, (670, 503)),
+    "prop_disco_ball": ((260, 236), (110, 110), 7.0, None),
     "prop_smoke_machine": ((466, 668), (104, 104), -0.6, None),
     "prop_laser_rig": ((360, 470), (320, 320), 3.0, None),
     "prop_giant_screen": ((360, 330), (300, 300), 8.0, None),
-    "prop_pyro": ((42, 638), (80, 160), -0.95, (678, 638)),
+    "prop_pyro": ((36, 665), (70, 140), -0.95, (684, 665)),
 }
 
 
@@ -498,7 +508,8 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     label(info, "Description", "", (-22, -4), (270, 56), font=19, color=art.LILAC, align="left")
     bar = image(info, "LevelBar", "bar_back", (-67, 52), (180, 26))
     image(bar, "Fill", "bar_fill", (0, 0), (172, 18), fill=0.0, fillMethod="horizontal")
-    label(bar, "Level", "Lvl: 1", (130, 0), (80, 30), font=20, color=art.GOLD, align="left")
+    # 12 px clear of the bar's right end
+    label(bar, "Level", "Lvl: 1", (142, 0), (80, 30), font=20, color=art.GOLD, align="left")
 
     lock = image(row, "Lock", "btn_disabled", (210, 0), (170, 64), active=False)
     image(lock, "Icon", "icon_lock", (-52, -3), (40, 40))
@@ -593,12 +604,17 @@ def build_ui(scene, world):
         ui[name] = b
 
     # --- coin pops (Object Pool: child 0 is no pop) ------------------------------------
-    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 430))
+    # Every pop starts at CoinsStart, above the band's heads; its text sits
+    # off that point by its own offset, alternately left and right, so that
+    # two pops in quick succession (a tap award beside an income tick) read
+    # as two.
+    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
     pops = canvas.child("CoinPops")
     pops.child("Unused")
-    for k in range(8):
-        pop = label(pops, "Pop%d" % (k + 1), "+10", (0, 0), (240, 60), font=44, color=art.GOLD, active=False)
-        pop.add("TweenPreset", kind="moveBy", offsetY=-150.0, duration=1.1, ease="outCubic")
+    for k, (dx, dy) in enumerate(POP_OFFSETS):
+        pop = pops.child("Pop%d" % (k + 1), active=False)
+        label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD)
+        pop.add("TweenPreset", kind="moveBy", offsetY=-110.0, duration=1.1, ease="outCubic")
         pop.add("TweenPreset", kind="fade", **{"from": 1.0}, to=0.0, duration=1.1, ease="inQuad", hideOnComplete=True)
     ui["pops"] = pops
 
@@ -633,11 +649,14 @@ def build_ui(scene, world):
     info, body, size = window(canvas, "InfoWindow", "panel_small", "Band Info")
     close_button(body, size, [hide(info), WINDOW_CLOSED])
     ui["info_window"] = info
-    for i, (icon, caption, key) in enumerate([("coin", "Coins", "info_coins"), ("icon_fans", "Fans", "info_fans"),
-                                              ("icon_sponsor", "Sponsor deals", "info_sponsors"),
-                                              ("icon_music", "Ticket price", "info_ticket")]):
+    # The coin fills its picture where the icons leave a margin: drawn
+    # smaller, it shows at their size.
+    for i, (icon, side, caption, key) in enumerate([("coin", 36, "Coins", "info_coins"),
+                                                    ("icon_fans", 56, "Fans", "info_fans"),
+                                                    ("icon_sponsor", 56, "Sponsor deals", "info_sponsors"),
+                                                    ("icon_music", 56, "Ticket price", "info_ticket")]):
         y = -150 + 100 * i
-        image(body, "Icon%d" % (i + 1), icon, (-232, y), (56, 56))
+        image(body, "Icon%d" % (i + 1), icon, (-232, y), (side, side))
         label(body, "Caption%d" % (i + 1), caption, (-80, y), (240, 44), font=28, align="left")
         ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right")
     label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (540, 40), font=20, color=art.LILAC)
@@ -665,8 +684,9 @@ def build_ui(scene, world):
         w, h = art.PANEL_SIZES["card_venue"]
         row = image(body, "Venue%d" % (i + 1), "card_venue", (0, -85 + 225 * i), (w, h))
         image(row, "Thumb", "venue_" + key, (-160, 0), (220, 138))
-        label(row, "Name", name, (105, -62), (310, 40), font=30, align="left")
-        label(row, "Description", description, (105, -20), (310, 40), font=20, color=art.LILAC, align="left")
+        # 16 px clear of the thumbnail's right edge
+        label(row, "Name", name, (116, -62), (300, 40), font=30, align="left")
+        label(row, "Description", description, (116, -20), (300, 40), font=20, color=art.LILAC, align="left")
         here = row.child("Here", pos=(135, 50), size=(220, 56), active=False)
         image(here, "Icon", "icon_check", (-80, 0), (44, 44))
         label(here, "Text", "Playing here", (22, 0), (170, 36), font=22, color=art.MINT)
@@ -908,6 +928,7 @@ def check_names():
 
 
 def main():
+    out_dir = art.assets_folder("the default scene, scene.json,")
     check_names()
     scene = Scene()
     world = build_world(scene)
@@ -915,9 +936,11 @@ def main():
     ui = build_ui(scene, world)
     build_managers(scene, world, templates, ui)
     text = json.dumps(scene.json(), indent=1, ensure_ascii=False) + "\n"
-    with open(OUT, "w") as out:
+    os.makedirs(out_dir, exist_ok=True)
+    path = os.path.join(out_dir, "scene.json")
+    with open(path, "w") as out:
         out.write(text)
-    print("%s: %d lines" % (os.path.relpath(OUT, ROOT), text.count("\n")), file=sys.stderr)
+    print("%s: %d lines" % (os.path.relpath(path), text.count("\n")), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -290,7 +290,8 @@ TEST(DefaultScene, HoldsTheWholeCast)
     ASSERT_GE(pops.childCount(), 9u);
     for (size_t k = 1; k < pops.childCount(); ++k) {
         const GameObject& pop = *pops.GetChild(k);
-        EXPECT_NE(pop.GetComponent<Label>(), nullptr) << pop.Path();
+        // The award writes the first label in the pop (its text may sit off the pop's point).
+        EXPECT_NE(pop.GetComponentInChildren<Label>(), nullptr) << pop.Path();
         bool hides = false;
         for (const auto& component : pop.components())
             if (const auto* preset = dynamic_cast<const TweenPreset*>(component.get()))

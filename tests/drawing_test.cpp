@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Visuals.h"
@@ -329,10 +330,23 @@ TEST(Drawing, LabelsWriteTheirTextInTheirColourAndAlignment)
         EXPECT_EQ(c.moreOnTheRight, right > left * 3) << c.align << ": " << left << " / " << right;
 
         int yellowish = 0;
+        int inkLeft = 360, inkRight = -1;
         for (int y = 295; y < 345; ++y)
-            for (int x = 30; x < 330; ++x)
+            for (int x = 30; x < 330; ++x) {
                 if (Near(stage.At(x, y), kYellow, 40)) ++yellowish;
+                if (!Near(stage.At(x, y), kBlack, 8)) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+            }
         EXPECT_GT(yellowish, 20) << c.align;
+
+        // Where the renderer says the text is (canvas pixels, twice these) is where it is drawn.
+        const ScreenRect area = stage.renderer.TextArea(label, stage.renderer.layout().ui.back());
+        EXPECT_NEAR(area.x / 2, inkLeft, 3) << c.align;
+        EXPECT_NEAR((area.x + area.w) / 2, inkRight + 1, 3) << c.align;
+        EXPECT_GE(area.y / 2, 295 - 1) << c.align;
+        EXPECT_LE((area.y + area.h) / 2, 345 + 1) << c.align;
     }
 }
 

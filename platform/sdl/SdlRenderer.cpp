@@ -352,38 +352,70 @@ void SdlRenderer::DrawImage(const Image& image, const Placement& placement)
     }
 }
 
+SdlRenderer::LaidText SdlRenderer::LayText(const Label& label, const Placement& placement)
+{
+    LaidText laid;
+    laid.pixels =
+        static_cast<int>(std::lround(static_cast<float>(label.fontSize) * placement.unit * viewport_.scale));
+    if (laid.pixels < 2) return laid;
+    laid.bold = label.fontSize >= kBoldFontSize;
+    laid.align = ParseAlign(label.align);
+    const SDL_FRect box = Output(placement.rect);
+    const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+
+    laid.text = texts_.Get(label.text, laid.pixels, laid.bold, wrap, laid.align);
+    const float w = laid.text != nullptr ? static_cast<float>(laid.text->w) : 0;
+    const float h = laid.text != nullptr ? static_cast<float>(laid.text->h) : static_cast<float>(laid.pixels);
+    float x = box.x + (box.w - w) / 2;
+    if (laid.align == TextAlign::Left && box.w >= 1) x = box.x;
+    if (laid.align == TextAlign::Right && box.w >= 1) x = box.x + box.w - w;
+    const float y = box.y + (box.h - h) / 2;
+    // Whole output pixels keep the glyphs crisp.
+    laid.target = {std::round(x), std::round(y), w, h};
+    return laid;
+}
+
+ScreenRect SdlRenderer::TextArea(const Label& label, const Placement& placement)
+{
+    if (label.text.empty()) return {};
+    const LaidText laid = LayText(label, placement);
+    if (laid.text == nullptr) return {};
+    ScreenRect area{viewport_.CanvasX(laid.target.x) - offsetX_, viewport_.CanvasY(laid.target.y) - offsetY_,
+                    laid.target.w / viewport_.scale, laid.target.h / viewport_.scale};
+    // A wrapped texture spans the whole box; a text that fits on one line
+    // covers only its own width of it, where its alignment puts it.
+    if (label.text.find('\n') == std::string::npos) {
+        const float line =
+            static_cast<float>(texts_.LastLineWidth(label.text, laid.pixels, laid.bold)) / viewport_.scale;
+        if (line < area.w) {
+            const ScreenRect& box = placement.rect;
+            area.x = box.x + (box.w - line) / 2;
+            if (laid.align == TextAlign::Left) area.x = box.x;
+            if (laid.align == TextAlign::Right) area.x = box.x + box.w - line;
+            area.w = line;
+        }
+    }
+    return area;
+}
+
 void SdlRenderer::DrawLabel(const Label& label, const Placement& placement)
 {
     const bool caret = &label == editing_;
     if (label.text.empty() && !caret) return;
-    const int pixels =
-        static_cast<int>(std::lround(static_cast<float>(label.fontSize) * placement.unit * viewport_.scale));
-    if (pixels < 2) return;
-    const bool bold = label.fontSize >= kBoldFontSize;
-    const SDL_FRect box = Output(placement.rect);
-    const TextAlign align = ParseAlign(label.align);
-    const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+    const LaidText laid = LayText(label, placement);
+    if (laid.pixels < 2) return;
+    const SDL_FRect& target = laid.target;
     const Rgba color = Tinted(ParseColor(label.color), placement.alpha);
-
-    const TextCache::Text* const text = texts_.Get(label.text, pixels, bold, wrap, align);
-    const float w = text != nullptr ? static_cast<float>(text->w) : 0;
-    const float h = text != nullptr ? static_cast<float>(text->h) : static_cast<float>(pixels);
-    float x = box.x + (box.w - w) / 2;
-    if (align == TextAlign::Left && box.w >= 1) x = box.x;
-    if (align == TextAlign::Right && box.w >= 1) x = box.x + box.w - w;
-    const float y = box.y + (box.h - h) / 2;
-    // Whole output pixels keep the glyphs crisp.
-    const SDL_FRect target{std::round(x), std::round(y), w, h};
-    if (text != nullptr) Quad(text->texture, target, 0, 0, 1, 1, color);
+    if (laid.text != nullptr) Quad(laid.text->texture, target, 0, 0, 1, 1, color);
 
     if (caret && std::fmod(time_, 1.0) < 0.5) {
-        const float lineWidth = static_cast<float>(texts_.LastLineWidth(label.text, pixels, bold));
+        const float lineWidth = static_cast<float>(texts_.LastLineWidth(label.text, laid.pixels, laid.bold));
         float caretX = target.x + lineWidth;
-        if (align == TextAlign::Center) caretX = target.x + (w + lineWidth) / 2;
-        if (align == TextAlign::Right) caretX = target.x + w;
-        const float lineHeight = static_cast<float>(pixels) * 1.2f;
-        const SDL_FRect bar{caretX + 1, target.y + h - lineHeight, std::max(1.0f, pixels / 12.0f),
-                            lineHeight};
+        if (laid.align == TextAlign::Center) caretX = target.x + (target.w + lineWidth) / 2;
+        if (laid.align == TextAlign::Right) caretX = target.x + target.w;
+        const float lineHeight = static_cast<float>(laid.pixels) * 1.2f;
+        const SDL_FRect bar{caretX + 1, target.y + target.h - lineHeight,
+                            std::max(1.0f, static_cast<float>(laid.pixels) / 12.0f), lineHeight};
         Quad(nullptr, bar, 0, 0, 1, 1, color);
     }
 }

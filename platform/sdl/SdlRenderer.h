@@ -78,7 +78,21 @@ public:
     PictureCache& pictures() { return pictures_; }
     TextCache& texts() { return texts_; }
 
+    // Where a label's text is drawn at the current output size (the last
+    // Draw or Relayout), in canvas pixels; empty for no text.
+    ScreenRect TextArea(const Label& label, const Placement& placement);
+
 private:
+    // A label's text rendered for the output, and where it goes there.
+    struct LaidText {
+        const TextCache::Text* text = nullptr;
+        SDL_FRect target{};
+        int pixels = 0;  // font size on the output; below 2 nothing is drawn
+        bool bold = false;
+        TextAlign align = TextAlign::Center;
+    };
+    LaidText LayText(const Label& label, const Placement& placement);
+
     void DrawObject(const Placement& placement);
     float ControlShade(const GameObject& object) const;
     Rgba Tinted(Rgba color, float alpha) const;
