@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <string_view>
@@ -226,12 +227,21 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         SDL_FreeSurface(probe);
     }
 
-    // The picture keeps its shape: the asked size is filled along the side
-    // that reaches it first (drawn stretched, the rest is stretched).
-    const float scale = std::min(static_cast<float>(size.w) / entry.naturalWidth,
-                                 static_cast<float>(size.h) / entry.naturalHeight);
+    // A size of the picture's own shape, give or take the rounding to whole
+    // pixels, is covered and the sliver over cut off, so that the texture is
+    // exactly as asked. Another shape keeps the picture's: the asked size is
+    // filled along the side that reaches it first, and drawn stretched.
+    const float across = static_cast<float>(size.w) / entry.naturalWidth;
+    const float down = static_cast<float>(size.h) / entry.naturalHeight;
+    const float cover = std::max(across, down);
+    const bool ownShape = entry.naturalWidth * cover - static_cast<float>(size.w) < 1.5f &&
+                          entry.naturalHeight * cover - static_cast<float>(size.h) < 1.5f;
+    const int askedWidth = ownShape ? static_cast<int>(std::ceil(entry.naturalWidth * cover + 0.02f)) : size.w;
+    const int askedHeight = ownShape ? 0 : size.h;
+    const float scale = ownShape ? static_cast<float>(askedWidth) / entry.naturalWidth : std::min(across, down);
     SDL_RWops* const source = SDL_RWFromFile(entry.file.c_str(), "rb");
-    SDL_Surface* const surface = source != nullptr ? IMG_LoadSizedSVG_RW(source, size.w, size.h) : nullptr;
+    SDL_Surface* const surface =
+        source != nullptr ? IMG_LoadSizedSVG_RW(source, askedWidth, askedHeight) : nullptr;
     if (source != nullptr) SDL_RWclose(source);
     if (surface == nullptr) {
         fmt::print(stderr, "encore: cannot read picture {}: {}\n", entry.file.string(), IMG_GetError());
@@ -245,10 +255,19 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
     const auto whole = [](float pixels, int most) {
         return std::clamp(static_cast<int>(std::floor(pixels + 0.01f)), 1, most);
     };
+    int keptW = whole(entry.naturalWidth * scale, surface->w);
+    int keptH = whole(entry.naturalHeight * scale, surface->h);
+    int left = 0;
+    int top = 0;
+    if (ownShape && keptW >= size.w && keptH >= size.h) {
+        left = (keptW - size.w) / 2;
+        top = (keptH - size.h) / 2;
+        keptW = size.w;
+        keptH = size.h;
+    }
     SDL_Surface* const covered = SDL_CreateRGBSurfaceWithFormatFrom(
-        surface->pixels, whole(entry.naturalWidth * scale, surface->w),
-        whole(entry.naturalHeight * scale, surface->h), surface->format->BitsPerPixel, surface->pitch,
-        surface->format->format);
+        static_cast<uint8_t*>(surface->pixels) + top * surface->pitch + left * surface->format->BytesPerPixel,
+        keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
     if (covered != nullptr) SDL_FreeSurface(covered);
