@@ -380,6 +380,7 @@ int Play(const DesktopOptions& options)
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input.held());
+            if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
             const SdlRenderer::Drawn drawn = drawing->Draw(engine.root(), input.Editing(), gameTime);
             if (shoot) {
                 std::string error;

@@ -120,20 +120,25 @@ SdlRenderer::Drawn SdlRenderer::Draw(const GameObject& root, const Label* editin
 
     Drawn drawn;
     const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvas, canvas_);
+    // An output that forgets its pixels still shows the last frame while
+    // nothing changes: that frame is simply not drawn or shown again.
+    const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
     DirtyRegion region(PixelRect{0, 0, outputW, outputH});
-    if (caching_ && drawnWhole_ && sameOutput) DrawList::Differences(drawn_, next_, region);
+    if (compare) DrawList::Differences(drawn_, next_, region);
     const long outputArea = static_cast<long>(outputW) * outputH;
-    if (!(caching_ && drawnWhole_ && sameOutput) || region.area() * 2 > outputArea) {
+    if (compare && region.empty()) {
+        // Nothing to draw.
+    } else if (compare && caching_ && region.area() * 2 <= outputArea) {
+        DrawPieces(region, canvas);
+        drawn.changed = true;
+        for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
+    } else {
         // Past half the output, one pass over everything is cheaper than pieces.
         DrawWhole(canvas);
         drawn.changed = true;
         drawn.rects.push_back({0, 0, outputW, outputH});
-    } else if (!region.empty()) {
-        DrawPieces(region, canvas);
-        drawn.changed = true;
-        for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
     }
-    drawnWhole_ = keepsPixels_;
+    shown_ = true;
     outputW_ = outputW;
     outputH_ = outputH;
     canvas_ = canvas;

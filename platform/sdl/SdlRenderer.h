@@ -48,14 +48,14 @@ public:
     // `time` is seconds of real time, for the blink.
     Drawn Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
 
-    // With caching off every frame is drawn whole, as on an output that
-    // forgets its pixels (a GPU's back buffer); on by default where the
-    // output keeps them.
+    // With caching off every frame is drawn whole. On by default where the
+    // output keeps its pixels; an output that forgets them (a GPU's back
+    // buffer) gets every frame whole, but none that changed nothing.
     void SetCaching(bool on) { caching_ = on && keepsPixels_; }
     bool caching() const { return caching_; }
-    // The output lost its pixels (the window was uncovered, resized): the
-    // next frame is drawn whole.
-    void Invalidate() { drawnWhole_ = false; }
+    // The output lost its pixels (the window was uncovered, resized, or a
+    // screenshot is to read them): the next frame is drawn whole.
+    void Invalidate() { shown_ = false; }
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
@@ -118,7 +118,7 @@ private:
     SDL_Renderer& renderer_;
     const bool keepsPixels_;
     bool caching_;
-    bool drawnWhole_ = false;  // the output shows the last list, drawn whole or in pieces
+    bool shown_ = false;  // the output shows the last frame's calls
     int outputW_ = 0, outputH_ = 0;
     SDL_Rect canvas_{};
     DrawList drawn_, next_;    // the last frame's calls, the calls of the frame being made
