@@ -15,8 +15,8 @@ namespace encore {
 
 namespace {
 
-// Bigger rasterisations cost memory and buy nothing on a phone-sized view.
-constexpr int kLargestRasterisation = 2048;
+// Bigger rasterisations cost memory and buy nothing even full screen on a 4K display.
+constexpr int kLargestRasterisation = 4096;
 // Sizes not drawn for this many frames (two seconds at 60 fps) are dropped;
 // a picture keeps its last one, for when it is shown again.
 constexpr unsigned kKeepFrames = 120;
@@ -79,8 +79,6 @@ PictureCache::~PictureCache()
 {
     for (auto& [name, entry] : entries_)
         for (const Raster& raster : entry.rasters) SDL_DestroyTexture(raster.texture);
-    for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
-    for (SDL_Texture* texture : retiring_) SDL_DestroyTexture(texture);
 }
 
 SDL_Texture* PictureCache::Get(const std::string& name, float width, float height)
@@ -151,11 +149,10 @@ SDL_Texture* PictureCache::Pick(Entry& entry, Size wanted)
     return raster->texture;
 }
 
+// A dropped texture was not drawn in the last frame, so the drawing's
+// comparison with that frame never meets its address again.
 void PictureCache::EndFrame()
 {
-    for (SDL_Texture* texture : retired_) SDL_DestroyTexture(texture);
-    retired_ = std::move(retiring_);
-    retiring_.clear();
     for (auto& [name, entry] : entries_) {
         entry.askedLastFrame = std::move(entry.askedThisFrame);
         entry.askedThisFrame.clear();
@@ -165,16 +162,11 @@ void PictureCache::EndFrame()
         const unsigned keepFrom = latest->lastUsed;
         std::erase_if(entry.rasters, [&](const Raster& raster) {
             const bool old = frame_ - raster.lastUsed > kKeepFrames && raster.lastUsed != keepFrom;
-            if (old) Retire(raster.texture);
+            if (old) SDL_DestroyTexture(raster.texture);
             return old;
         });
     }
     ++frame_;
-}
-
-void PictureCache::Retire(SDL_Texture* texture)
-{
-    retiring_.push_back(texture);
 }
 
 PictureCache::Entry PictureCache::Load(const std::string& name, bool quiet) const

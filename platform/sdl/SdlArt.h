@@ -57,15 +57,11 @@ private:
     Entry Load(const std::string& name, bool quiet) const;
     SDL_Texture* Pick(Entry& entry, Size wanted);
     bool Rasterise(Entry& entry, Size size);
-    void Retire(SDL_Texture* texture);
 
     SDL_Renderer& renderer_;
     std::filesystem::path artFolder_;
     std::unordered_map<std::string, Entry> entries_;
     unsigned frame_ = 0;
-    // Dropped textures live on for two frames, so that a texture the last
-    // frame drew is never mistaken for a new one made at the same address.
-    std::vector<SDL_Texture*> retired_, retiring_;
 };
 
 }  // namespace encore
