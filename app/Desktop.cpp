@@ -17,8 +17,11 @@
 #include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/Song.h"
 #include "platform/SqliteStore.h"
+#include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlFullscreen.h"
 #include "platform/sdl/SdlHaptics.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLibraries.h"
@@ -88,15 +91,21 @@ std::optional<std::string> Setting(const char* name)
 
 constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
 
-// SDL, its image and font parts, torn down in the reverse order.
+// SDL, its image and font parts, torn down in the reverse order. What the
+// libraries below SDL say while it starts goes to `log`.
 class SdlLibraries {
 public:
-    SdlLibraries()
+    explicit SdlLibraries(Log& log)
     {
         // Our own handlers quit through the game, so that the leave time is saved.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_APP_NAME, "Encore");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        bool started = false;
+        {
+            const LibraryMessages held(log, "video library");
+            started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        }
+        if (!started) {
             if (!Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY") && !Setting("SDL_VIDEODRIVER"))
                 throw StartError(kNoDisplay);
             throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
@@ -109,6 +118,7 @@ public:
             throw StartError(kNoDisplay);
         }
         try {
+            const LibraryMessages held(log, "video library");
             drawing_.emplace();
         } catch (const FontError& error) {
             SDL_Quit();
@@ -137,8 +147,9 @@ using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
 
 // A phone's portrait window that fits on the screen.
-WindowPtr OpenWindow()
+WindowPtr OpenWindow(Log& log)
 {
+    const LibraryMessages held(log, "video library");
     int w = kWindowWidth;
     int h = kWindowHeight;
     SDL_Rect usable{};
@@ -156,8 +167,9 @@ WindowPtr OpenWindow()
 // what it changes, and no OpenGL is loaded (under a software OpenGL, that
 // alone took more than a core and most of the memory).
 // SDL_FRAMEBUFFER_ACCELERATION=1 or SDL_RENDER_DRIVER choose otherwise.
-RendererPtr OpenRenderer(SDL_Window& window)
+RendererPtr OpenRenderer(SDL_Window& window, Log& log)
 {
+    const LibraryMessages held(log, "video library");
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_Renderer* renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer == nullptr)
@@ -195,12 +207,6 @@ bool LosesPixels(const SDL_Event& event)
         default:
             return false;
     }
-}
-
-void ToggleFullscreen(SDL_Window& window)
-{
-    const bool full = (SDL_GetWindowFlags(&window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(&window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const Viewport& viewport)
@@ -280,19 +286,37 @@ Scene LoadScene(const std::filesystem::path& file)
     return LoadSceneFile(file, factory);
 }
 
+// The description of the game's own sounds, beside the scene in the assets.
+// An assets folder without one plays no synthesised sounds; one that cannot
+// be read stops the game like a broken scene.
+Song LoadSongOf(const std::filesystem::path& assets)
+{
+    const std::filesystem::path file = assets / "song.json";
+    std::error_code unreadable;
+    if (!std::filesystem::exists(file, unreadable)) return {};
+    try {
+        return LoadSong(file);
+    } catch (const SongError& error) {
+        throw StartError(error.what());
+    }
+}
+
 int Play(const DesktopOptions& options)
 {
     const Screenshot screenshot = ScreenshotOf(options);
     // The display and the scene first: with no display the player is sent to
     // the headless driver, and a broken scene is reported, before a save is
     // created for a game that cannot be played.
-    const SdlLibraries libraries;
+    EventLog events;
+    Log log(events, options.verbose);
+    const SdlLibraries libraries(log);
     Scene scene;
     try {
         scene = LoadScene(options.scene);
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }
+    Song song = LoadSongOf(options.assets);
     std::unique_ptr<SqliteStore> store;
     try {
         store = SqliteStore::Open(options.save);
@@ -301,8 +325,9 @@ int Play(const DesktopOptions& options)
     }
 
     const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
-    const WindowPtr window = OpenWindow();
-    const RendererPtr renderer = OpenRenderer(*window);
+    const WindowPtr window = OpenWindow(log);
+    const RendererPtr renderer = OpenRenderer(*window, log);
+    SdlFullscreen fullscreen(*window);
     std::optional<SdlRenderer> drawing;
     try {
         drawing.emplace(*renderer, options.assets, fonts);
@@ -312,11 +337,9 @@ int Play(const DesktopOptions& options)
     SDL_StopTextInput();  // typing starts when a text input is clicked
 
     SystemClock clock;
-    EventLog events;
-    Log log(events, options.verbose);
     SdlHaptics haptics(events);
     Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    SdlAudio audio(options.assets / "audio", log);
+    SdlAudio audio(options.assets / "audio", std::move(song), log);
 
     Services services;
     services.store = store.get();
@@ -352,7 +375,7 @@ int Play(const DesktopOptions& options)
             if (event.type == SDL_QUIT || IsQuitKey(event)) {
                 quit = true;
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
-                ToggleFullscreen(*window);
+                fullscreen.Toggle();
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));

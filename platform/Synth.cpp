@@ -10,9 +10,7 @@ namespace encore {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kBeat = 60.0 / 120.0;  // seconds
-constexpr double kLoopBeats = 8;        // two bars of 4/4
-constexpr double kForever = 1e9;        // a decay that never falls
+constexpr double kForever = 1e9;  // a decay that never falls
 
 using Samples = std::vector<double>;
 
@@ -159,12 +157,12 @@ void Shape(Samples& sound, const int rate, const Envelope& envelope)
 // start, so that it plays on without a seam; a one-shot cuts it off.
 class Track {
 public:
-    Track(const int rate, const double seconds, const bool loop)
-        : rate_(rate), loop_(loop), samples_(SamplesIn(seconds, rate), 0.0)
+    Track(const int rate, const double seconds, const bool loop, const double beat = 0)
+        : rate_(rate), beat_(beat), loop_(loop), samples_(SamplesIn(seconds, rate), 0.0)
     {
     }
     size_t At(const double seconds) const { return SamplesIn(seconds, rate_); }
-    size_t AtBeat(const double beat) const { return At(beat * kBeat); }
+    size_t AtBeat(const double beat) const { return At(beat * beat_); }
 
     void Add(const size_t start, const Samples& sound, const double gain = 1)
     {
@@ -183,6 +181,7 @@ public:
 
 private:
     int rate_;
+    double beat_;  // seconds
     bool loop_;
     Samples samples_;
 };
@@ -207,10 +206,10 @@ void AddLater(Samples& loop, const Samples& copy, const size_t delay, const doub
     for (size_t i = 0; i < length; ++i) loop[(i + shift) % length] += gain * copy[i];
 }
 
-// Repeats of the part a dotted eighth apart, each darker and quieter.
-void Echo(Samples& loop, const int rate, const double gain, const int repeats)
+// Repeats of the part `seconds` apart, each darker and quieter.
+void Echo(Samples& loop, const int rate, const double seconds, const double gain, const int repeats)
 {
-    const size_t delay = SamplesIn(0.75 * kBeat, rate);
+    const size_t delay = SamplesIn(seconds, rate);
     Samples repeat = loop;
     double level = 1;
     for (int i = 1; i <= repeats; ++i) {
@@ -223,16 +222,10 @@ void Echo(Samples& loop, const int rate, const double gain, const int repeats)
 // The room the band plays in: a few early reflections, darker than the sound
 // itself. Every part gets the same room, so that they sound like one band in
 // one place.
-void Room(Samples& loop, const int rate)
+void Room(Samples& loop, const int rate, const SongRoom& room)
 {
-    struct Reflection {
-        double seconds, gain;
-    };
-    constexpr Reflection kReflections[] = {
-        {0.013, 0.14}, {0.021, 0.11}, {0.034, 0.08}, {0.047, 0.06}, {0.062, 0.045}, {0.083, 0.03},
-    };
-    const Samples wet = Darker(loop, rate, 2800);
-    for (const Reflection& reflection : kReflections)
+    const Samples wet = Darker(loop, rate, room.cutoff);
+    for (const SongReflection& reflection : room.reflections)
         AddLater(loop, wet, SamplesIn(reflection.seconds, rate), reflection.gain);
 }
 
@@ -288,6 +281,14 @@ constexpr Vowel kAh{800, 1200, 2800};
 constexpr Vowel kOh{520, 900, 2600};
 constexpr Vowel kEh{580, 1750, 2650};
 constexpr Vowel kLiquid{360, 1050, 2700};  // the tongue of an "l", where each syllable starts
+
+// The vowels a description names; the reader accepts these three only.
+const Vowel& VowelNamed(const std::string_view name)
+{
+    if (name == "oh") return kOh;
+    if (name == "eh") return kEh;
+    return kAh;
+}
 
 // One sung syllable: a glottal pulse (a sawtooth rolled off) with a breath of
 // noise through the formants of the vowel. The pitch slides in from the note
@@ -429,149 +430,173 @@ Samples Bell(const int rate, const double frequency, const double seconds, const
 
 // --- the band ------------------------------------------------------------------------
 
-// The song's chords, one every two beats.
-constexpr int kChords = 4;
-constexpr std::array<int, kChords> kBassRoots = {45, 41, 48, 43};  // A2 F2 C3 G2
-
-Samples Vocals(const int rate)
-{
-    struct Note {
-        double beat, beats;
-        int midi;
-        Vowel vowel;
-    };
-    // A hook that sits on the chords: A C E over A minor, D C A over F, G A C
-    // over C, B C D over G leading back to the A.
-    constexpr Note kMelody[] = {
-        {0.0, 0.5, 69, kAh}, {0.5, 0.5, 72, kOh},  {1.0, 1.0, 76, kAh},   {2.0, 0.5, 74, kEh},
-        {2.5, 0.5, 72, kOh}, {3.0, 1.0, 69, kAh},  {4.0, 0.5, 67, kOh},   {4.5, 0.5, 69, kAh},
-        {5.0, 1.0, 72, kEh}, {6.0, 0.75, 71, kOh}, {6.75, 0.25, 72, kAh}, {7.0, 0.75, 74, kAh},
-    };
-    Track track(rate, kLoopBeats * kBeat, true);
-    Noise breath(5);
-    double previous = Frequency(kMelody[std::size(kMelody) - 1].midi);
-    for (const Note& note : kMelody) {
-        const double frequency = Frequency(note.midi);
-        const double gain = note.beats >= 1 ? 1.0 : 0.85;  // the held notes carry the line
-        track.Add(track.AtBeat(note.beat),
-                  Syllable(rate, previous, frequency, note.beats * kBeat * 0.95, note.vowel, breath), gain);
-        previous = frequency;
+// A band part: a loop of the whole song, in the song's room when it asks.
+class Part {
+public:
+    Part(const Song& song, const SongSound& sound, const int rate)
+        : song_(song),
+          sound_(sound),
+          rate_(rate),
+          beat_(song.BeatSeconds()),
+          track_(rate, song.LoopBeats() * beat_, true, beat_)
+    {
     }
-    Echo(track.samples(), rate, 0.22, 2);
-    Room(track.samples(), rate);
-    return track.samples();
-}
+    Samples Finished()
+    {
+        if (sound_.room) Room(track_.samples(), rate_, song_.room);
+        return track_.samples();
+    }
 
-Samples Guitar(const int rate)
-{
-    // The open chords on the five upper strings (A D G B e), A minor, F, C, G.
-    constexpr int kStrings = 5;
-    constexpr std::array<std::array<int, kStrings>, kChords> kVoicings = {{
-        {45, 52, 57, 60, 64},
-        {48, 53, 57, 60, 65},
-        {48, 52, 55, 60, 64},
-        {47, 50, 55, 59, 67},
-    }};
-    struct Stroke {
-        int sixteenth;  // within the chord's two beats
-        bool down;
-        double gain;
-    };
-    // Down, rest, down, up, rest, up, down, up.
-    constexpr Stroke kPattern[] = {{0, true, 1.0},  {2, true, 0.8}, {3, false, 0.6},
-                                   {5, false, 0.6}, {6, true, 0.8}, {7, false, 0.6}};
-    constexpr double kDownSpread = 0.009;  // seconds from one string to the next
-    constexpr double kUpSpread = 0.007;
-    constexpr int kUpStrings = 3;  // an up-stroke catches the top strings only
+protected:
+    // Where each chord starts, in beats.
+    std::vector<double> ChordStarts() const
+    {
+        std::vector<double> starts;
+        double beat = 0;
+        for (const SongChord& chord : song_.chords) {
+            starts.push_back(beat);
+            beat += chord.beats;
+        }
+        return starts;
+    }
 
-    struct Pick {
-        double seconds;
-        int string, midi;
-        double gain, brightness;
-    };
-    std::vector<Pick> picks;
-    for (int chord = 0; chord < kChords; ++chord) {
-        for (const Stroke& stroke : kPattern) {
-            const double start = (chord * 2 + stroke.sixteenth * 0.25) * kBeat;
-            const int count = stroke.down ? kStrings : kUpStrings;
-            for (int k = 0; k < count; ++k) {
-                const int string = stroke.down ? k : kStrings - 1 - k;
-                const double spread = stroke.down ? kDownSpread : kUpSpread;
-                const double gain = stroke.gain * (string == 0 ? 0.8 : 1.0);
-                picks.push_back(
-                    {start + k * spread, string, kVoicings[chord][string], gain, 0.35 + 0.4 * stroke.gain});
+    const Song& song_;
+    const SongSound& sound_;
+    int rate_;
+    double beat_;  // seconds
+    Track track_;
+};
+
+class Vocals : public Part {
+public:
+    using Part::Part;
+    Samples Make()
+    {
+        Noise breath(sound_.seed);
+        const std::vector<SungNote>& melody = sound_.melody;
+        double previous = Frequency(melody.back().midi);  // the line comes round to its start
+        for (const SungNote& note : melody) {
+            const double frequency = Frequency(note.midi);
+            track_.Add(track_.AtBeat(note.beat),
+                       Syllable(rate_, previous, frequency, note.beats * beat_ * 0.95, VowelNamed(note.vowel),
+                                breath),
+                       note.gain);
+            previous = frequency;
+        }
+        if (sound_.echo.repeats > 0)
+            Echo(track_.samples(), rate_, sound_.echo.beats * beat_, sound_.echo.gain, sound_.echo.repeats);
+        return Finished();
+    }
+};
+
+class Guitar : public Part {
+public:
+    using Part::Part;
+    Samples Make()
+    {
+        struct Pick {
+            double seconds;
+            int string, midi;
+            double gain, brightness;
+        };
+        std::vector<Pick> picks;
+        const std::vector<double> starts = ChordStarts();
+        for (size_t chord = 0; chord < song_.chords.size(); ++chord) {
+            const std::vector<int>& voicing = song_.chords[chord].guitar;
+            const int strings = static_cast<int>(voicing.size());
+            for (const GuitarStroke& stroke : sound_.strokes) {
+                const double start = (starts[chord] + stroke.beat) * beat_;
+                // An up-stroke catches the top strings only.
+                const int count = stroke.down ? strings : std::min(strings, sound_.upStrings);
+                for (int k = 0; k < count; ++k) {
+                    const int string = stroke.down ? k : strings - 1 - k;
+                    const double spread = stroke.down ? sound_.downSpread : sound_.upSpread;
+                    const double gain = stroke.gain * (string == 0 ? sound_.lowestStringGain : 1.0);
+                    picks.push_back({start + k * spread, string, voicing[static_cast<size_t>(string)], gain,
+                                     0.35 + 0.4 * stroke.gain});
+                }
             }
         }
-    }
 
-    Track track(rate, kLoopBeats * kBeat, true);
-    Noise pick(7);
-    const double loop = kLoopBeats * kBeat;
-    for (const Pick& current : picks) {
-        // A string rings until it is struck again, round the loop if need be.
-        double next = kForever;
-        for (const Pick& other : picks) {
-            if (other.string != current.string) continue;
-            double gap = other.seconds - current.seconds;
-            if (gap <= 0) gap += loop;
-            next = std::min(next, gap);
+        Noise pick(sound_.seed);
+        const double loop = song_.LoopBeats() * beat_;
+        for (const Pick& current : picks) {
+            // A string rings until it is struck again, round the loop if need be.
+            double next = kForever;
+            for (const Pick& other : picks) {
+                if (other.string != current.string) continue;
+                double gap = other.seconds - current.seconds;
+                if (gap <= 0) gap += loop;
+                next = std::min(next, gap);
+            }
+            Samples string = Pluck(rate_, Frequency(current.midi), std::min(next + 0.005, 1.5), 3.0,
+                                   current.brightness, pick);
+            Shape(string, rate_, {.attack = 0.001, .release = 0.012});  // the next stroke's finger mutes it
+            track_.Add(track_.At(current.seconds), string, current.gain);
         }
-        Samples string =
-            Pluck(rate, Frequency(current.midi), std::min(next + 0.005, 1.5), 3.0, current.brightness, pick);
-        Shape(string, rate, {.attack = 0.001, .release = 0.012});  // the next stroke's finger mutes it
-        track.Add(track.At(current.seconds), string, current.gain);
+        return Finished();
     }
-    Room(track.samples(), rate);
-    return track.samples();
-}
+};
 
-Samples Bass(const int rate)
-{
-    struct Step {
-        double beat;
-        int interval;  // semitones over the root
-        double gain;
-    };
-    // Eighths: the root twice, its octave, its fifth.
-    constexpr Step kLine[] = {{0.0, 0, 1.0}, {0.5, 0, 0.8}, {1.0, 12, 0.85}, {1.5, 7, 0.8}};
-    Track track(rate, kLoopBeats * kBeat, true);
-    for (int chord = 0; chord < kChords; ++chord)
-        for (const Step& step : kLine)
-            track.Add(track.AtBeat(chord * 2 + step.beat),
-                      BassNote(rate, Frequency(kBassRoots[chord] + step.interval), 0.45 * kBeat), step.gain);
-    Room(track.samples(), rate);
-    return track.samples();
-}
+class Bass : public Part {
+public:
+    using Part::Part;
+    Samples Make()
+    {
+        const std::vector<double> starts = ChordStarts();
+        for (size_t chord = 0; chord < song_.chords.size(); ++chord)
+            for (const BassStep& step : sound_.steps)
+                track_.Add(track_.AtBeat(starts[chord] + step.beat),
+                           BassNote(rate_, Frequency(*song_.chords[chord].bass + step.interval),
+                                    sound_.noteBeats * beat_),
+                           step.gain);
+        return Finished();
+    }
+};
 
-Samples Drums(const int rate)
-{
-    Track track(rate, kLoopBeats * kBeat, true);
-    Noise noise(11);
-    for (int bar = 0; bar < 2; ++bar) {
-        const double first = bar * 4.0;
-        // The kick pushes the third beat of the first bar and lands on it in the second.
-        for (const double beat : {0.0, 1.5, bar == 1 ? 2.0 : 2.5})
-            track.Add(track.AtBeat(first + beat), Kick(rate, noise), 1.0);
-        for (const double beat : {1.0, 3.0}) track.Add(track.AtBeat(first + beat), Snare(rate, noise), 0.7);
-        for (int eighth = 0; eighth < 8; ++eighth) {
-            // The last hat of the song opens and is closed by the first one.
-            const bool open = bar == 1 && eighth == 7;
-            const Samples hat =
-                open ? HiHat(rate, 0.5 * kBeat, 0.09, noise) : HiHat(rate, 0.06, 0.012, noise);
-            track.Add(track.AtBeat(first + eighth * 0.5), hat, eighth % 2 == 0 ? 0.5 : 0.35);
+class Drums : public Part {
+public:
+    using Part::Part;
+    Samples Make()
+    {
+        Noise noise(sound_.seed);
+        // Bar by bar, line by line, step by step: the order the drums draw their noise in.
+        for (int bar = 0; bar < song_.bars; ++bar) {
+            const double first = bar * static_cast<double>(song_.beatsPerBar);
+            const std::vector<std::string>& grids =
+                sound_.bars[static_cast<size_t>(bar) % sound_.bars.size()];
+            for (size_t line = 0; line < sound_.kit.size(); ++line) {
+                const DrumLine& drum = sound_.kit[line];
+                for (size_t step = 0; step < grids[line].size(); ++step) {
+                    const auto hit = std::find_if(drum.hits.begin(), drum.hits.end(), [&](const auto& h) {
+                        return h.first == grids[line][step];
+                    });
+                    if (hit == drum.hits.end()) continue;
+                    track_.Add(track_.AtBeat(first + static_cast<double>(step) * sound_.step),
+                               Hit(drum, noise), hit->second);
+                }
+            }
         }
+        return Finished();
     }
-    Room(track.samples(), rate);
-    return track.samples();
-}
+
+private:
+    Samples Hit(const DrumLine& drum, Noise& noise) const
+    {
+        if (drum.drum == "kick") return Kick(rate_, noise);
+        if (drum.drum == "snare") return Snare(rate_, noise);
+        const double seconds = drum.beats > 0 ? drum.beats * beat_ : drum.seconds;
+        return HiHat(rate_, seconds, drum.decay, noise);
+    }
+};
 
 // --- short sounds ------------------------------------------------------------------
 
-Samples Click(const int rate)
+Samples Click(const int rate, const SongSound& sound)
 {
     Samples out(SamplesIn(0.06, rate));
     Filter tick(rate, 3000, 0.7);
-    Noise noise(3);
+    Noise noise(sound.seed);
     double phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
@@ -583,69 +608,48 @@ Samples Click(const int rate)
     return out;
 }
 
-// Quick coin tings, E and G, four to the half second; loops for as long as a
-// reward counts up.
-Samples CoinsCounter(const int rate)
+// Bells a step apart: a loop (coin tings for as long as a reward counts up)
+// or a rising arpeggio whose notes ring on together until the end.
+Samples Bells(const int rate, const SongSound& sound)
 {
-    constexpr double kSeconds = 0.5;
-    constexpr int kTings = 4;
-    Track track(rate, kSeconds, true);
-    for (int i = 0; i < kTings; ++i)
-        track.Add(track.At(i * kSeconds / kTings), Bell(rate, Frequency(i % 2 == 0 ? 88 : 91), 0.2, 0.045));
-    return track.samples();
-}
-
-// A rising arpeggio whose notes ring on together until the end.
-Samples Jingle(const int rate, const std::initializer_list<int> notes, const double step, const double tail)
-{
-    const double seconds = static_cast<double>(notes.size()) * step + tail;
-    Track track(rate, seconds, false);
+    const double seconds =
+        sound.loop ? sound.seconds : static_cast<double>(sound.bells.size()) * sound.step + sound.tail;
+    Track track(rate, seconds, sound.loop);
     int index = 0;
-    for (const int midi : notes) {
-        const double start = index++ * step;
-        track.Add(track.At(start), Bell(rate, Frequency(midi), seconds - start, 0.3));
+    for (const int midi : sound.bells) {
+        const double start = index++ * sound.step;
+        track.Add(track.At(start),
+                  Bell(rate, Frequency(midi), sound.ring.value_or(seconds - start), sound.decay));
     }
-    Shape(track.samples(), rate, {.attack = 0.001, .release = 0.05});
+    if (!sound.loop) Shape(track.samples(), rate, {.attack = 0.001, .release = 0.05});
     return track.samples();
 }
 
-Samples MemberJingle(const int rate)
+Samples Render(const Song& song, const SongSound& sound, const int rate)
 {
-    return Jingle(rate, {72, 76, 79, 84, 88, 91}, 0.09, 0.6);  // C E G up two octaves
+    using Instrument = SongSound::Instrument;
+    switch (sound.instrument) {
+        case Instrument::Voice:
+            return Vocals(song, sound, rate).Make();
+        case Instrument::Guitar:
+            return Guitar(song, sound, rate).Make();
+        case Instrument::Bass:
+            return Bass(song, sound, rate).Make();
+        case Instrument::Drums:
+            return Drums(song, sound, rate).Make();
+        case Instrument::Bells:
+            return Bells(rate, sound);
+        case Instrument::Click:
+            break;
+    }
+    return Click(rate, sound);
 }
 
-Samples ItemJingle(const int rate)
-{
-    return Jingle(rate, {79, 84, 88}, 0.07, 0.35);  // G C E
-}
+// --- the mix -------------------------------------------------------------------------
 
-// --- the list ------------------------------------------------------------------------
-
-struct Recipe {
-    std::string_view name;
-    Samples (*make)(int rate);
-    double rms;   // loudness in the mix, as a share of full scale
-    double peak;  // never louder than this
-};
-
-constexpr std::array<Recipe, 8> kRecipes = {{
-    {"band_vocals", Vocals, 0.085, 0.42},
-    {"band_guitar", Guitar, 0.055, 0.35},
-    {"band_bass", Bass, 0.07, 0.35},
-    {"band_drums", Drums, 0.075, 0.45},
-    {"click", Click, 0.035, 0.2},
-    {"coins_counter", CoinsCounter, 0.05, 0.35},
-    {"jingle_item", ItemJingle, 0.08, 0.42},
-    {"jingle_member", MemberJingle, 0.08, 0.42},
-}};
-
-constexpr auto kNames = [] {
-    std::array<std::string_view, kRecipes.size()> names{};
-    for (size_t i = 0; i < kRecipes.size(); ++i) names[i] = kRecipes[i].name;
-    return names;
-}();
-
-SynthClip Finish(const int rate, const Samples& sound, const Recipe& recipe)
+// Brings the sound to its level (its loudness, held under its ceiling) and
+// places it: with two channels, the side it leans away from is turned down.
+SynthClip Finish(const int rate, const Samples& sound, const SongSound& description, const int channels)
 {
     double peak = 1e-9, energy = 0;
     for (const double sample : sound) {
@@ -653,40 +657,52 @@ SynthClip Finish(const int rate, const Samples& sound, const Recipe& recipe)
         energy += sample * sample;
     }
     const double rms = std::sqrt(energy / static_cast<double>(std::max<size_t>(1, sound.size())));
-    const double gain = std::min(recipe.rms / std::max(rms, 1e-9), recipe.peak / peak);
+    const double gain = std::min(description.rms / std::max(rms, 1e-9), description.peak / peak);
+    const double sides[2] = {channels == 2 ? std::min(1.0, 1 - description.pan) : 1.0,
+                             std::min(1.0, 1 + description.pan)};
     SynthClip clip;
     clip.rate = rate;
-    clip.samples.reserve(sound.size());
+    clip.channels = channels;
+    clip.samples.reserve(sound.size() * static_cast<size_t>(channels));
     for (const double sample : sound)
-        clip.samples.push_back(
-            static_cast<int16_t>(std::lround(std::clamp(sample * gain, -1.0, 1.0) * 32767)));
+        for (int side = 0; side < channels; ++side)
+            clip.samples.push_back(static_cast<int16_t>(
+                std::lround(std::clamp(sample * gain * sides[side], -1.0, 1.0) * 32767)));
     return clip;
+}
+
+std::optional<SynthClip> Made(const Song& song, const std::string_view name, const int rate,
+                              const int channels)
+{
+    const SongSound* const sound = song.Find(name);
+    if (sound == nullptr) return std::nullopt;
+    const int held = std::clamp(rate, 8000, 192000);
+    return Finish(held, Render(song, *sound, held), *sound, channels);
 }
 
 }  // namespace
 
-std::span<const std::string_view> SynthesisedClipNames()
+std::vector<std::string> SynthesisedClipNames(const Song& song)
 {
-    return kNames;
+    std::vector<std::string> names;
+    for (const SongSound& sound : song.sounds) names.push_back(sound.name);
+    return names;
 }
 
-bool IsSynthesised(const std::string_view name)
+std::optional<SynthClip> Synthesise(const Song& song, const std::string_view name, const int rate)
 {
-    return std::find(kNames.begin(), kNames.end(), name) != kNames.end();
+    return Made(song, name, rate, 2);
 }
 
-std::optional<SynthClip> Synthesise(const std::string_view name, const int rate)
+std::optional<SynthClip> SynthesiseMono(const Song& song, const std::string_view name, const int rate)
 {
-    const auto recipe =
-        std::find_if(kRecipes.begin(), kRecipes.end(), [&](const Recipe& r) { return r.name == name; });
-    if (recipe == kRecipes.end()) return std::nullopt;
-    const int held = std::clamp(rate, 8000, 192000);
-    return Finish(held, recipe->make(held), *recipe);
+    return Made(song, name, rate, 1);
 }
 
 std::vector<uint8_t> WavFile(const SynthClip& clip)
 {
     const auto dataBytes = static_cast<uint32_t>(clip.samples.size() * 2);
+    const auto channels = static_cast<uint16_t>(clip.channels);
     std::vector<uint8_t> file;
     file.reserve(44 + dataBytes);
     const auto text = [&file](const char* four) {
@@ -706,10 +722,10 @@ std::vector<uint8_t> WavFile(const SynthClip& clip)
     text("fmt ");
     u32(16);
     u16(1);  // PCM
-    u16(1);  // mono
+    u16(channels);
     u32(rate);
-    u32(rate * 2);
-    u16(2);
+    u32(rate * 2 * channels);
+    u16(static_cast<uint16_t>(2 * channels));
     u16(16);
     text("data");
     u32(dataBytes);

@@ -362,8 +362,9 @@ TEST(DefaultScene, ShowsOnlyArtAndSoundsThatExist)
     // Every sound is one the game makes itself, and a source plays for as
     // long as its clip lasts when no sound is heard.
     EXPECT_EQ(clips.size(), 8u);
+    const Song song = LoadSong(kAssets / "song.json");
     for (const AudioSource* const source : sources) {
-        const std::optional<SynthClip> clip = Synthesise(source->clip, 44100);
+        const std::optional<SynthClip> clip = Synthesise(song, source->clip, 44100);
         ASSERT_TRUE(clip.has_value()) << source->clip << " is not synthesised";
         EXPECT_NEAR(source->length, clip->seconds(), 0.01) << source->clip;
     }

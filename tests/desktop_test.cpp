@@ -21,12 +21,13 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/SqliteStore.h"
 #include "platform/SceneLayout.h"
+#include "platform/SqliteStore.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"
@@ -179,15 +180,18 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         const char* sceneText;  // replaces the scene, when set
         const char* font;       // ENCORE_FONT
         const char* after;      // ENCORE_SCREENSHOT_AFTER
+        const char* songText;   // the assets' song description, when set
         const char* expected;   // in the line
     };
     const Case cases[] = {
-        {"broken save", "this is no database, just text", nullptr, nullptr, nullptr, "save.db"},
-        {"broken scene", nullptr, "{ \"objects\": [ { \"name\": ", nullptr, nullptr, "scene.json"},
+        {"broken save", "this is no database, just text", nullptr, nullptr, nullptr, nullptr, "save.db"},
+        {"broken scene", nullptr, "{ \"objects\": [ { \"name\": ", nullptr, nullptr, nullptr, "scene.json"},
         {"unknown component", nullptr, R"({"objects": [{"name": "A", "components": [{"type": "Lable"}]}]})",
-         nullptr, nullptr, "Lable"},
-        {"missing font", nullptr, nullptr, "/no/such/font.ttf", nullptr, "/no/such/font.ttf"},
-        {"bad screenshot delay", nullptr, nullptr, nullptr, "soon", "ENCORE_SCREENSHOT_AFTER"},
+         nullptr, nullptr, nullptr, "Lable"},
+        {"missing font", nullptr, nullptr, "/no/such/font.ttf", nullptr, nullptr, "/no/such/font.ttf"},
+        {"bad screenshot delay", nullptr, nullptr, nullptr, "soon", nullptr, "ENCORE_SCREENSHOT_AFTER"},
+        {"broken song", nullptr, nullptr, nullptr, nullptr, R"({"tempo": 120, "bars": 2})",
+         "song.json: /: \"beatsPerBar\" is missing"},
     };
     for (const Case& c : cases) {
         testing::TempFolder own;
@@ -197,6 +201,10 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         if (c.sceneText != nullptr) {
             options.scene = own.path() / "scene.json";
             std::ofstream(options.scene) << c.sceneText;
+        }
+        if (c.songText != nullptr) {
+            options.assets = own.path();
+            std::ofstream(own.path() / "song.json") << c.songText;
         }
         const ScopedSetting font("ENCORE_FONT", c.font);
         const ScopedSetting wait("ENCORE_SCREENSHOT_AFTER", c.after);
@@ -211,7 +219,7 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         EXPECT_NE(said.find(c.expected), std::string::npos) << c.what << ": " << said;
         if (c.saveText != nullptr) {
             EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
-        } else if (c.sceneText != nullptr) {
+        } else if (c.sceneText != nullptr || c.songText != nullptr) {
             EXPECT_FALSE(std::filesystem::exists(options.save)) << c.what << ": no save for a scene that cannot load";
         }
     }
@@ -248,20 +256,23 @@ TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
         const char* what;
         std::vector<std::string> environment;  // given to env(1)
         bool needsNoGraphicsDevice;
+        bool runtimeFolder;  // XDG_RUNTIME_DIR is set (the Wayland library speaks up when it is not)
     };
     const Case cases[] = {
-        {"nothing set", {}, true},
-        {"X asked for by name", {"SDL_VIDEODRIVER=x11"}, false},
-        {"a display that is not there", {"SDL_VIDEODRIVER=x11", "DISPLAY=:97"}, false},
+        {"nothing set", {}, true, true},
+        {"X asked for by name", {"SDL_VIDEODRIVER=x11"}, false, true},
+        {"a display that is not there", {"SDL_VIDEODRIVER=x11", "DISPLAY=:97"}, false, true},
+        {"Wayland with no runtime folder", {"SDL_VIDEODRIVER=wayland"}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsNoGraphicsDevice && std::filesystem::exists("/dev/dri")) continue;
         const test::TempDir sandbox;
         std::filesystem::create_directory(sandbox / "runtime");  // no compositor's socket in it
-        std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER"};
+        std::vector<std::string> args = {"-u", "DISPLAY",         "-u", "WAYLAND_DISPLAY",
+                                         "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR"};
         args.push_back("SDL_AUDIODRIVER=dummy");
-        args.push_back("XDG_RUNTIME_DIR=" + (sandbox / "runtime").string());
+        if (c.runtimeFolder) args.push_back("XDG_RUNTIME_DIR=" + (sandbox / "runtime").string());
         // The system's D-Bus library keeps an allocation to the end, which a
         // sanitizer build would report as ours.
         const char* const sanitizer = std::getenv("ASAN_OPTIONS");
@@ -322,6 +333,36 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
     const Pixel bar = AtCanvas(picture, 690, 20);
     EXPECT_TRUE(Near(bar, {0x1e, 0x1e, 0x3c}, 12)) << Describe(bar);
     EXPECT_EQ(Saved("DemoQuits"), 1);
+}
+
+// With no sound card, ALSA has its say at start; the player's terminal gets
+// the game's own lines only, and --verbose shows the library's, marked.
+TEST_F(DesktopTest, TheLibrariesMessagesReachTheTerminalOnlyWithVerbose)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run (with xauth) is not installed";
+    const DesktopOptions options = Options();
+    const auto run = [&](const char* verbose) {
+        const std::filesystem::path err = folder.path() / "err.txt";
+        // ALSA by name: on a machine with no sound card it says so in eight lines of its own.
+        const std::string command = fmt::format(
+            "env -u SDL_VIDEODRIVER -u ENCORE_VERBOSE SDL_AUDIODRIVER=alsa ENCORE_SCREENSHOT='{}' "
+            "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
+            "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' {} "
+            ">/dev/null "
+            "2>'{}'",
+            (folder.path() / "shot.png").string(), ENCORE_BINARY, options.save.string(),
+            options.scene.string(), options.assets.string(), verbose, err.string());
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(err);
+        return ReadFile(err);
+    };
+    EXPECT_EQ(run(""), "") << "nothing but the game's own lines, and it has none to say";
+
+    std::istringstream verbose(run("--verbose"));
+    for (std::string line; std::getline(verbose, line);) {
+        if (line.find("ALSA lib") == std::string::npos) continue;
+        EXPECT_EQ(line.rfind("sound library: ALSA lib", 0), 0u) << line;
+    }
 }
 
 }  // namespace

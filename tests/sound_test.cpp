@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -89,6 +91,7 @@ protected:
     }
 
     ScopedSetting driver{"SDL_AUDIODRIVER", "dummy"};
+    const Song song = LoadSong(std::filesystem::path(ENCORE_SOURCE_ASSETS) / "song.json");
     testing::TempFolder folder;
     EventLog events;
     Log log{events};
@@ -119,6 +122,15 @@ public:
     int loud() const { return loud_[phase_.load()].load(); }
     // The first block heard in the current phase, once `Hear` has returned true.
     const std::vector<uint8_t>& first() const { return first_[phase_.load()]; }
+    // The last blocks heard, whatever their phase, one after another.
+    std::vector<uint8_t> recent() const
+    {
+        const std::lock_guard<std::mutex> lock(recentMutex_);
+        std::vector<uint8_t> heard;
+        for (const std::vector<uint8_t>& block : recent_)
+            heard.insert(heard.end(), block.begin(), block.end());
+        return heard;
+    }
 
 private:
     static void SDLCALL Listen(void* ear, Uint8* stream, int len)
@@ -130,18 +142,26 @@ private:
         for (int i = 0; i < len && !loud; ++i) loud = stream[i] != 0;
         if (loud) ++self.loud_[phase];
         if (self.blocks_[phase].load() == 0) self.first_[phase].assign(stream, stream + len);
+        {
+            const std::lock_guard<std::mutex> lock(self.recentMutex_);
+            self.recent_.emplace_back(stream, stream + len);
+            if (self.recent_.size() > kRecent) self.recent_.pop_front();
+        }
         ++self.blocks_[phase];
     }
     static constexpr int kPhases = 16;
+    static constexpr size_t kRecent = 12;
     std::atomic<int> phase_{0};
     std::array<std::atomic<int>, kPhases> blocks_{};
     std::array<std::atomic<int>, kPhases> loud_{};
     std::array<std::vector<uint8_t>, kPhases> first_;
+    mutable std::mutex recentMutex_;
+    std::deque<std::vector<uint8_t>> recent_;
 };
 
 TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
 {
-    SdlAudio sound(folder.path() / "no-audio-here", log);
+    SdlAudio sound(folder.path() / "no-audio-here", song, log);
     ASSERT_TRUE(sound.heard());
     AudioSource music = Source("band_vocals", true);
     AudioSource jingle = Source("jingle_member");
@@ -167,7 +187,7 @@ TEST_F(SoundTest, SynthesisedClipsPlayPauseAndResumeWithoutAnyFile)
 
 TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     AudioSource once = Source("click");
     AudioSource looped = Source("coins_counter", true);
@@ -184,15 +204,23 @@ TEST_F(SoundTest, OneShotsEndAndLoopsGoOn)
 
 // The synthesised parts as the mixer holds them: converted the way the
 // backend converts them, so that the test can say what a block must hold.
-std::vector<int16_t> MixerSamples(const std::string_view name, const int rate)
+std::vector<int16_t> MixerSamples(const Song& song, const std::string_view name, const int rate)
 {
-    const std::vector<uint8_t> wav = WavFile(*Synthesise(name, rate));
+    const std::vector<uint8_t> wav = WavFile(*Synthesise(song, name, rate));
     Mix_Chunk* const chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
     if (chunk == nullptr) return {};
     std::vector<int16_t> samples(chunk->alen / sizeof(int16_t));
     std::memcpy(samples.data(), chunk->abuf, samples.size() * sizeof(int16_t));
     Mix_FreeChunk(chunk);
     return samples;
+}
+
+int Peak(const std::vector<int16_t>& samples, size_t from, size_t to)
+{
+    int peak = 0;
+    for (size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+    return peak;
 }
 
 std::vector<int16_t> Samples(const std::vector<uint8_t>& block)
@@ -223,15 +251,15 @@ std::optional<size_t> InTimeAt(const std::vector<int16_t>& mixed,
 
 TEST_F(SoundTest, TheSynthesisedBandPlaysInTimeWhenAMemberJoins)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     int rate = 0;
     Uint16 format = 0;
     int outputs = 0;
     ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
     if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
-    const std::vector<int16_t> vocals = MixerSamples("band_vocals", rate);
-    const std::vector<int16_t> drums = MixerSamples("band_drums", rate);
+    const std::vector<int16_t> vocals = MixerSamples(song, "band_vocals", rate);
+    const std::vector<int16_t> drums = MixerSamples(song, "band_drums", rate);
     ASSERT_FALSE(vocals.empty());
     ASSERT_EQ(vocals.size(), drums.size());
 
@@ -264,7 +292,7 @@ TEST_F(SoundTest, TheSynthesisedBandPlaysInTimeWhenAMemberJoins)
 
 TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     int rate = 0;
     Uint16 format = 0;
@@ -309,6 +337,7 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     ASSERT_TRUE(ear.Hear(2));
     EXPECT_GT(ear.loud(), 0) << "the guitar alone";
     sound.Pause(guitar);
+    ASSERT_TRUE(ear.Hear(1));  // as it fades out
     ASSERT_TRUE(ear.Hear(2));
     EXPECT_EQ(ear.loud(), 0) << "all paused";
     sound.Play(vocals);
@@ -325,9 +354,61 @@ TEST_F(SoundTest, BandPartsJoiningLateOrResumingPlayInTimeToTheSample)
     EXPECT_EQ(ear.loud(), 0) << "the vocals restarted out of time";
 }
 
+// Music switched off: the source is paused at once, and its sound tails off
+// over a few milliseconds instead of being cut mid-wave; switched on again
+// while it tails off, it comes back.
+TEST_F(SoundTest, APausedLoopFadesOutInsteadOfClicking)
+{
+    SdlAudio sound(audio(), song, log);
+    ASSERT_TRUE(sound.heard());
+    int rate = 0;
+    Uint16 format = 0;
+    int outputs = 0;
+    ASSERT_NE(Mix_QuerySpec(&rate, &format, &outputs), 0);
+    if (format != AUDIO_S16SYS) GTEST_SKIP() << "the mixer does not mix 16-bit samples";
+    AudioSource music = Source("long.wav", true);  // a 440 Hz tone at a quarter of full scale
+    Ear ear;
+    sound.Play(music);
+    ASSERT_TRUE(ear.Hear(3));
+    ASSERT_GT(ear.loud(), 0);
+
+    sound.Pause(music);
+    EXPECT_FALSE(sound.IsPlaying(music)) << "paused at once";
+    ASSERT_TRUE(ear.Hear(6));
+    // The last of the tone, the fade and the silence after it.
+    const std::vector<int16_t> heard = Samples(ear.recent());
+    const auto frame = static_cast<size_t>(outputs);
+    const size_t block = ear.first().size() / sizeof(int16_t);
+    ASSERT_GT(Peak(heard, 0, heard.size() - 6 * block), 4000) << "the tone is heard before the pause";
+    // Between two samples a 440 Hz tone of 8000 moves by about 500 at most;
+    // a cut moves by up to 8000.
+    int steepest = 0;
+    for (size_t i = frame; i < heard.size(); ++i)
+        steepest = std::max(steepest, std::abs(heard[i] - heard[i - frame]));
+    EXPECT_LT(steepest, 1500) << "the tone was cut";
+    for (size_t i = heard.size() - 2 * block; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], 0) << "still heard " << (heard.size() - i) / frame << " frames before the end";
+    sound.Update(0.02);  // the game's next frame pauses the channel, its tail being over
+    EXPECT_FALSE(sound.IsPlaying(music));
+
+    sound.Play(music);
+    EXPECT_TRUE(sound.IsPlaying(music));
+    ASSERT_TRUE(ear.Hear(1));  // as it fades in
+    ASSERT_TRUE(ear.Hear(2));
+    EXPECT_EQ(ear.loud(), 2) << "on again";
+
+    // Switched off and on within one frame: it plays on.
+    sound.Pause(music);
+    sound.Play(music);
+    EXPECT_TRUE(sound.IsPlaying(music));
+    ASSERT_TRUE(ear.Hear(1));
+    ASSERT_TRUE(ear.Hear(2));
+    EXPECT_EQ(ear.loud(), 2) << "on again";
+}
+
 TEST_F(SoundTest, ManySourcesGetChannels)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     ASSERT_TRUE(sound.heard());
     std::vector<AudioSource> band(80, Source("band_bass", true));
     for (AudioSource& member : band) sound.Play(member);
@@ -336,7 +417,7 @@ TEST_F(SoundTest, ManySourcesGetChannels)
 
 TEST_F(SoundTest, AMissingClipKeepsSilentPlayStateAndIsReportedOnce)
 {
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     AudioSource missing = Source("no-such-clip.ogg");
     AudioSource outside = Source("../audio/long.wav");
     AudioSource authored = Source("long.wav");
@@ -360,7 +441,7 @@ TEST_F(SoundTest, AMissingClipKeepsSilentPlayStateAndIsReportedOnce)
 TEST_F(SoundTest, WithoutAnAudioDeviceTheGamePlaysOnSilentlyAndSaysSoOnce)
 {
     const ScopedSetting noDevice{"SDL_AUDIODRIVER", "no-such-driver"};
-    SdlAudio sound(audio(), log);
+    SdlAudio sound(audio(), song, log);
     EXPECT_FALSE(sound.heard());
     AudioSource music = Source("band_vocals", true);
     AudioSource click = Source("click");

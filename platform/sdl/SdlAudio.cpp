@@ -10,6 +10,7 @@
 
 #include "platform/Services.h"
 #include "platform/Synth.h"
+#include "platform/sdl/LibraryMessages.h"
 
 namespace encore {
 
@@ -25,24 +26,35 @@ int MixerVolume(float volume)
 
 }  // namespace
 
-// A channel effect that counts what the channel mixes and fades in the first
-// bytes after a start or a resume. It works on the mixer's copy of the chunk.
+// A channel effect that counts what the channel mixes, fades in the first
+// bytes after a start or a resume and fades out those after a pause, leaving
+// silence behind it until the channel is paused. It works on the mixer's copy
+// of the chunk.
 void SdlAudio::Metered(int, void* stream, const int len, void* data)
 {
     Meter& meter = *static_cast<Meter*>(data);
     const uint64_t before = meter.mixed.fetch_add(static_cast<uint64_t>(len), std::memory_order_relaxed);
     if (meter.fadeBytes == 0) return;
-    const uint64_t from = meter.fadeFrom.load(std::memory_order_relaxed);
-    const uint64_t until = from + meter.fadeBytes;
-    if (before >= until) return;
+    const uint64_t inFrom = meter.fadeFrom.load(std::memory_order_relaxed);
+    const uint64_t inUntil = inFrom + meter.fadeBytes;
+    // A fade-out asked for starts with this block, wherever the game's frame was.
+    uint64_t outFrom = meter.fadeOutFrom.load();
+    if (outFrom == Meter::kAsked && meter.fadeOutFrom.compare_exchange_strong(outFrom, before))
+        outFrom = before;
+    const uint64_t after = before + static_cast<uint64_t>(len);
+    if (before >= inUntil && after <= outFrom) return;
     auto* const samples = static_cast<int16_t*>(stream);
     const auto count = static_cast<size_t>(len) / sizeof(int16_t);
     for (size_t i = 0; i < count; ++i) {
         uint64_t at = before + i * sizeof(int16_t);
-        if (at >= until) break;
         at -= at % meter.frameBytes;  // every output channel of a frame alike
-        const double gain = at <= from ? 0.0 : static_cast<double>(at - from) / meter.fadeBytes;
-        samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
+        double gain = 1;
+        if (at < inUntil) gain = at <= inFrom ? 0.0 : static_cast<double>(at - inFrom) / meter.fadeBytes;
+        if (at >= outFrom)
+            gain *= at - outFrom >= meter.fadeBytes
+                        ? 0.0
+                        : 1.0 - static_cast<double>(at - outFrom) / meter.fadeBytes;
+        if (gain != 1) samples[i] = static_cast<int16_t>(std::lround(samples[i] * gain));
     }
 }
 
@@ -59,22 +71,28 @@ bool SafeName(const std::string& name)
 
 }  // namespace
 
-SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::move(audioFolder)), log_(log)
+SdlAudio::SdlAudio(std::filesystem::path audioFolder, Song song, Log& log)
+    : folder_(std::move(audioFolder)), log_(log)
 {
-    const auto silent = [this](const char* reason) {
-        log_.Write(fmt::format("no sound: {}; the game plays on silently", reason));
-    };
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            silent(SDL_GetError());
-            return;
+    std::string failure;  // why nothing is heard
+    {
+        const LibraryMessages held(log_, "sound library");
+        if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+                ownsSubsystem_ = true;
+            else
+                failure = SDL_GetError();
         }
-        ownsSubsystem_ = true;
+        if (failure.empty()) {
+            Mix_Init(MIX_INIT_OGG);
+            if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+                failure = Mix_GetError();
+                Mix_Quit();
+            }
+        }
     }
-    Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        silent(Mix_GetError());
-        Mix_Quit();
+    if (!failure.empty()) {
+        log_.Write(fmt::format("no sound: {}; the game plays on silently", failure));
         return;
     }
     open_ = true;
@@ -88,7 +106,7 @@ SdlAudio::SdlAudio(std::filesystem::path audioFolder, Log& log) : folder_(std::m
             fadeBytes_ = static_cast<uint32_t>(std::lround(kFadeInSeconds * frequency)) * frameBytes_;
     }
     channels_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), nullptr);
-    StartSynthesising(frequency);
+    StartSynthesising(std::move(song), frequency);
 }
 
 SdlAudio::~SdlAudio()
@@ -109,13 +127,14 @@ void SdlAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const
     Mix_FreeChunk(chunk);
 }
 
-void SdlAudio::StartSynthesising(const int rate)
+void SdlAudio::StartSynthesising(Song song, const int rate)
 {
     // Where no thread can be had, a sound is rendered when it is first played.
     constexpr auto kPolicy = std::launch::async | std::launch::deferred;
-    for (const std::string_view name : SynthesisedClipNames())
-        rendering_.emplace(std::string(name),
-                           std::async(kPolicy, [name, rate] { return *Synthesise(name, rate); }));
+    const auto shared = std::make_shared<const Song>(std::move(song));
+    for (const std::string& name : SynthesisedClipNames(*shared))
+        rendering_.emplace(
+            name, std::async(kPolicy, [shared, name, rate] { return *Synthesise(*shared, name, rate); }));
 }
 
 Mix_Chunk* SdlAudio::Clip(const std::string& name)
@@ -231,6 +250,8 @@ bool SdlAudio::Start(Voice& voice, const bool loop, const Voice* const reference
         Meter& meter = *voice.meter;
         meter.mixed.store(0);
         meter.fadeFrom.store(0);
+        meter.fadeOutFrom.store(Meter::kNever);
+        voice.pausing = false;
         meter.fadeBytes = fadeBytes_;
         meter.frameBytes = frameBytes_;
         voice.counted = loop && Mix_RegisterEffect(voice.channel, Metered, nullptr, &meter) != 0;
@@ -256,6 +277,7 @@ void SdlAudio::Play(AudioSource& source)
             Mix_HaltChannel(found->second.channel);
             found->second.chunk = nullptr;
             found->second.counted = false;
+            found->second.pausing = false;
         }
         silent_.Play(source);
         return;
@@ -271,6 +293,15 @@ void SdlAudio::Play(AudioSource& source)
         channels_[static_cast<size_t>(voice.channel)] = &source;
     }
     Mix_Volume(voice.channel, MixerVolume(source.volume));
+    // Played again while it fades out, a part has kept its place: it fades
+    // back in from there.
+    if (voice.pausing && voice.clip == clip && Mix_Playing(voice.channel) != 0 &&
+        Mix_Paused(voice.channel) == 0) {
+        voice.pausing = false;
+        voice.meter->fadeOutFrom.store(Meter::kNever);
+        voice.meter->fadeFrom.store(voice.meter->mixed.load());
+        return;
+    }
     const bool resumable = voice.clip == clip && voice.chunk != nullptr && Mix_Playing(voice.channel) != 0 &&
                            Mix_Paused(voice.channel) != 0;
     voice.clip = clip;
@@ -278,7 +309,10 @@ void SdlAudio::Play(AudioSource& source)
     // A part paused with the others comes back where the band is now, not
     // where it stopped: the pauses reach the channels one after another.
     if (resumable && reference == nullptr) {
-        if (voice.counted) voice.meter->fadeFrom.store(voice.meter->mixed.load());
+        if (voice.counted) {
+            voice.meter->fadeOutFrom.store(Meter::kNever);
+            voice.meter->fadeFrom.store(voice.meter->mixed.load());
+        }
         Mix_Resume(voice.channel);
         return;
     }
@@ -292,17 +326,37 @@ void SdlAudio::Play(AudioSource& source)
 
 void SdlAudio::Pause(AudioSource& source)
 {
-    if (const Voice* const voice = Heard(source)) {
-        Mix_Pause(voice->channel);
+    const Voice* const heard = Heard(source);
+    if (heard == nullptr) {
+        silent_.Pause(source);
         return;
     }
-    silent_.Pause(source);
+    Voice& voice = voices_.at(&source);
+    if (voice.pausing) return;
+    // A loop tails off from the next sample the mixer mixes; the channel is
+    // paused when the tail is over (Update sees to it).
+    if (voice.counted && voice.meter->fadeBytes != 0 && Mix_Playing(voice.channel) != 0 &&
+        Mix_Paused(voice.channel) == 0) {
+        voice.meter->fadeOutFrom.store(Meter::kAsked);
+        voice.pausing = true;
+        return;
+    }
+    Mix_Pause(voice.channel);
+}
+
+void SdlAudio::FinishPause(Voice& voice)
+{
+    const Meter& meter = *voice.meter;
+    const uint64_t from = meter.fadeOutFrom.load();
+    if (from >= Meter::kAsked || meter.mixed.load() < from + meter.fadeBytes) return;
+    Mix_Pause(voice.channel);
+    voice.pausing = false;
 }
 
 bool SdlAudio::IsPlaying(const AudioSource& source) const
 {
     if (const Voice* const voice = Heard(source)) {
-        return Mix_Playing(voice->channel) != 0 && Mix_Paused(voice->channel) == 0 &&
+        return !voice->pausing && Mix_Playing(voice->channel) != 0 && Mix_Paused(voice->channel) == 0 &&
                Mix_GetChunk(voice->channel) == voice->chunk;
     }
     return silent_.IsPlaying(source);
@@ -311,8 +365,11 @@ bool SdlAudio::IsPlaying(const AudioSource& source) const
 void SdlAudio::Update(double deltaTime)
 {
     silent_.Update(deltaTime);
-    for (const auto& [source, voice] : voices_)
-        if (voice.channel >= 0) Mix_Volume(voice.channel, MixerVolume(source->volume));
+    for (auto& [source, voice] : voices_) {
+        if (voice.channel < 0) continue;
+        Mix_Volume(voice.channel, MixerVolume(source->volume));
+        if (voice.pausing) FinishPause(voice);
+    }
 }
 
 void SdlAudio::Forget(const AudioSource& source)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Audio sources heard through SDL2_mixer. Each source has a mixer channel of
-// its own. The sounds the game makes itself (platform/Synth.h) are rendered
-// at start, at the mixer's own rate, each on a thread of its own so that the
+// its own. The sounds the game makes itself (platform/Synth.h, from the
+// song's description) are rendered at start, at the mixer's own rate, each on a thread of its own so that the
 // game does not wait for them (a source played before its sound is ready
 // waits for that one); any other clip name is a file under the assets' audio
 // folder, loaded on first use. With no audio device, or for a clip that
@@ -13,7 +13,9 @@
 // starts or resumes while another such loop plays joins it at the very
 // sample that one has reached, so the parts stay in time however late a
 // member joins. A loop fades in over a few milliseconds wherever it starts,
-// so that joining mid-note does not click.
+// and out when it is paused, so that joining mid-note or switching the music
+// off does not click. The source is paused at once (it no longer counts as
+// playing); only its sound tails off, and the mixer stops it once it has.
 
 #include <atomic>
 #include <cstdint>
@@ -36,8 +38,8 @@ class Log;
 class SdlAudio final : public AudioBackend {
 public:
     // Opens the default audio device (needs SDL; initialises its audio part)
-    // and renders the synthesised clips. `log` outlives this backend.
-    SdlAudio(std::filesystem::path audioFolder, Log& log);
+    // and renders the song's clips. `log` outlives this backend.
+    SdlAudio(std::filesystem::path audioFolder, Song song, Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
@@ -63,9 +65,12 @@ private:
     };
     // What the audio thread keeps of a looping voice; it holds this address.
     struct Meter {
-        std::atomic<uint64_t> mixed{0};     // bytes of the chunk mixed since it started
-        std::atomic<uint64_t> fadeFrom{0};  // the count at which the last fade-in began
-        uint32_t fadeBytes = 0;             // 0: the output format is not faded
+        static constexpr uint64_t kNever = UINT64_MAX;      // no fade-out
+        static constexpr uint64_t kAsked = UINT64_MAX - 1;  // one from the next block mixed
+        std::atomic<uint64_t> mixed{0};                     // bytes of the chunk mixed since it started
+        std::atomic<uint64_t> fadeFrom{0};                  // the count at which the last fade-in began
+        std::atomic<uint64_t> fadeOutFrom{kNever};          // the count at which a pause's fade-out began
+        uint32_t fadeBytes = 0;                             // 0: the output format is not faded
         uint32_t frameBytes = 4;
     };
     struct Voice {
@@ -74,11 +79,12 @@ private:
         Mix_Chunk* chunk = nullptr;  // what the channel plays: the clip or `rotated`
         uint32_t startsAt = 0;       // where in the clip `chunk` begins, in bytes
         bool counted = false;        // `meter` is being kept: a looping start
+        bool pausing = false;        // paused, fading out; the channel is paused once it is silent
         std::unique_ptr<Meter> meter = std::make_unique<Meter>();
         RotatedClip rotated;
     };
     static void Metered(int channel, void* stream, int len, void* meter);
-    void StartSynthesising(int rate);
+    void StartSynthesising(Song song, int rate);
     Mix_Chunk* Clip(const std::string& name);
     int FreeChannel();
     const Voice* Heard(const AudioSource& source) const;
@@ -87,6 +93,8 @@ private:
     // Where `voice` is in its clip, in bytes, once `mixed` bytes of it are mixed.
     uint32_t Position(const Voice& voice, uint64_t mixed) const;
     static RotatedClip Rotated(const Mix_Chunk& clip, uint32_t offset);
+    // Pauses the channel of a voice whose fade-out is over.
+    void FinishPause(Voice& voice);
     // Starts the channel on its clip, or when `reference` is given, at the
     // sample the reference plays next. False when the mixer refuses.
     bool Start(Voice& voice, bool loop, const Voice* reference);
