@@ -12,6 +12,7 @@
 #include "app/Assets.h"
 #include "app/Desktop.h"
 #include "app/Headless.h"
+#include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
 
 namespace encore {
@@ -172,9 +173,15 @@ int RunCommandLine(int argc, char** argv)
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     headless->footer(std::string(kHeadlessHelp));
+    const SaveCommands saveCommands(app);
+    app.footer(std::string(kSaveCommandsHelp));
 
     try {
         app.parse(argc, argv);
+        if (saveCommands.Parsed()) {
+            const bool outerSave = windowFlags.saveOption->count() > 0;
+            return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
+        }
         if (headless->parsed()) {
             const Settings settings = Resolve(&headlessFlags, windowFlags);
             HeadlessOptions options;

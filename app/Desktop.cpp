@@ -15,8 +15,10 @@
 #include <thread>
 
 #include "app/GameComponents.h"
+#include "app/SaveTransfer.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/SaveBackups.h"
 #include "platform/Song.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/LibraryMessages.h"
@@ -319,7 +321,8 @@ int Play(const DesktopOptions& options)
     Song song = LoadSongOf(options.assets);
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, std::chrono::system_clock::now(),
+                            [](std::string_view warning) { fmt::print(stderr, "encore: {}\n", warning); });
     } catch (const SaveError& error) {
         throw StartError(error.what());
     }
@@ -352,15 +355,15 @@ int Play(const DesktopOptions& options)
     services.platform = options.platform;
     services.saveFolder = options.save.parent_path();
 
-    Engine engine(services);
-    engine.Load(std::move(scene));
+    auto engine = std::make_unique<Engine>(services);
+    engine->Load(std::move(scene));
     const SignalGuard signals;
-    engine.Begin();
+    engine->Begin();
     auto previous = std::chrono::steady_clock::now();
 
     // Game Loop: input, one engine frame, drawing.
-    PointerInput input(engine.root());
-    drawing->Relayout(engine.root());
+    std::optional<PointerInput> input(std::in_place, engine->root());
+    drawing->Relayout(engine->root());
     double gameTime = 0;  // seconds since Begin, stalls cut short
     int framesShown = 0;
     auto budget = FrameBudget(RefreshRate(*window));
@@ -368,7 +371,7 @@ int Play(const DesktopOptions& options)
     for (;;) {
         const auto frameStart = std::chrono::steady_clock::now();
         bool quit = gStopRequested != 0;
-        input.BeginFrame();
+        input->BeginFrame();
         const PointerInput::View view = ViewOf(*window, *renderer, drawing->viewport());
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -376,11 +379,16 @@ int Play(const DesktopOptions& options)
                 quit = true;
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
                 fullscreen.Toggle();
+            } else if (event.type == SDL_DROPFILE) {
+                OfferDroppedFile(*engine, event.drop.file);
+                SDL_free(event.drop.file);
+            } else if (event.type == SDL_DROPTEXT) {
+                SDL_free(event.drop.file);  // only files are taken
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));
                 if (LosesPixels(event)) drawing->Invalidate();
-                input.Handle(event, view);
+                input->Handle(event, view);
                 haptics.Handle(event);
             }
         }
@@ -392,8 +400,30 @@ int Play(const DesktopOptions& options)
         previous = now;
         gameTime += deltaTime;
         haptics.SetTime(gameTime);
-        engine.Frame(gameTime, deltaTime, input.pointerDown());
+        engine->Frame(gameTime, deltaTime, input->pointerDown());
         events.Take();  // the record is for the headless driver; nobody reads it here
+        if (std::optional<SaveDocument> imported = TakeConfirmedImport(*engine)) {
+            // The game restarts on the imported save, as a quit and a relaunch would.
+            engine->Quit();
+            input.reset();
+            engine.reset();
+            try {
+                ReplaceSave(*store, imported->entries, clock.Now());
+            } catch (const SaveError& error) {
+                fmt::print(stderr, "encore: cannot import: {}\n", error.what());
+            }
+            engine = std::make_unique<Engine>(services);
+            try {
+                engine->Load(LoadScene(options.scene));
+            } catch (const SceneError& error) {
+                throw StartError(error.what());
+            }
+            engine->Begin();
+            input.emplace(engine->root());
+            drawing->Relayout(engine->root());
+            gameTime = 0;
+            continue;
+        }
 
         // A hidden or minimised window draws nothing; the game plays on.
         if (!OutOfSight(*window)) {
@@ -402,9 +432,9 @@ int Play(const DesktopOptions& options)
             // A screenshot shows the view at rest.
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
-            drawing->SetPressed(input.held());
+            drawing->SetPressed(input->held());
             if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
-            const SdlRenderer::Drawn drawn = drawing->Draw(engine.root(), input.Editing(), gameTime);
+            const SdlRenderer::Drawn drawn = drawing->Draw(engine->root(), input->Editing(), gameTime);
             if (shoot) {
                 std::string error;
                 if (!SaveScreenshot(*renderer, screenshot.file, error)) {
@@ -421,7 +451,7 @@ int Play(const DesktopOptions& options)
         // software renderer, so the game never spins a core.
         std::this_thread::sleep_until(frameStart + budget);
     }
-    engine.Quit();
+    engine->Quit();
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "app/GameComponents.h"
 
 #include "app/DemoCounter.h"
+#include "app/SaveTransfer.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "economy/FansControll.h"
@@ -28,6 +29,8 @@ void AddGameComponents(ComponentFactory& factory)
     factory.Add<Location>();
     factory.Add<AudioManager>();
     factory.Add<UvScroll>();
+    // The settings window's Export and Import.
+    factory.Add<SaveTransfer>();
     // Not part of the game: a small controller for trying the front-ends.
     factory.Add<DemoCounter>();
 }

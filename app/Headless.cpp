@@ -19,10 +19,12 @@
 #include <vector>
 
 #include "app/GameComponents.h"
+#include "app/SaveTransfer.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/SceneLoader.h"
+#include "platform/SaveBackups.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
@@ -61,6 +63,8 @@ Each query prints one JSON object on one line to standard output.
   shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
                              write it to a PNG file; the size defaults to the
                              scene's canvas (720x1280 unless it says otherwise)
+  drop FILE                  a file dropped onto the window (a saved game to
+                             import); a confirmed import restarts the run on it
 
 PATH is Class.field, then .member or [i] (GameManager.gameplay.textLevelNumber,
 ShopModels.buyButton[2]), or a scene object path (/Name/Name).
@@ -184,12 +188,13 @@ public:
             {"tap", &Driver::Tap},          {"call", &Driver::CallOp},     {"press", &Driver::Press},
             {"toggle", &Driver::SetToggle}, {"text", &Driver::SetText},    {"get", &Driver::Get},
             {"pref", &Driver::Pref},        {"clock", &Driver::MoveClock}, {"events", &Driver::Events},
-            {"shot", &Driver::Shot},
+            {"shot", &Driver::Shot},        {"drop", &Driver::Drop},
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
             throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
+        RestartOnImport();
     }
 
     // A process killed after its last frame: its writes are on disk, its
@@ -208,6 +213,11 @@ private:
     {
         ExpectArgs(tokens, 0, "start");
         if (engine_) throw CommandError("a run is already going (quit it first)");
+        BeginRun();
+    }
+
+    void BeginRun()
+    {
         Scene scene = LoadSceneFile(options_.scene, factory_);
         frames_ = 0;
         tapPending_ = false;
@@ -215,6 +225,20 @@ private:
         engine_ = std::make_unique<Engine>(ServicesForRun());
         engine_->Load(std::move(scene));
         engine_->Begin();
+    }
+
+    // A confirmed import: the run quits, the save takes the imported game (the
+    // old one kept as a backup) and a new run begins on it, as the window does.
+    void RestartOnImport()
+    {
+        if (!engine_) return;
+        const std::optional<SaveDocument> imported = TakeConfirmedImport(*engine_);
+        if (!imported) return;
+        engine_->Quit();
+        engine_.reset();
+        anchor_ = WallNow();
+        ReplaceSave(store_, imported->entries, anchor_);
+        BeginRun();
     }
 
     void QuitRun(const Tokens& tokens)
@@ -404,6 +428,14 @@ private:
         Print(fmt::format(R"({{"events":[{}]}})", entries));
     }
 
+    void Drop(const Tokens& tokens)
+    {
+        ExpectArgs(tokens, 1, "drop FILE");
+        Engine& engine = RunningEngine("drop");
+        OfferDroppedFile(engine, tokens[1]);
+        CommitWrites();
+    }
+
     // --- pictures
 
     void Shot(const Tokens& tokens)
@@ -548,7 +580,8 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     }
     std::unique_ptr<SqliteStore> store;
     try {
-        store = SqliteStore::Open(options.save);
+        store = OpenForPlay(options.save, options.clock.value_or(std::chrono::system_clock::now()),
+                            [&err](std::string_view warning) { err << "encore: " << warning << '\n'; });
     } catch (const SaveError& error) {
         err << "encore: " << error.what() << '\n';
         return 1;

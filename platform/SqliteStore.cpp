@@ -55,7 +55,7 @@ std::string Printable(std::string_view text)
 
 [[noreturn]] void NotOurs(const fs::path& file, std::string_view why)
 {
-    Fail(file, fmt::format("not an Encore save ({})", why));
+    throw NotAnEncoreSave(fmt::format("{}: not an Encore save ({})", Printable(file.string()), why));
 }
 
 [[noreturn]] void FailErrno(const fs::path& file, std::string_view doing)
@@ -398,6 +398,20 @@ std::string ImmutableUri(const fs::path& file)
     return uri + "?immutable=1";
 }
 
+// Runs an INSERT of (?1 key, ?2 value), the value bound with its kind.
+void Put(const Sql& sql, sqlite3_stmt* insert, const std::string& key, const PrefValue& value)
+{
+    sqlite3_bind_text64(insert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (const int32_t* const number = std::get_if<int32_t>(&value)) {
+        sqlite3_bind_int(insert, 2, *number);
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        sqlite3_bind_text64(insert, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    sql.Step(insert);
+    sqlite3_reset(insert);
+}
+
 }  // namespace
 
 // --- SqliteStore --------------------------------------------------------------
@@ -472,18 +486,7 @@ void SqliteStore::Commit()
     sql.Exec("BEGIN IMMEDIATE");
     try {
         const Statement put = sql.Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
-        for (const std::string& key : dirty_) {
-            sqlite3_bind_text64(put.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-            const PrefValue& value = values_.find(key)->second;
-            if (const int32_t* const number = std::get_if<int32_t>(&value)) {
-                sqlite3_bind_int(put.get(), 2, *number);
-            } else {
-                const std::string& text = std::get<std::string>(value);
-                sqlite3_bind_text64(put.get(), 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-            sql.Step(put.get());
-            sqlite3_reset(put.get());
-        }
+        for (const std::string& key : dirty_) Put(sql, put.get(), key, values_.find(key)->second);
         sql.Exec("COMMIT");
     } catch (const SaveError&) {
         // The writes stay pending, so the next commit tries them again.
@@ -510,6 +513,49 @@ void SqliteStore::Close()
     ::close(lock_);
     lock_ = -1;
     if (failure) std::rethrow_exception(failure);
+}
+
+SaveEntries SqliteStore::Read(const std::filesystem::path& file)
+{
+    const Descriptor fd = OpenToLock(file);
+    if (!fd) {
+        errno = ENOENT;
+        FailErrno(file, "open the save");
+    }
+    CheckHeader(fd, file, false);
+    const Db look = OpenDb(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
+    return ReadSave(Sql(look.get(), file, "read the save", true), file);
+}
+
+void SqliteStore::Replace(const SaveEntries& entries)
+{
+    if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
+    const Sql sql(db_, file_, "save", false);
+    sql.Exec("BEGIN IMMEDIATE");
+    try {
+        sql.Exec("DELETE FROM prefs");
+        const Statement put = sql.Prepare("INSERT INTO prefs(key, value) VALUES (?1, ?2)");
+        for (const auto& [key, value] : entries) Put(sql, put.get(), key, value);
+        sql.Exec("COMMIT");
+    } catch (const SaveError&) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    values_ = entries;
+    dirty_.clear();
+}
+
+void SqliteStore::CopyTo(const std::filesystem::path& file) const
+{
+    if (db_ == nullptr) Fail(file_, "cannot copy the save (it is closed)");
+    const Db copy = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+    const Sql sql(copy.get(), file, "write the copy", false);
+    sqlite3_backup* const backup = sqlite3_backup_init(copy.get(), "main", db_, "main");
+    if (backup == nullptr) sql.Failed();
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) sql.Failed();
+    sql.Exec("PRAGMA journal_mode = DELETE");
 }
 
 std::filesystem::path DefaultSavePath()

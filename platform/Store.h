@@ -24,6 +24,8 @@ public:
 };
 
 using PrefValue = std::variant<int32_t, std::string>;
+// Every value of a save by key, in key order.
+using SaveEntries = std::map<std::string, PrefValue, std::less<>>;
 
 // The store as the engine and tools see it: reads come from memory, writes
 // are kept until Commit() makes them durable.

@@ -1313,6 +1313,17 @@ def icon_pictures():
         s.line([(x, 30), (x + side * 6, 38), (x, 46), (x + side * 6, 54), (x, 62)], CREAM, 4)
     picture("icon_vibration", s)
 
+    # the saved game leaving the device (arrow up out of the tray) and coming in
+    for name, up in (("icon_export", True), ("icon_import", False)):
+        s = icon(name)
+        s.path("M 14 52 L 14 80 L 82 80 L 82 52", None, stroke=CREAM, sw=8)
+        s.rect(40, 22 if up else 12, 16, 36, GOLD, 4)
+        if up:
+            s.poly([(26, 30), (48, 8), (70, 30)], GOLD)
+        else:
+            s.poly([(26, 44), (48, 66), (70, 44)], GOLD)
+        picture(name, s)
+
 
 def effect_pictures():
     s = Svg(32, 32)
@@ -1368,6 +1379,7 @@ PANEL_SIZES = {
     "panel_shop": (680, 1130),
     "panel_popup": (620, 780),
     "panel_small": (620, 640),
+    "panel_settings": (620, 800),
     "card_row": (640, 172),
     "card_decor": (640, 150),
     "card_venue": (570, 200),

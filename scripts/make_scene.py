@@ -128,6 +128,17 @@ SPONSOR_TEXT = "FizzPop Cola wants the band on every can this summer!"
 DONATION_TEXT = "loved the show and sends a gift for new strings."
 WELCOME_TEXT = "Your fans kept the music playing while you were away."
 
+# The settings window's Export and Import; {file}, {reason}, {band}, {level}
+# and {coins} are filled in by the game.
+SAVE_TEXTS = dict(
+    exportedText="Saved to {file}",
+    exportFailedText="Cannot export: {reason}",
+    importHintText="Drop a saved game (.json) onto the window to play it",
+    offerText="Play {band}, level {level}, {coins} coins, from {file} instead of this game? "
+              "This game is kept as a backup.",
+    refusedText="This file cannot be played: {reason}",
+)
+
 # Seconds from a press to its tap award.
 TAP_DELAY = 0.25
 
@@ -550,6 +561,30 @@ def decoration_row(rows, i, op):
     return row
 
 
+def build_save_transfer(canvas, settings, ui):
+    """The saved game in the settings window: Export writes it to a file,
+    Import plays one dropped onto the window, after asking in a small window."""
+    image(settings, "SaveRule", "bar_back", (0, 110), (540, 6))
+    label(settings, "SaveCaption", "Your saved game", (0, 148), (540, 36), font=24, color=art.LILAC)
+    for name, sprite, icon, x, caption, op in (("Export", "btn_go", "icon_export", -135, "Export", "ExportSave"),
+                                               ("Import", "btn_confirm", "icon_import", 135, "Import", "ImportSave")):
+        b = button(settings, name, sprite, (x, 215), (240, 84), [call("SaveTransfer." + op),
+                                                                 call("GameManager.ButtonSoundPlay")])
+        image(b, "Icon", icon, (-72, -3), (48, 48))
+        label(b, "Text", caption, (24, -3), (140, 56), font=30, color=art.WHITE)
+    ui["save_note"] = label(settings, "SaveNote", "", (0, 300), (560, 64), font=20, color=art.CREAM)
+
+    asking, body, size = window(canvas, "ImportWindow", "panel_small", "Play This Save?")
+    close_button(body, size, [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED])
+    image(body, "Picture", "icon_import", (0, -150), (130, 130))
+    ui["import_text"] = label(body, "Text", "", (0, 10), (520, 150), font=26)
+    confirm = text_button(body, "Confirm", "btn_confirm", (-135, 210), (240, 84), "Play it",
+                          [call("SaveTransfer.ConfirmImport"), hide(asking), WINDOW_CLOSED], font=30)
+    text_button(body, "Cancel", "btn_go", (135, 210), (240, 84), "Keep mine",
+                [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED], font=30)
+    ui["import_window"], ui["import_confirm"] = asking, confirm
+
+
 def build_ui(scene, world):
     canvas = scene.top("Canvas", size=(CANVAS_W, CANVAS_H))
     ui = {}
@@ -699,14 +734,14 @@ def build_ui(scene, world):
         unlock_text = label(locked, "Text", "", (20, 0), (140, 36), font=26, color=art.GOLD)
         ui["venue_rows"].append(dict(active=here, go=go, lock=locked, text=unlock_text))
 
-    settings_window, body, size = window(canvas, "SettingsWindow", "panel_small", "Settings")
+    settings_window, body, size = window(canvas, "SettingsWindow", "panel_settings", "Settings")
     close_button(body, size, [hide(settings_window), WINDOW_CLOSED])
     ui["settings_window"] = settings_window
     for i, (icon, caption, op, key) in enumerate([("icon_music", "Music", "GameManager.SetMusic", "toggle_music"),
                                                   ("icon_sound", "Sound", "GameManager.SetSound", "toggle_sound"),
                                                   ("icon_vibration", "Vibration", "GameManager.SetVibration",
                                                    "toggle_vibration")]):
-        y = -120 + 125 * i
+        y = -190 + 115 * i
         image(body, "Icon%d" % (i + 1), icon, (-222, y), (60, 60))
         label(body, "Caption%d" % (i + 1), caption, (-60, y), (220, 44), font=30, align="left")
         toggle = body.child(caption + "Toggle", pos=(190, y), size=(120, 64))
@@ -714,6 +749,7 @@ def build_ui(scene, world):
         on = image(toggle, "On", "switch_on", (0, 0), (120, 64))
         toggle.add("Toggle", isOn=True, checkmark=on, onValueChanged=[call(op, obj=toggle)])
         ui[key] = toggle
+    build_save_transfer(canvas, body, ui)
 
     # The main screen's buttons, now that their windows exist.
     ui["BandButton"].components[1]["onClick"] = [show(band), call("GameManager.OpenBandGroupWindow")]
@@ -919,6 +955,9 @@ def build_managers(scene, world, templates, ui):
         rows.append(dict(activeButton=row["active"], goButton=row["go"], unlockButton=row["lock"],
                          Environment=world["environments"][v], textUnlock=row["text"], unlockAtLevel=VENUES[v][3]))
     managers.add("Location", listScene=rows)
+
+    managers.add("SaveTransfer", textNote=ui["save_note"], panelImport=ui["import_window"],
+                 textImport=ui["import_text"], buttonConfirm=ui["import_confirm"], **SAVE_TEXTS)
 
 
 def check_names():

@@ -161,6 +161,54 @@ TEST_F(DesktopTest, InterruptAndHangUpQuitThroughTheGameToo)
     }
 }
 
+TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)
+{
+    {
+        const auto store = SqliteStore::Open(folder.path() / "save.db");
+        store->SetInt("DemoCount", 3);
+    }
+    const std::filesystem::path file = folder.path() / "from-the-phone.json";
+    std::ofstream(file) << R"({"format": "encore-save", "formatVersion": 1, "gameVersion": "0.1.0",
+        "exportedAt": "2026-05-01T09:00:00Z", "keys": [{"key": "DemoCount", "kind": "integer", "value": 500}]})";
+    DesktopOptions options = Options();
+    options.scene = std::filesystem::path(ENCORE_TEST_DATA) / "import_scene.json";
+
+    // The file is dropped, then a click on the window says yes.
+    std::thread player([&file] {
+        while (SDL_WasInit(SDL_INIT_EVENTS) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        SDL_Event drop{};
+        drop.type = SDL_DROPFILE;
+        drop.drop.file = SDL_strdup(file.c_str());
+        SDL_PushEvent(&drop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event click{};
+            click.type = type;
+            click.button.button = SDL_BUTTON_LEFT;
+            click.button.x = 200;
+            click.button.y = 300;
+            SDL_PushEvent(&click);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        ::kill(::getpid(), SIGTERM);
+    });
+    const int status = RunDesktop(options);
+    player.join();
+    EXPECT_EQ(status, 0);
+    // The restarted game counts on from the imported 500; the game it replaced is kept.
+    EXPECT_GE(Saved("DemoCount"), 500);
+    EXPECT_LT(Saved("DemoCount"), 510);
+    EXPECT_EQ(Saved("DemoRuns"), 1);
+    bool keptTheReplacedGame = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "backups")) {
+        const SaveEntries kept = SqliteStore::Read(entry.path());
+        const auto count = kept.find("DemoCount");
+        keptTheReplacedGame = keptTheReplacedGame || (count != kept.end() && std::get<int32_t>(count->second) < 500);
+    }
+    EXPECT_TRUE(keptTheReplacedGame);
+}
+
 TEST_F(DesktopTest, ScreenshotSettingsComeFromTheEnvironment)
 {
     const std::filesystem::path file = folder.path() / "from-setting.png";

@@ -1,0 +1,49 @@
+#pragma once
+
+// `encore save ...`: export, import, backups, restore and info, the tools
+// around the save file; and reading a portable save as the game accepts it.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/SaveDocument.h"
+
+namespace CLI {
+class App;
+}
+
+namespace encore {
+
+// A portable save read and checked as an import takes it: the document's
+// own rules, then each key the game knows holding the kind the game reads.
+// Throws DocumentError naming the file and its first fault.
+SaveDocument ReadImport(const std::filesystem::path& file);
+// The same for a document already in memory.
+void CheckKindsForTheGame(const SaveDocument& document, std::string_view name);
+
+// The save commands in one place, for `encore --help`.
+extern const std::string_view kSaveCommandsHelp;
+
+// The `save` command and its five commands on the command line.
+class SaveCommands {
+public:
+    explicit SaveCommands(CLI::App& app);
+    ~SaveCommands();
+    SaveCommands(const SaveCommands&) = delete;
+    SaveCommands& operator=(const SaveCommands&) = delete;
+
+    bool Parsed() const;
+    // Runs the parsed command: 0, 1 for a bad file or a save that cannot be
+    // used (one line on standard error), 2 for a bad command line. The
+    // command's own --save wins over `outerSave` (given before `save`).
+    int Run(const std::optional<std::string>& outerSave = std::nullopt) const;
+
+private:
+    struct Flags;
+    std::unique_ptr<Flags> flags_;
+};
+
+}  // namespace encore
