@@ -11,6 +11,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/sdl/SdlDrawList.h"
+
 namespace encore {
 
 namespace {
@@ -66,6 +68,20 @@ bool ReadNaturalSize(const std::filesystem::path& file, float& width, float& hei
     width = RootAttribute(root, "width");
     height = RootAttribute(root, "height");
     return width > 0 && height > 0;
+}
+
+// No pixel lets anything show through (a backdrop, a wall).
+bool Opaque(const SDL_Surface& surface)
+{
+    const Uint32 alpha = surface.format->Amask;
+    if (alpha == 0) return true;
+    if (surface.format->BytesPerPixel != 4) return false;
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x)
+            if ((row[x] & alpha) != alpha) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -262,6 +278,7 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
+    if (texture != nullptr && Opaque(*covered)) DrawList::MarkOpaque(*texture);
     if (covered != nullptr) SDL_FreeSurface(covered);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {

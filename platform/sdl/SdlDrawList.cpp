@@ -14,6 +14,9 @@ namespace {
 // for the objects a frame adds or removes, short enough to stay cheap.
 constexpr size_t kLookAhead = 64;
 
+// What an opaque texture's user data points to.
+const char kOpaque = 0;
+
 size_t Mix(size_t seed, size_t value)
 {
     return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
@@ -87,10 +90,20 @@ void DrawList::Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexC
     calls_.push_back(call);
 }
 
+void DrawList::MarkOpaque(SDL_Texture& texture)
+{
+    SDL_SetTextureUserData(&texture, const_cast<char*>(&kOpaque));
+}
+
 void DrawList::Replay(SDL_Renderer& renderer, const Call& call) const
 {
-    SDL_RenderGeometry(&renderer, call.texture, vertices_.data() + call.firstVertex, call.vertexCount,
-                       indices_.data() + call.firstIndex, call.indexCount);
+    const SDL_Vertex* const vertices = vertices_.data() + call.firstVertex;
+    bool copied = call.texture != nullptr && SDL_GetTextureUserData(call.texture) == &kOpaque;
+    for (int i = 0; copied && i < call.vertexCount; ++i) copied = vertices[i].color.a == 255;
+    if (copied) SDL_SetTextureBlendMode(call.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(&renderer, call.texture, vertices, call.vertexCount, indices_.data() + call.firstIndex,
+                       call.indexCount);
+    if (copied) SDL_SetTextureBlendMode(call.texture, SDL_BLENDMODE_BLEND);
 }
 
 bool DrawList::Same(const Call& mine, const DrawList& other, const Call& theirs) const

@@ -33,6 +33,10 @@ public:
     void Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount, const int* indices,
              int indexCount, bool pixelForPixel = false);
 
+    // A texture with no transparent pixel: drawn unfaded, it is copied
+    // rather than blended, which gives the same pixels for less work.
+    static void MarkOpaque(SDL_Texture& texture);
+
     const std::vector<Call>& calls() const { return calls_; }
     // Draws one call, through whatever clip is set.
     void Replay(SDL_Renderer& renderer, const Call& call) const;
