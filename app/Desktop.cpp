@@ -280,6 +280,34 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
     return shot;
 }
 
+// A save that cannot be written (a full disk) does not stop the game: its
+// writes stay pending and every frame tries them again. The player is told
+// once, in one line and on screen, until a commit succeeds.
+class SaveTrouble {
+public:
+    explicit SaveTrouble(const SqliteStore& store) : store_(store) {}
+
+    void Failed(const SaveError& error)
+    {
+        commitsAtFailure_ = store_.counts().commits;
+        if (failing_) return;
+        failing_ = true;
+        fmt::print(stderr, "encore: {}; progress cannot be saved until there is room\n", error.what());
+    }
+    // Any commit since the failure means the save works again.
+    void Check()
+    {
+        if (failing_ && store_.counts().commits > commitsAtFailure_) failing_ = false;
+    }
+    bool failing() const { return failing_; }
+    static constexpr const char* kNotice = "Progress cannot be saved until there is room";
+
+private:
+    const SqliteStore& store_;
+    bool failing_ = false;
+    uint64_t commitsAtFailure_ = 0;
+};
+
 Scene LoadScene(const std::filesystem::path& file)
 {
     ComponentFactory factory;
@@ -358,7 +386,12 @@ int Play(const DesktopOptions& options)
     auto engine = std::make_unique<Engine>(services);
     engine->Load(std::move(scene));
     const SignalGuard signals;
-    engine->Begin();
+    SaveTrouble saveTrouble(*store);
+    try {
+        engine->Begin();
+    } catch (const SaveError& error) {
+        saveTrouble.Failed(error);
+    }
     auto previous = std::chrono::steady_clock::now();
 
     // Game Loop: input, one engine frame, drawing.
@@ -400,11 +433,21 @@ int Play(const DesktopOptions& options)
         previous = now;
         gameTime += deltaTime;
         haptics.SetTime(gameTime);
-        engine->Frame(gameTime, deltaTime, input->pointerDown());
+        try {
+            engine->Frame(gameTime, deltaTime, input->pointerDown());
+            saveTrouble.Check();
+        } catch (const SaveError& error) {
+            // The commit ends the frame, so nothing of the frame was skipped.
+            saveTrouble.Failed(error);
+        }
         events.Take();  // the record is for the headless driver; nobody reads it here
         if (std::optional<SaveDocument> imported = TakeConfirmedImport(*engine)) {
             // The game restarts on the imported save, as a quit and a relaunch would.
-            engine->Quit();
+            try {
+                engine->Quit();
+            } catch (const SaveError& error) {
+                saveTrouble.Failed(error);
+            }
             input.reset();
             engine.reset();
             try {
@@ -418,7 +461,11 @@ int Play(const DesktopOptions& options)
             } catch (const SceneError& error) {
                 throw StartError(error.what());
             }
-            engine->Begin();
+            try {
+                engine->Begin();
+            } catch (const SaveError& error) {
+                saveTrouble.Failed(error);
+            }
             input.emplace(engine->root());
             drawing->Relayout(engine->root());
             gameTime = 0;
@@ -433,6 +480,7 @@ int Play(const DesktopOptions& options)
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input->held());
+            drawing->SetNotice(saveTrouble.failing() ? SaveTrouble::kNotice : "");
             if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
             const SdlRenderer::Drawn drawn = drawing->Draw(engine->root(), input->Editing(), gameTime);
             if (shoot) {
@@ -451,8 +499,22 @@ int Play(const DesktopOptions& options)
         // software renderer, so the game never spins a core.
         std::this_thread::sleep_until(frameStart + budget);
     }
-    engine->Quit();
-    return status;
+    // A last try at the pending writes; a failure is told in one line.
+    bool told = false;
+    try {
+        engine->Quit();
+        store->Close();
+    } catch (const SaveError& error) {
+        fmt::print(stderr, "encore: {}\n", error.what());
+        told = true;
+    }
+    try {
+        store->Close();
+    } catch (const SaveError& error) {
+        if (!told) fmt::print(stderr, "encore: {}\n", error.what());
+        told = true;
+    }
+    return told ? 1 : status;
 }
 
 }  // namespace

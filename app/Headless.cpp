@@ -59,7 +59,8 @@ Each query prints one JSON object on one line to standard output.
   clock +MINUTES             move the wall clock only (fractions allowed)
   clock -MINUTES
   events                     print {"events": [...]}, what was recorded since
-                             the last events
+                             the last events (the latest 10,000; with
+                             "dropped": N when older ones were dropped)
   shot FILE [WIDTHxHEIGHT]   draw the current frame as the window would and
                              write it to a PNG file; the size defaults to the
                              scene's canvas (720x1280 unless it says otherwise)
@@ -195,6 +196,8 @@ public:
             throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
         (this->*found->second)(tokens);
         RestartOnImport();
+        // However long the command ran, a killed driver leaves its last frame.
+        store_.CommitNow();
     }
 
     // A process killed after its last frame: its writes are on disk, its
@@ -420,12 +423,17 @@ private:
     void Events(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "events");
+        const uint64_t dropped = events_.dropped();
         std::string entries;
         for (const std::string& entry : events_.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
-        Print(fmt::format(R"({{"events":[{}]}})", entries));
+        if (dropped == 0) {
+            Print(fmt::format(R"({{"events":[{}]}})", entries));
+        } else {
+            Print(fmt::format(R"({{"events":[{}],"dropped":{}}})", entries, dropped));
+        }
     }
 
     void Drop(const Tokens& tokens)
@@ -533,10 +541,7 @@ private:
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
-    void CommitWrites()
-    {
-        if (store_.HasPendingWrites()) store_.Commit();
-    }
+    void CommitWrites() { store_.CommitNow(); }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 
@@ -563,6 +568,8 @@ private:
     std::unique_ptr<OffscreenCanvas> canvas_;
 };
 
+constexpr std::chrono::milliseconds kCommitEvery{100};
+
 bool IsSkipped(std::string_view line)
 {
     const size_t first = line.find_first_not_of(" \t");
@@ -586,7 +593,11 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         err << "encore: " << error.what() << '\n';
         return 1;
     }
+    // A long advance commits at frame boundaries this often at most, and
+    // every command ends with a commit.
+    store->SetPacing({.commitEvery = kCommitEvery});
     int status = 0;
+    bool saveFailed = false;  // told once: the close fails the same way
     int lineNumber = 0;
     {
         Driver driver(options, *store, out);
@@ -608,6 +619,10 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         } catch (const SceneError& error) {
             err << "encore: " << error.what() << '\n';
             status = 1;
+        } catch (const SaveError& error) {
+            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
+            status = 1;
+            saveFailed = true;
         } catch (const std::exception& error) {
             err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
             status = 1;
@@ -616,8 +631,12 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     try {
         store->Close();
     } catch (const SaveError& error) {
-        err << "encore: " << error.what() << '\n';
+        if (!saveFailed) err << "encore: " << error.what() << '\n';
         if (status == 0) status = 1;
+    }
+    if (options.verbose) {
+        const SaveCounts& counts = store->counts();
+        err << fmt::format("save: {} commits, {} syncs\n", counts.commits, counts.syncs);
     }
     return status;
 }

@@ -210,6 +210,20 @@ constexpr std::string_view kSoundKey = "IsSoundOn";
 constexpr std::string_view kMusicKey = "IsMusicOn";
 
 constexpr std::string_view kDefaultBandName = "DORE STAR";
+// The name field's limit when the scene has no field to say it.
+constexpr int32_t kBandNameLimit = 24;
+
+// The first `limit` characters of a UTF-8 text, never cutting one in two.
+std::string FirstCharacters(const std::string& text, int32_t limit)
+{
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // inside a character
+        if (characters == static_cast<size_t>(limit)) return text.substr(0, i);
+        ++characters;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -323,7 +337,9 @@ void GameManager::Awake()
     Instance = this;
 
     if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
-    if (textBandGroupName != nullptr) textBandGroupName->text = BandName();
+    // A longer name (from a hand-edited save) is shown cut, and kept as it is
+    // until the player renames the band.
+    if (textBandGroupName != nullptr) textBandGroupName->text = FirstCharacters(BandName(), BandNameLimit());
 
     if (engine().store().HasKey(kBandNameKey)) {
         StartPopupTimer();
@@ -345,6 +361,19 @@ void GameManager::Start()
     AnalyticsReporter& reporter = AnalyticsInstance();
     reporter.Report("Level Start", {{"Current Level", int64_t{CurrentLevel()}}});
     reporter.Flush();
+}
+
+// A game that is killed (as phones do with apps in the background) never
+// runs its quit steps; the leave time follows the game while it plays, so
+// time away counts from its last second. Written only in frames that commit
+// anyway, at most once a second, and without the quit's haptic pulse.
+void GameManager::Update()
+{
+    const WallTime now = engine().clock().Now();
+    if (!engine().saveStore().HasPendingWrites()) return;
+    if (now >= leaveTimeKept_ && now - leaveTimeKept_ < std::chrono::seconds{1}) return;
+    engine().store().SetString(kOfflineTimerKey, std::to_string(EncodeDateValue(now)));
+    leaveTimeKept_ = now;
 }
 
 void GameManager::OnApplicationQuit()
@@ -419,9 +448,20 @@ void GameManager::Vibrate()
     }
 }
 
+int32_t GameManager::BandNameLimit() const
+{
+    const TextInput* const field =
+        panelBandGroup != nullptr ? panelBandGroup->GetComponentInChildren<TextInput>() : nullptr;
+    return field != nullptr && field->maxLength > 0 ? field->maxLength : kBandNameLimit;
+}
+
 void GameManager::SetBandName(Label& label)
 {
-    SetBandName(label.text);
+    // Typing stops at the field's limit, but a label's text can come from
+    // anywhere: the stored name never holds more.
+    const TextInput* const field = label.gameObject().GetComponent<TextInput>();
+    SetBandName(FirstCharacters(label.text, field != nullptr && field->maxLength > 0 ? field->maxLength
+                                                                                       : BandNameLimit()));
     InvokeResetPopupringNotification();
 }
 

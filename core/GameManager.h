@@ -145,6 +145,7 @@ public:
     // --- lifecycle
     void Awake() override;              // creation step
     void Start() override;              // before the first frame
+    void Update() override;             // keeps the leave time current
     void OnApplicationQuit() override;  // stores the leave time
 
     // --- settings and services
@@ -203,9 +204,12 @@ private:
     // Pays what the running count-ups have not counted yet (at quit).
     void FinishRewardCountUps();
     void StartPopupTimer();
+    // Characters a band name may have: the name field's limit.
+    int32_t BandNameLimit() const;
 
     struct RewardCountUp;
     std::vector<std::weak_ptr<RewardCountUp>> countUps_;
+    WallTime leaveTimeKept_{};  // when Update last wrote the leave time
 
     static std::unique_ptr<AnalyticsReporter> analyticsReporter_;
     static std::mutex syncRoot;

@@ -16,11 +16,14 @@ namespace encore::fuzz {
     std::abort();
 }
 
-// A player sees the message as one line.
+// A player sees the message as one line, in the game's own words: a JSON
+// library's exception escaping into it is a fault (invalid UTF-8 thrown on
+// instead of replaced, say).
 inline void ExpectOneLine(std::string_view what, std::string_view message)
 {
     if (message.empty()) Fail(what, "empty message");
     if (message.find('\n') != std::string_view::npos) Fail(what, message);
+    if (message.find("[json.exception.") != std::string_view::npos) Fail(what, message);
 }
 
 }  // namespace encore::fuzz

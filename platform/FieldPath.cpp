@@ -16,9 +16,16 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Texts come from the scene, the save and the player: bytes that are not
+// UTF-8 are replaced rather than thrown on.
+std::string Dump(const Json& value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string Quote(std::string_view text)
 {
-    return nlohmann::json(std::string(text)).dump();
+    return Dump(Json(std::string(text)));
 }
 
 // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
@@ -325,7 +332,7 @@ nlohmann::ordered_json RenderTarget(const PathTarget& target)
 
 std::string RenderPath(const Engine& engine, std::string_view path)
 {
-    return RenderTarget(ResolvePath(engine, path)).dump();
+    return Dump(RenderTarget(ResolvePath(engine, path)));
 }
 
 GameObject& ObjectOf(const PathTarget& target, std::string_view path)

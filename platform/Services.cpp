@@ -83,12 +83,12 @@ void EventLog::Analytics(std::string_view name, const EventParams& params)
     entry["kind"] = "analytics";
     entry["name"] = name;
     entry["params"] = ParamsJson(params);
-    entries_.push_back(Line(entry));
+    Record(Line(entry));
 }
 
 void EventLog::Flush()
 {
-    entries_.push_back(Line(Json{{"kind", "flush"}}));
+    Record(Line(Json{{"kind", "flush"}}));
 }
 
 void EventLog::Haptic(std::string_view pulse)
@@ -96,7 +96,7 @@ void EventLog::Haptic(std::string_view pulse)
     Json entry;
     entry["kind"] = "haptic";
     entry["pulse"] = pulse;
-    entries_.push_back(Line(entry));
+    Record(Line(entry));
 }
 
 void EventLog::Audio(std::string_view source, std::string_view action)
@@ -105,7 +105,7 @@ void EventLog::Audio(std::string_view source, std::string_view action)
     entry["kind"] = "audio";
     entry["source"] = source;
     entry["action"] = action;
-    entries_.push_back(Line(entry));
+    Record(Line(entry));
 }
 
 void EventLog::Log(std::string_view text)
@@ -113,12 +113,25 @@ void EventLog::Log(std::string_view text)
     Json entry;
     entry["kind"] = "log";
     entry["text"] = text;
-    entries_.push_back(Line(entry));
+    Record(Line(entry));
+}
+
+void EventLog::Record(std::string entry)
+{
+    if (entries_.size() >= kKeptEvents) {
+        entries_.pop_front();
+        ++dropped_;
+    }
+    entries_.push_back(std::move(entry));
 }
 
 std::vector<std::string> EventLog::Take()
 {
-    return std::exchange(entries_, {});
+    std::vector<std::string> taken(std::make_move_iterator(entries_.begin()),
+                                   std::make_move_iterator(entries_.end()));
+    entries_ = {};
+    dropped_ = 0;
+    return taken;
 }
 
 // --- Diagnostic log ---------------------------------------------------------------

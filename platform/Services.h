@@ -5,6 +5,7 @@
 // what the game did that the headless driver reports as events.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -35,7 +36,9 @@ using EventValue = std::variant<int64_t, double, bool, std::string>;
 using EventParams = std::map<std::string, EventValue, std::less<>>;
 
 // What the game did that a tester wants to see, in order. Each entry is one
-// line of JSON text; the headless driver hands them out with `events`.
+// line of JSON text; the headless driver hands them out with `events`. Only
+// the latest kKeptEvents are kept, so a game that runs for days without
+// being asked holds no more; the older ones are counted as dropped.
 class EventLog {
 public:
     void Analytics(std::string_view name, const EventParams& params);
@@ -44,11 +47,17 @@ public:
     void Audio(std::string_view source, std::string_view action);  // "play" or "pause"
     void Log(std::string_view text);
 
-    // Everything recorded since the last call, oldest first.
+    // Everything kept since the last call, oldest first.
     std::vector<std::string> Take();
+    // How many entries were dropped since the last Take(): read it first.
+    uint64_t dropped() const { return dropped_; }
+    static constexpr size_t kKeptEvents = 10'000;
 
 private:
-    std::vector<std::string> entries_;
+    void Record(std::string entry);
+
+    std::deque<std::string> entries_;
+    uint64_t dropped_ = 0;
 };
 
 // --- Diagnostic log ---------------------------------------------------------

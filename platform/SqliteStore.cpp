@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +33,13 @@ constexpr int32_t kSaveVersion = 1;
 constexpr std::string_view kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID";
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
+// The files SQLite keeps beside a save.
+constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journal"};
+// A journal this long is moved into the save at once, whatever the pacing:
+// a nearly full disk then fails at a small write, not after megabytes.
+constexpr int64_t kMostJournalBytes = 256 * 1024;
+// The page size of a new save (SQLite's default is 4096).
+constexpr int kPageSize = 512;
 
 // Paths and keys are shown in one-line messages, whatever bytes they hold.
 std::string Printable(std::string_view text)
@@ -97,6 +105,16 @@ struct FinalizeStatement {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// The name SQLite opens for a file: an absolute path, which it never reads
+// as a URI ("file:...") or a special name (":memory:").
+std::string PlainName(const fs::path& path, const fs::path& file)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) Fail(file, fmt::format("cannot open the save ({})", error.message()));
+    return absolute.string();
+}
 
 Db OpenDb(const std::string& name, int flags, const fs::path& file)
 {
@@ -196,6 +214,8 @@ void SyncFolder(const fs::path& folder)
     if (fd) ::fsync(fd.get());
 }
 
+constexpr std::string_view kTemporaryMark = ".new-";
+
 // Removes a half-made save (and whatever SQLite left beside it) unless kept.
 class TemporarySave {
 public:
@@ -234,18 +254,23 @@ void CreateSave(const fs::path& file)
     const fs::path folder = file.parent_path();
     CreateFolder(folder, file);
 
-    std::string name = file.string() + ".new-XXXXXX";
-    Descriptor fd(::mkstemp(name.data()));
+    std::string name = file.string() + std::string(kTemporaryMark) + "XXXXXX";
+    // Held open, and flocked, until the file is in place or gone: a later
+    // open tells a half-made save being made from one left by a killed game.
+    // SQLite's own locks survive it, as its connection closes first.
+    const Descriptor fd(::mkstemp(name.data()));
     if (!fd) FailErrno(file, "create the save");
     const TemporarySave temporary(name);
+    if (::flock(fd.get(), LOCK_EX) != 0) FailErrno(file, "create the save");
     // The side files SQLite makes take the mode of the file, so they are private too.
     if (::fchmod(fd.get(), S_IRUSR | S_IWUSR) != 0) FailErrno(file, "create the save");
-    // SQLite opens the file by name; a descriptor of ours closed later would drop its locks.
-    fd.Reset(-1);
     {
-        const Db db = OpenDb(temporary.name(), SQLITE_OPEN_READWRITE, file);
+        const Db db = OpenDb(PlainName(temporary.name(), file), SQLITE_OPEN_READWRITE, file);
         const Sql sql(db.get(), file, "create the save", false);
         sql.Exec("PRAGMA synchronous = FULL");
+        // A commit writes whole pages to the journal: small pages keep the
+        // counters that change every second from costing 4 KB each time.
+        sql.Exec(fmt::format("PRAGMA page_size = {}", kPageSize));
         sql.UseWriteAheadLog();
         sql.Exec("BEGIN");
         sql.Exec(kTableSql);
@@ -254,6 +279,66 @@ void CreateSave(const fs::path& file)
         sql.Exec("COMMIT");
     }  // closing moves everything into the file itself and syncs it
     if (PutInPlace(temporary.name(), file)) SyncFolder(folder);
+}
+
+// A game killed while making its first save leaves the half-made file behind
+// (save.db.new-XXXXXX, with SQLite's side files). Ours match that name
+// exactly; one whose flock nobody holds is no longer being made.
+void ClearStaleTemporaries(const fs::path& file)
+{
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = file.filename().string() + std::string(kTemporaryMark);
+    const auto isOurs = [&](std::string_view name) {
+        if (!name.starts_with(prefix)) return false;
+        name.remove_prefix(prefix.size());
+        if (name.size() < 6 || !std::all_of(name.begin(), name.begin() + 6, [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            }))
+            return false;
+        name.remove_prefix(6);
+        return name.empty() || std::find(kSideFiles.begin(), kSideFiles.end(), name) != kSideFiles.end();
+    };
+    std::set<std::string> made;  // the temporaries, without their side-file suffixes
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (isOurs(name)) made.insert(prefix + name.substr(prefix.size(), 6));
+    }
+    const auto removeIfRegular = [](const std::string& path) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(path.c_str());
+    };
+    for (const std::string& name : made) {
+        const std::string path = (folder / name).string();
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) == 0) {
+            if (!S_ISREG(status.st_mode)) continue;
+            const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still being made
+            struct stat opened {};
+            if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != status.st_dev ||
+                opened.st_ino != status.st_ino)
+                continue;
+            for (const std::string_view suffix : kSideFiles) removeIfRegular(path + std::string(suffix));
+            ::unlink(path.c_str());
+        } else if (errno == ENOENT) {
+            // Side files whose temporary is gone: its game died while removing them.
+            for (const std::string_view suffix : kSideFiles) removeIfRegular(path + std::string(suffix));
+        }
+    }
+}
+
+// SQLite opens, creates and deletes the side files by name: one that is a
+// link or a FIFO would send those to another file or block.
+void CheckSideFiles(const fs::path& file)
+{
+    for (const std::string_view suffix : kSideFiles) {
+        struct stat status {};
+        const std::string side = file.string() + std::string(suffix);
+        if (::lstat(side.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            Fail(file, fmt::format("cannot open the save ({} is not a regular file)", Printable(side)));
+        }
+    }
 }
 
 // --- Inspecting a file before anything writes to it ---------------------------
@@ -386,7 +471,7 @@ std::map<std::string, PrefValue, std::less<>> ReadSave(const Sql& sql, const fs:
 std::string ImmutableUri(const fs::path& file)
 {
     std::string uri = "file:";
-    for (const char c : file.string()) {
+    for (const char c : PlainName(file, file)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                            std::string_view("/-._~").find(c) != std::string_view::npos;
         if (plain) {
@@ -420,6 +505,7 @@ SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db) : file_(std::m
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file)
 {
+    CheckSideFiles(file);
     Descriptor save = OpenToLock(file);
     if (!save) {
         CreateSave(file);
@@ -428,6 +514,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     }
     // Taken before the inspection, so no other Encore is writing while we look.
     Lock(save, file);
+    ClearStaleTemporaries(file);
     const bool afterCrash = HasUncheckpointedWrites(file);
     CheckHeader(save, file, afterCrash);
 
@@ -438,14 +525,14 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
             const Db look = OpenDb(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
             values = ReadSave(Sql(look.get(), file, "read the save", true), file);
         }
-        db = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+        db = OpenDb(PlainName(file, file), SQLITE_OPEN_READWRITE, file);
     } else {
         // Recovery reads the -wal file and rebuilds the -shm index; the save
         // itself is not written until the checkpoint, which waits for the
         // inspection to pass.
         const std::string shm = file.string() + "-shm";
         const bool hadShm = ::access(shm.c_str(), F_OK) == 0;
-        db = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+        db = OpenDb(PlainName(file, file), SQLITE_OPEN_READWRITE, file);
         sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         try {
             values = ReadSave(Sql(db.get(), file, "read the save", true), file);
@@ -462,9 +549,19 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     store->lock_ = save.Release();
     store->values_ = std::move(values);
     const Sql sql(store->db_, file, "open the save", false);
-    // Each commit reaches the disk before Commit() returns.
-    sql.Exec("PRAGMA synchronous = FULL");
+    // A commit is safe from a killed process once it is in the journal; the
+    // disk is waited for only at a sync.
+    sql.Exec("PRAGMA synchronous = NORMAL");
     sql.UseWriteAheadLog();
+    sql.Exec(fmt::format("PRAGMA journal_size_limit = {}", kMostJournalBytes));
+    // Replaces SQLite's own checkpoints, which would come only after 4 MB.
+    sqlite3_wal_hook(store->db_, &SqliteStore::OnJournalGrew, store.get());
+    {
+        const Statement pageSize = sql.Prepare("PRAGMA page_size");
+        const int bytes = sql.Step(pageSize.get()) ? sqlite3_column_int(pageSize.get(), 0) : 4096;
+        store->mostJournalPages_ = static_cast<int>(kMostJournalBytes / std::max(bytes, 512));
+    }
+    store->lastSync_ = std::chrono::steady_clock::now();
     return store;
 }
 
@@ -478,7 +575,49 @@ SqliteStore::~SqliteStore()
     }
 }
 
+int SqliteStore::OnJournalGrew(void* store, sqlite3*, const char*, int pages)
+{
+    static_cast<SqliteStore*>(store)->journalPages_ = pages;
+    return SQLITE_OK;
+}
+
 void SqliteStore::Commit()
+{
+    const Moment now = std::chrono::steady_clock::now();
+    if (HasPendingWrites() && (!lastCommit_ || now - *lastCommit_ >= pacing_.commitEvery)) Write();
+    if (unsynced_ && (now - lastSync_ >= pacing_.syncEvery || journalPages_ >= mostJournalPages_))
+        Checkpoint();
+}
+
+void SqliteStore::CommitNow()
+{
+    Write();
+    if (unsynced_ && journalPages_ >= mostJournalPages_) Checkpoint();
+}
+
+void SqliteStore::Sync()
+{
+    Write();
+    if (unsynced_) Checkpoint();
+}
+
+void SqliteStore::Checkpoint()
+{
+    // A failed sync is tried again a full interval later, not every frame.
+    lastSync_ = std::chrono::steady_clock::now();
+    // A passive checkpoint syncs the journal, copies it into the save and
+    // syncs that; the next commit starts the journal over (cut back to
+    // kMostJournalBytes), so it stays as small as the writes between syncs.
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    // Another connection reading the save holds the journal; the next sync moves it.
+    if (rc == SQLITE_BUSY) return;
+    if (rc != SQLITE_OK) Fail(file_, fmt::format("cannot save ({})", sqlite3_errmsg(db_)));
+    ++counts_.syncs;
+    unsynced_ = false;
+    journalPages_ = 0;
+}
+
+void SqliteStore::Write()
 {
     if (!HasPendingWrites()) return;
     if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
@@ -494,6 +633,9 @@ void SqliteStore::Commit()
         throw;
     }
     SaveStore::Commit();
+    ++counts_.commits;
+    unsynced_ = true;
+    lastCommit_ = std::chrono::steady_clock::now();
 }
 
 void SqliteStore::Close()
@@ -502,7 +644,7 @@ void SqliteStore::Close()
     // Close even when the last writes fail, so the lock is always released.
     std::exception_ptr failure;
     try {
-        Commit();
+        Sync();
     } catch (const SaveError&) {
         failure = std::current_exception();
     }
@@ -543,12 +685,15 @@ void SqliteStore::Replace(const SaveEntries& entries)
     }
     values_ = entries;
     dirty_.clear();
+    ++counts_.commits;
+    unsynced_ = true;
+    lastCommit_ = std::chrono::steady_clock::now();
 }
 
 void SqliteStore::CopyTo(const std::filesystem::path& file) const
 {
     if (db_ == nullptr) Fail(file_, "cannot copy the save (it is closed)");
-    const Db copy = OpenDb(file.string(), SQLITE_OPEN_READWRITE, file);
+    const Db copy = OpenDb(PlainName(file, file), SQLITE_OPEN_READWRITE, file);
     const Sql sql(copy.get(), file, "write the copy", false);
     sqlite3_backup* const backup = sqlite3_backup_init(copy.get(), "main", db_, "main");
     if (backup == nullptr) sql.Failed();

@@ -225,7 +225,7 @@ void ShopInstrument::InstantiatenewModel()
         CurrentIndex >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
     auto* const instruments = figure != nullptr ? figure->GetComponent<InstrumetControll>() : nullptr;
 
-    if (instruments != nullptr) instruments->SetinstrumentModel(GetModelLevelNumber() - 1);
+    if (instruments != nullptr) instruments->SetinstrumentModel(ModelIndex());
     SetShown(windowCongratulation, false);
     GameManager::Instance->SetIsPopUpWindowShow("No");
     if (instruments != nullptr) SetShown(instruments->instruemntParticleEffect, true);

@@ -131,7 +131,7 @@ void ShopModels::Hand3dModels()
         auto* const instruments = figure.GetComponent<InstrumetControll>();
         if (instruments == nullptr || i >= objShopInstrument->modelInfo.size()) continue;
         objShopInstrument->CurrentIndex = static_cast<int32_t>(i);
-        instruments->SetinstrumentModel(objShopInstrument->GetModelLevelNumber() - 1);
+        instruments->SetinstrumentModel(objShopInstrument->ModelIndex());
     }
 }
 
@@ -275,7 +275,7 @@ void ShopModels::InstantiatenewModel()
         // The member brings the instrument at the same index, paid and owned.
         objShopInstrument->SetIsPaidStartingPrice("Yes");
         objShopInstrument->SetIsModelBuyed("Yes");
-        instruments->SetinstrumentModel(objShopInstrument->GetModelLevelNumber() - 1);
+        instruments->SetinstrumentModel(objShopInstrument->ModelIndex());
         SetShown(instruments->ModelParticleEffect, true);
         AudioManager* const audio = GameManager::Instance->audioManager;
         audio->playSound(audio->BandMember);

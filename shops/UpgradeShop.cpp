@@ -32,6 +32,12 @@ int32_t UpgradeShop::GetModelLevelNumber() const
     return engine().store().GetInt(ItemKey(CursorName(), "LevelNumberModel"), 0);
 }
 
+int32_t UpgradeShop::ModelIndex() const
+{
+    const int32_t level = GetModelLevelNumber();
+    return level > 0 ? level - 1 : -1;
+}
+
 void UpgradeShop::SetModelLevelNumber(int32_t value)
 {
     engine().store().SetInt(ItemKey(CursorName(), "LevelNumberModel"), value);

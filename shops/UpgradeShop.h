@@ -43,6 +43,9 @@ public:
     void SetIsModelBuyed(const std::string& value);
     int32_t GetModelLevelNumber() const;
     void SetModelLevelNumber(int32_t value);
+    // The level's entry in a list of models (level 1 is entry 0); -1 for a
+    // level below 1, whatever the save holds.
+    int32_t ModelIndex() const;
     std::string CanFurtherUpgradeModel() const;
     void SetCanFurtherUpgradeModel(const std::string& value);
     // Progress within the current level, under the key of that level.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,28 @@ TEST(BandShop, EveryStartPlacesTheOwnedMembersHoldingTheirInstruments)
     EXPECT_FALSE(game.Object("/Guitarist_2/Sparkle").activeSelf());
     for (size_t i = 2; i < members.size(); ++i) EXPECT_EQ(members[i].currentModel3DBand, nullptr) << i;
     EXPECT_EQ(Count(game.TakeEvents("audio"), "source", "AudioManager.BandMember"), 0u);
+}
+
+// A hand-edited save may hold any instrument level: no model is held for one
+// outside the list, and nothing overflows on the way (the sanitizer build
+// stops at signed overflow).
+TEST(BandShop, AHostileSavedInstrumentLevelHoldsNoInstrument)
+{
+    for (const int32_t level : {std::numeric_limits<int32_t>::min(), -1, 0, std::numeric_limits<int32_t>::max()}) {
+        SCOPED_TRACE(::testing::Message() << "saved instrument level " << level);
+        GameFixture game;
+        game.store.SetString("firsttimeInstallProject", "yes");
+        game.store.SetString("GuitaristIsModelBuyed", "Yes");
+        game.store.SetInt("GuitaristLevelNumberModel", 2);
+        game.store.SetInt("GuitarLevelNumberModel", level);
+        Launch(game);
+
+        for (const char* instrument : {"Instrument1", "Instrument2", "Instrument3"})
+            EXPECT_FALSE(game.Object(std::string("/Guitarist_2/Hands/") + instrument).activeSelf()) << instrument;
+        Shop(game).CurrentIndextemp = 1;
+        Shop(game).InstantiatenewModel();
+        EXPECT_EQ(game.store.GetInt("GuitarLevelNumberModel", 0), level);
+    }
 }
 
 TEST(BandShop, TheIncomeLoopLightsTheDotOnceSomethingBecomesAffordable)

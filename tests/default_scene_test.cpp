@@ -395,6 +395,47 @@ TEST(DefaultScene, CloseControlsFreeTheScreen)
     }
 }
 
+// The name field takes 20 characters; a label's text can hold any number
+// (set by a tool, or pasted), and the stored name never more.
+TEST(DefaultScene, TheBandNameIsCappedAtTheFieldsLimitInCharacters)
+{
+    struct Case {
+        std::string typed, stored;
+    };
+    const std::string twentyAccents = [] {
+        std::string text;
+        for (int i = 0; i < 20; ++i) text += "\xc3\xa9";  // é, two bytes
+        return text;
+    }();
+    const Case cases[] = {
+        {std::string(100'000, 'x'), std::string(20, 'x')},
+        {twentyAccents + "\xc3\xa9\xc3\xa9", twentyAccents},
+        {std::string(19, 'a') + "\xe2\x82\xac\xe2\x82\xac", std::string(19, 'a') + "\xe2\x82\xac"},  // €
+        {"The Garage Kids", "The Garage Kids"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        GameFixture game;
+        game.Launch(DefaultScene());
+        game.Run(0.5);
+        game.Widget<Label>("/Canvas/BandNamePanel/Panel/NameField").text = c.typed;
+        game.Press("/Canvas/BandNamePanel/Panel/Confirm");
+        EXPECT_EQ(game.store.GetString("BandName", ""), c.stored);
+    }
+}
+
+// A longer name already in a save is shown cut and kept until a rename.
+TEST(DefaultScene, ALongSavedBandNameIsShownCutAndKept)
+{
+    GameFixture game;
+    const std::string saved = std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8" + std::string(5'000, 'n');
+    game.store.SetString("BandName", saved);
+    game.Launch(DefaultScene());
+    EXPECT_EQ(game.Text("/Canvas/HudTop/BandName"), std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8");
+    game.Run(2);
+    EXPECT_EQ(game.store.GetString("BandName", ""), saved);
+}
+
 // Ten minutes from a fresh install, then a return after an hour and a half.
 TEST(DefaultScene, PlaysTenMinutesAndWelcomesThePlayerBack)
 {

@@ -14,7 +14,10 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/SceneLayout.h"
@@ -31,6 +35,7 @@
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"
+#include "support/SmallDisk.h"
 #include "support/TempFolder.h"
 
 namespace encore {
@@ -159,6 +164,93 @@ TEST_F(DesktopTest, InterruptAndHangUpQuitThroughTheGameToo)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(Saved("DemoQuits"), ++quits);
     }
+}
+
+// What the game writes to standard error while one of these lives.
+class CapturedErrors {
+public:
+    explicit CapturedErrors(std::filesystem::path file) : file_(std::move(file))
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedErrors() { Restore(); }
+    CapturedErrors(const CapturedErrors&) = delete;
+    CapturedErrors& operator=(const CapturedErrors&) = delete;
+
+    std::string Text() const { return ReadFile(file_); }
+    void Restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(std::exchange(saved_, -1));
+    }
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
+// The disk fills during play (another program, say): the game plays on, the
+// player is told once on standard error and by a notice across the top, and
+// the notice goes once a commit succeeds again. A quit that still cannot
+// save says so in one line.
+TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
+{
+    testing::SmallDisk disk(256 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    DesktopOptions options = Options();
+    options.save = disk.path() / "save.db";
+    // The journal's last page has room for a few small commits after the
+    // disk is full: the failure comes within about ten seconds.
+    options.screenshotAfter = 15;
+    const Pixel notice{150, 20, 20};
+    const Pixel topBar{0x1e, 0x1e, 0x3c};
+    const std::string told = "progress cannot be saved until there is room";
+
+    for (const bool roomComesBack : {false, true}) {
+        SCOPED_TRACE(roomComesBack ? "room comes back" : "the disk stays full");
+        options.screenshot = folder.path() / (roomComesBack ? "after.png" : "full.png");
+        const std::filesystem::path errors = folder.path() / "errors.txt";
+        CapturedErrors captured(errors);
+        std::atomic<bool> done = false;
+        std::thread otherProgram([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            disk.Fill();
+            while (roomComesBack && !done && ReadFile(errors).find(told) == std::string::npos)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (roomComesBack) disk.Free();
+        });
+        const int status = RunDesktop(options);
+        done = true;
+        otherProgram.join();
+        captured.Restore();
+        disk.Free();
+
+        const std::string text = captured.Text();
+        const PngImage shot(options.screenshot);
+        ASSERT_TRUE(shot.loaded());
+        EXPECT_EQ(text.find(told), text.rfind(told)) << "told once: " << text;
+        EXPECT_NE(text.find(told), std::string::npos) << text;
+        if (roomComesBack) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+            EXPECT_TRUE(Near(AtCanvas(shot, 690, 20), topBar, 12)) << Describe(AtCanvas(shot, 690, 20));
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "and one line at quit: " << text;
+            EXPECT_TRUE(Near(AtCanvas(shot, 690, 20), notice, 12)) << Describe(AtCanvas(shot, 690, 20));
+        }
+    }
+    // The first run's last writes were lost with the full disk; the second's were kept.
+    const auto store = SqliteStore::Open(options.save);
+    EXPECT_EQ(store->GetInt("DemoRuns", 0), 2);
+    EXPECT_EQ(store->GetInt("DemoQuits", 0), 1);
+    EXPECT_GE(store->GetInt("DemoCount", 0), 3);
 }
 
 TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)

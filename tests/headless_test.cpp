@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/support/RunEncore.h"
+#include "tests/support/SmallDisk.h"
 
 namespace encore {
 namespace {
@@ -401,6 +404,9 @@ const BadScript kBadScripts[] = {
     {"clock +100000000\nclock +100000000\n", 2, "too far"},
     {"clock -999999999\n", 1, "too far"},
     {"events now\n", 1, "events"},
+    // Bytes that are not UTF-8 in a path are a bad path, not a crash.
+    {"start\nget \"DemoCounter.\xff\xfe\"\n", 2, "has no field"},
+    {"start\nget /Canvas/\xc3\n", 2, "/Canvas/"},
 };
 
 TEST_F(Headless, BadCommandsStopTheScriptWithTheirLineNumber)
@@ -425,6 +431,76 @@ TEST_F(Headless, WritesBeforeABadCommandAreKept)
     ASSERT_EQ(Run("start\ncall DemoCounter.Add 3\nfly\n").status, 2);
     const RunResult after = Run("pref get DemoCount\n");
     EXPECT_EQ(PrefValues(after), (std::vector<json>{3}));
+}
+
+// A label's text can hold any bytes (typed, or a hand-edited save): answers
+// replace what is not UTF-8, as pref get does.
+TEST_F(Headless, AnswersReplaceBytesThatAreNotUtf8)
+{
+    const RunResult result = Run(
+        "start\n"
+        "text DemoCounter.board.noteLabel \"a\xff\xc3z\"\n"
+        "get DemoCounter.board.noteLabel\n"
+        "pref set Name str \"\xfe\"\n"
+        "pref get Name\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[0]["value"]["text"], "a\xef\xbf\xbd\xef\xbf\xbdz");
+    EXPECT_EQ(lines[1]["value"], "\xef\xbf\xbd");
+}
+
+// A disk that fills during a script stops it in one line, not two (the close
+// used to report the same failure again).
+TEST_F(Headless, AFullDiskStopsTheScriptInOneLine)
+{
+    testing::SmallDisk disk(200 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    save = disk.path() / "save.db";
+    // The second start of the day takes the day's backup, before the disk fills.
+    for (int run = 0; run < 2; ++run) ASSERT_EQ(Run("start\nadvance 2\nquit\n").status, 0);
+    disk.Fill(40 * 1024);  // room to open the save, not for a long name
+    const RunResult result = Run("start\ncall DemoCounter.Rename \"" + std::string(30'000, 'n') + "\"\nadvance 2\n");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find("encore: line "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("full"), std::string::npos) << result.err;
+    disk.Free();
+    EXPECT_EQ(Run("start\nadvance 1\nquit\n").status, 0) << "the save survived";
+}
+
+// Commits come at most every 100 ms of a long advance and at the end of each
+// command; --verbose tells how many, and how many syncs, at the end.
+TEST_F(Headless, VerboseTellsTheCommitsAndSyncsAndALongAdvanceBatchesThem)
+{
+    const RunResult result = Run("start\nadvance 600\npref get DemoCount\n", {"--verbose"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(PrefValues(result), (std::vector<json>{600}));
+    const size_t at = result.err.rfind("save: ");
+    ASSERT_NE(at, std::string::npos) << result.err;
+    unsigned commits = 0;
+    unsigned syncs = 0;
+    ASSERT_EQ(std::sscanf(result.err.c_str() + at, "save: %u commits, %u syncs\n", &commits, &syncs), 2)
+        << result.err;
+    EXPECT_GE(commits, 2u);
+    EXPECT_LT(commits, 300u) << "600 game seconds of writes, batched";
+    EXPECT_GE(syncs, 1u) << "the close syncs";
+}
+
+// The record keeps the latest events however long nobody asks.
+TEST_F(Headless, EventsSaysHowManyItDropped)
+{
+    std::string script = "start\n";
+    for (int i = 0; i < 10'010; ++i) script += "call DemoCounter.Rename N" + std::to_string(i) + "\n";
+    script += "events\nevents\n";
+    const RunResult result = Run(script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<json> lines = Parsed(result);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0]["events"].size(), 10'000u);
+    EXPECT_GE(lines[0]["dropped"], 10);
+    EXPECT_EQ(lines[0]["events"].back()["text"], "renamed  = N10009");
+    EXPECT_EQ(lines[1], json::parse(R"({"events":[]})"));
 }
 
 TEST_F(Headless, ABadSaveIsLeftUntouched)

@@ -75,8 +75,12 @@ std::vector<std::string> Names(const fs::path& folder)
 void Damage(const fs::path& save)
 {
     std::string bytes = ReadFile(save);
-    ASSERT_GE(bytes.size(), 8192u);
-    for (size_t i = 4096; i < 6000; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    ASSERT_GE(bytes.size(), 100u);
+    // The page size, from the database header (1 stands for 65536).
+    const size_t field = static_cast<unsigned char>(bytes[16]) * 256u + static_cast<unsigned char>(bytes[17]);
+    const size_t page = field == 1 ? 65536 : field;
+    ASSERT_GE(bytes.size(), 2 * page);
+    for (size_t i = page; i < page + std::min<size_t>(page, 1904); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
     WriteFile(save, bytes);
 }
 

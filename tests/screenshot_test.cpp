@@ -21,6 +21,7 @@
 #include "tests/support/GameFixture.h"
 #include "tests/support/PngImage.h"
 #include "tests/support/RunEncore.h"
+#include "tests/support/SmallDisk.h"
 
 namespace encore {
 namespace {
@@ -243,6 +244,8 @@ TEST_F(Screenshots, BadShotsStopTheScript)
         {{"start", "shot " + dir.path().string()},
          1,
          "encore: line 2: cannot write the screenshot " + dir.path().string() + ": Is a directory\n"},
+        // Every write is checked: a full disk is no success.
+        {{"start", "shot /dev/full"}, 1, "encore: line 2: cannot write the screenshot /dev/full: No space left on device\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.back());
@@ -254,6 +257,28 @@ TEST_F(Screenshots, BadShotsStopTheScript)
     EXPECT_FALSE(std::filesystem::exists(dir / "early.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "late.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+}
+
+// A picture that does not fit on the disk fails in one line and leaves the
+// earlier picture of that name whole, with nothing half-written beside it.
+TEST_F(Screenshots, AFullDiskFailsTheShotAndKeepsTheEarlierPicture)
+{
+    testing::SmallDisk disk(1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const std::string shot = (disk.path() / "shot.png").string();
+    ASSERT_EQ(Run({"start", "shot " + shot + " 90x160"}).status, 0);
+    const std::string before = test::ReadFile(shot);
+    disk.Fill();
+
+    const RunResult result = Run({"start", "shot " + shot});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "encore: line 2: cannot write the screenshot " + shot + ": No space left on device\n");
+    EXPECT_EQ(test::ReadFile(shot), before);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"filler", "shot.png"}));
 }
 
 }  // namespace

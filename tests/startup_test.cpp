@@ -103,12 +103,27 @@ TEST(StartUp, EveryStartShowsTheSavedNameAndLevelAndClosesThePopupState)
     EXPECT_FALSE(game.Shown("/Canvas/BandPanel"));
 }
 
-TEST(StartUp, OnlyTheQuitStoresTheLeaveTime)
+// A killed game never runs its quit steps: the frames keep the leave time
+// current instead, at most once a second.
+TEST(StartUp, FramesKeepTheLeaveTimeWithinASecondAndTheQuitStoresItExactly)
 {
+    const auto ticks = [](WallTime instant) { return *ParseDateValue(StampAt(instant)); };
     GameFixture game(RuntimePlatform::Other, kStart);
     game.Launch(CoreScene());
-    game.Run(90);
-    EXPECT_EQ(game.store.GetString("OfflineTimer", ""), StampAt(kStart)) << "frames write no leave time";
+    int changes = 0;
+    std::string last = game.store.GetString("OfflineTimer", "");
+    for (int frame = 0; frame < 90 * 60; ++frame) {
+        game.Frames(1);
+        const std::string now = game.store.GetString("OfflineTimer", "");
+        changes += now != last ? 1 : 0;
+        last = now;
+    }
+    const std::optional<int64_t> kept = ParseDateValue(last);
+    ASSERT_TRUE(kept.has_value()) << last;
+    EXPECT_GE(*kept, ticks(kStart + std::chrono::seconds{89}));
+    EXPECT_LE(*kept, ticks(kStart + std::chrono::seconds{90}));
+    EXPECT_GE(changes, 89);
+    EXPECT_LE(changes, 90);
 
     game.Quit();
     EXPECT_EQ(game.store.GetString("OfflineTimer", ""), StampAt(kStart + std::chrono::seconds{90}));

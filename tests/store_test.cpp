@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -458,6 +461,130 @@ TEST_F(SaveFile, BadValueWaitingInTheJournalIsRefusedAndKept)
 
     EXPECT_THROW(SqliteStore::Open(file_), SaveError);
     EXPECT_EQ(Snapshot(folder_.path()), before);
+}
+
+// --- Odd paths, leftovers and side files ---------------------------------------------
+
+// What a folder holds, without reading anything that could block (a FIFO).
+std::map<std::string, std::string> Listing(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            files[name] = "link to " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_fifo()) {
+            files[name] = "<fifo>";
+        } else if (entry.is_directory()) {
+            files[name] = "<folder>";
+        } else {
+            files[name] = ReadBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+// Changes the working folder for one test.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+    ~InFolder() { fs::current_path(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// SQLite reads "file:..." as a URI and ":memory:" as no file at all; a save
+// path is a plain path, locked and written as one file.
+TEST_F(SaveFile, APathThatLooksLikeAUriOrASpecialNameIsAPlainFile)
+{
+    const InFolder here(folder_.path());
+    for (const std::string name : {"file:other.db", ":memory:", "file:other.db?mode=memory"}) {
+        SCOPED_TRACE(name);
+        {
+            const auto store = SqliteStore::Open(name);
+            store->SetInt("TotalCoins", 12);
+            store->Commit();
+            EXPECT_THROW(SqliteStore::Open(name), SaveError) << "the same file, locked";
+        }
+        EXPECT_TRUE(fs::is_regular_file(folder_.path() / name));
+        EXPECT_EQ(SqliteStore::Open(name)->GetInt("TotalCoins", 0), 12);
+    }
+    EXPECT_FALSE(fs::exists(folder_.path() / "other.db"));
+}
+
+// A game killed while making its first save leaves save.db.new-XXXXXX (and
+// SQLite's side files); the next open clears those, and nothing else.
+TEST_F(SaveFile, StaleHalfMadeSavesAreClearedAndNothingElse)
+{
+    MakeSave(file_, 3);
+    const fs::path folder = folder_.path();
+    for (const char* stale : {"save.db.new-AbC123", "save.db.new-AbC123-wal", "save.db.new-AbC123-shm",
+                              "save.db.new-zz9999-journal", "save.db.new-Q1w2E3"})
+        WriteBytes(folder / stale, "half made");
+    const std::vector<std::string> others = {"save.db.new-AbC12",  "save.db.new-AbC123.bak",
+                                             "save.db.new-AbC12!", "other.db.new-AbC123",
+                                             "save.db.new-Held00", "save.db.new-Held00-wal"};
+    for (const std::string& other : others) WriteBytes(folder / other, "not ours to remove");
+    fs::create_directory(folder / "save.db.new-Dir000");
+    fs::create_symlink(folder / "save.db", folder / "save.db.new-Link00");
+    // Another Encore making this save right now holds its temporary's lock.
+    const int held = ::open((folder / "save.db.new-Held00").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    SqliteStore::Open(file_)->Close();
+    ::close(held);
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.insert(entry.path().filename().string());
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({"save.db", "save.db.new-Dir000", "save.db.new-Link00"});
+    EXPECT_EQ(left, expected);
+}
+
+// SQLite opens, creates and deletes the side files by name: a link would
+// send that to another file, a FIFO would block. Refused, nothing touched.
+TEST_F(SaveFile, SideFilesThatAreNotRegularFilesAreRefusedTouchingNothing)
+{
+    struct Case {
+        const char* name;
+        const char* suffix;
+        bool existingSave;
+        std::function<void(const fs::path& side)> make;
+    };
+    const fs::path elsewhere = folder_.path() / "elsewhere";
+    const Case cases[] = {
+        {"shm links to a missing file", "-shm", true, [&](const fs::path& side) { fs::create_symlink(elsewhere, side); }},
+        {"shm links to a file", "-shm", true,
+         [&](const fs::path& side) {
+             WriteBytes(elsewhere, "someone's file");
+             fs::create_symlink(elsewhere, side);
+         }},
+        {"wal is a FIFO", "-wal", true, [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
+        {"wal is a FIFO, no save yet", "-wal", false,
+         [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
+        {"journal is a folder", "-journal", true, [](const fs::path& side) { fs::create_directory(side); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_.path());
+        fs::create_directory(folder_.path());
+        if (c.existingSave) MakeSave(file_, 3);
+        const fs::path side = file_.string() + c.suffix;
+        c.make(side);
+        const auto before = Listing(folder_.path());
+        try {
+            SqliteStore::Open(file_);
+            ADD_FAILURE() << "opened a save whose side file is not a regular file";
+        } catch (const SaveError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      file_.string() + ": cannot open the save (" + side.string() + " is not a regular file)");
+        }
+        EXPECT_EQ(Listing(folder_.path()), before);
+    }
 }
 
 // --- Where the save lives -----------------------------------------------------------

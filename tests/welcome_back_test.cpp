@@ -87,6 +87,25 @@ TEST(WelcomeBack, TheTimeAwayCountsFromTheLastQuit)
     EXPECT_EQ(Offer(game), "+500");
 }
 
+// Phones kill apps in the background: a killed game must not offer the same
+// reward again at its next start.
+TEST(WelcomeBack, AKilledGameCountsTimeAwayFromItsLastSecondOfPlay)
+{
+    GameFixture game(RuntimePlatform::Other, kNow);
+    StartAfterLeaving(game, kNow - 2h);
+    ASSERT_EQ(Offer(game), "+500");
+    game.Run(30);
+    game.Kill();
+    game.Launch(CoreScene());
+    EXPECT_EQ(Offer(game), "nothing");
+
+    game.Run(30);
+    game.Kill();
+    game.Away(61min);
+    game.Launch(CoreScene());
+    EXPECT_EQ(Offer(game), "+500");
+}
+
 TEST(WelcomeBack, TheDecorationsBonusComesOnTop)
 {
     GameFixture game(RuntimePlatform::Other, kNow);

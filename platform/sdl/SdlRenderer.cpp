@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlRenderer.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Visuals.h"
@@ -157,6 +162,7 @@ void SdlRenderer::Record()
         DrawObject(placement);
     }
     shade_ = 1;
+    RecordNotice();
 }
 
 void SdlRenderer::DrawWhole(const SDL_Rect& canvas)
@@ -191,6 +197,26 @@ void SdlRenderer::DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas)
     }
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+void SdlRenderer::RecordNotice()
+{
+    if (notice_.empty()) return;
+    constexpr float kFontSize = 26;  // canvas pixels
+    constexpr float kPadding = 12;
+    constexpr Rgba kNoticeBand{150, 20, 20, 235};
+    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * viewport_.scale)));
+    const float width = layout_.canvasWidth * viewport_.scale;
+    const float padding = kPadding * viewport_.scale;
+    const int wrap = std::max(1, static_cast<int>(width - 2 * padding));
+    const TextCache::Text* const line = texts_.Get(notice_, pixels, false, wrap, TextAlign::Center);
+    if (line == nullptr) return;
+    const SDL_FRect band{viewport_.x, viewport_.y, width, static_cast<float>(line->h) + 2 * padding};
+    Quad(nullptr, band, 0, 0, 1, 1, kNoticeBand);
+    const SDL_FRect where{std::round(band.x + (band.w - static_cast<float>(line->w)) / 2),
+                          std::round(band.y + padding), static_cast<float>(line->w),
+                          static_cast<float>(line->h)};
+    Quad(line->texture, where, 0, 0, 1, 1, Rgba{});
 }
 
 // A held button and everything on it darken a little; a switched-off button
@@ -559,6 +585,66 @@ void SdlRenderer::DrawParticles(const ParticleEffect& effect, const Placement& p
     }
 }
 
+namespace {
+
+// Where a picture is written: a temporary file beside the target, renamed
+// over it once complete, so that a full disk never leaves a cut picture under
+// the target's name. A target that is not a regular file (/dev/full, a FIFO)
+// cannot be renamed over and is written directly.
+class PictureFile {
+public:
+    explicit PictureFile(const std::filesystem::path& target) : target_(target.string())
+    {
+        struct stat status {};
+        int fd = -1;
+        if (::stat(target_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+            fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        } else {
+            static int counter = 0;
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                temporary_ = fmt::format("{}.tmp-{}-{}", target_, ::getpid(), ++counter);
+                fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                if (fd >= 0 || errno != EEXIST) break;
+            }
+            if (fd < 0) temporary_.clear();
+        }
+        if (fd < 0) return;
+        out_ = ::fdopen(fd, "wb");
+        if (out_ == nullptr) ::close(fd);
+    }
+    ~PictureFile()
+    {
+        if (out_ != nullptr) std::fclose(out_);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    }
+    PictureFile(const PictureFile&) = delete;
+    PictureFile& operator=(const PictureFile&) = delete;
+
+    std::FILE* out() const { return out_; }
+
+    // Every byte written, the file closed and put in place; false with
+    // errno set when any of that fails.
+    bool Finish()
+    {
+        const bool written = std::fflush(out_) == 0 && std::ferror(out_) == 0;
+        const int writeError = errno;
+        const bool closed = std::fclose(std::exchange(out_, nullptr)) == 0;
+        if (!written) errno = writeError != 0 ? writeError : EIO;
+        if (!written || !closed) return false;
+        if (temporary_.empty()) return true;
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+        temporary_.clear();
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temporary_;
+    std::FILE* out_ = nullptr;
+};
+
+}  // namespace
+
 bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, std::string& error)
 {
     int w = 0;
@@ -576,19 +662,23 @@ bool SaveScreenshot(SDL_Renderer& renderer, const std::filesystem::path& file, s
         return false;
     }
     // Opened here, so that a file that cannot be made says why.
-    std::FILE* const out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) {
+    PictureFile picture(file);
+    if (picture.out() == nullptr) {
         error = std::strerror(errno);
         return false;
     }
-    SDL_RWops* const stream = SDL_RWFromFP(out, SDL_TRUE);
+    SDL_RWops* const stream = SDL_RWFromFP(picture.out(), SDL_FALSE);
     if (stream == nullptr) {
-        std::fclose(out);
         error = SDL_GetError();
         return false;
     }
+    errno = 0;
     if (IMG_SavePNG_RW(surface.get(), stream, 1) != 0) {
-        error = IMG_GetError();
+        error = errno != 0 ? std::strerror(errno) : IMG_GetError();
+        return false;
+    }
+    if (!picture.Finish()) {
+        error = std::strerror(errno);
         return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/DirtyRegion.h"
@@ -56,6 +57,9 @@ public:
     // The output lost its pixels (the window was uncovered, resized, or a
     // screenshot is to read them): the next frame is drawn whole.
     void Invalidate() { shown_ = false; }
+    // A line across the top of the canvas, over the frame, for what the
+    // player must know (the save cannot be written); empty for none.
+    void SetNotice(std::string text) { notice_ = std::move(text); }
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
@@ -105,6 +109,7 @@ private:
     void DrawParticles(const ParticleEffect& effect, const Placement& placement);
 
     void Record();
+    void RecordNotice();
     void DrawWhole(const SDL_Rect& canvas);
     void DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas);
 
@@ -126,6 +131,7 @@ private:
     TextCache texts_;
     SceneLayout layout_;
     Viewport viewport_;
+    std::string notice_;
     const Label* editing_ = nullptr;
     double time_ = 0;
     float offsetX_ = 0;

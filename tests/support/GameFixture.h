@@ -81,6 +81,14 @@ public:
         frames_ = 0;
     }
 
+    // The process dies after its last frame: no quit step. The wall clock of
+    // the next launch carries on from here.
+    void Kill()
+    {
+        anchor_ = WallNow();
+        frames_ = 0;
+    }
+
     // Time away between two runs, on the wall clock only.
     void Away(std::chrono::minutes minutes) { anchor_ += minutes; }
 

@@ -1,0 +1,170 @@
+// When the save's writes reach the journal and the disk: paced commits,
+// syncs that keep the journal small, and a full disk that loses nothing.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/SqliteStore.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
+
+namespace encore {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Entries = std::map<std::string, PrefValue, std::less<>>;
+
+uintmax_t JournalSize(const fs::path& file)
+{
+    std::error_code missing;
+    const uintmax_t size = fs::file_size(file.string() + "-wal", missing);
+    return missing ? 0 : size;
+}
+
+// What the save file itself holds, the journal beside it ignored.
+int32_t CoinsInTheFileItself(const fs::path& file)
+{
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    EXPECT_EQ(sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr), SQLITE_OK);
+    sqlite3_stmt* read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = 'TotalCoins'", -1, &read, nullptr);
+    const int32_t coins = sqlite3_step(read) == SQLITE_ROW ? sqlite3_column_int(read, 0) : -1;
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    return coins;
+}
+
+class SavePacing : public ::testing::Test {
+protected:
+    testing::TempFolder folder_;
+    const fs::path file_ = folder_.path() / "save.db";
+};
+
+// An hour of play writes a changed counter every second: the journal used to
+// grow to 4 MB before SQLite moved it into an 8 KB save.
+TEST_F(SavePacing, TheJournalStaysSmallHoweverManyCommits)
+{
+    const auto store = SqliteStore::Open(file_);
+    uintmax_t largest = 0;
+    for (int32_t second = 0; second < 3600; ++second) {
+        store->SetInt("TotalCoins", second);
+        store->SetInt("Shop item " + std::to_string(second % 50), second);
+        store->Commit();
+        largest = std::max(largest, JournalSize(file_));
+    }
+    EXPECT_LE(largest, 300u * 1024) << "the journal is moved into the save long before 4 MB";
+    EXPECT_EQ(store->counts().commits, 3600u);
+    EXPECT_GE(store->counts().syncs, 1u);
+}
+
+TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
+{
+    const auto store = SqliteStore::Open(file_);
+    store->SetPacing({.commitEvery = 1h, .syncEvery = 1h});
+    store->SetInt("TotalCoins", 1);
+    store->Commit();  // the first is due at once
+    EXPECT_EQ(store->counts().commits, 1u);
+
+    for (int32_t coins = 2; coins <= 50; ++coins) {
+        store->SetInt("TotalCoins", coins);
+        store->Commit();
+    }
+    EXPECT_EQ(store->counts().commits, 1u);
+    EXPECT_TRUE(store->HasPendingWrites());
+
+    store->CommitNow();
+    EXPECT_EQ(store->counts().commits, 2u);
+    EXPECT_FALSE(store->HasPendingWrites());
+    EXPECT_EQ(store->counts().syncs, 0u);
+    store->CommitNow();  // nothing to write
+    EXPECT_EQ(store->counts().commits, 2u);
+}
+
+// A commit is safe from a killed process once in the journal; a sync moves it
+// into the save itself, waiting for the disk.
+TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
+{
+    {
+        const auto store = SqliteStore::Open(file_);
+        store->SetPacing({.syncEvery = 1h});
+        store->SetInt("TotalCoins", 5);
+        store->Commit();
+        EXPECT_GT(JournalSize(file_), 0u);
+        EXPECT_EQ(store->counts().syncs, 0u);
+
+        store->SetInt("TotalCoins", 6);
+        store->Sync();
+        EXPECT_EQ(store->counts().commits, 2u);
+        EXPECT_EQ(store->counts().syncs, 1u);
+        EXPECT_EQ(CoinsInTheFileItself(file_), 6);
+        store->Sync();  // nothing new
+        EXPECT_EQ(store->counts().syncs, 1u);
+
+        store->SetInt("TotalCoins", 7);
+        store->Close();
+        EXPECT_EQ(store->counts().syncs, 2u);
+    }
+    EXPECT_EQ(CoinsInTheFileItself(file_), 7);
+}
+
+TEST_F(SavePacing, ASyncIsDueAfterItsInterval)
+{
+    const auto store = SqliteStore::Open(file_);
+    store->SetPacing({.syncEvery = 0ms});
+    store->SetInt("TotalCoins", 5);
+    store->Commit();
+    EXPECT_EQ(store->counts().syncs, 1u);
+    store->Commit();  // nothing committed since
+    EXPECT_EQ(store->counts().syncs, 1u);
+}
+
+// Another program fills the disk during play: a commit that needs room
+// fails, the writes wait, and the first commit after room comes back writes
+// them all.
+TEST(SaveOnAFullDisk, KeepsThePendingWritesAndWritesThemWhenThereIsRoom)
+{
+    testing::SmallDisk disk(200 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path file = disk.path() / "save.db";
+    const Entries kept = {{"BandName", std::string(50'000, 'b')}, {"TotalCoins", 41}};
+    {
+        const auto store = SqliteStore::Open(file);
+        store->SetInt("TotalCoins", 40);
+        store->Sync();
+        disk.Fill();
+
+        store->SetInt("TotalCoins", 41);
+        store->SetString("BandName", std::string(50'000, 'b'));
+        bool failed = false;
+        for (int frame = 0; frame < 5 && !failed; ++frame) {
+            try {
+                store->Sync();
+            } catch (const SaveError& error) {
+                failed = true;
+                const std::string message = error.what();
+                EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+                EXPECT_NE(message.find("full"), std::string::npos) << message;
+            }
+        }
+        ASSERT_TRUE(failed) << "the full disk took every write";
+        EXPECT_TRUE(store->HasPendingWrites());
+        EXPECT_EQ(store->GetInt("TotalCoins", 0), 41);
+
+        disk.Free();
+        store->Commit();
+        EXPECT_FALSE(store->HasPendingWrites());
+    }
+    EXPECT_EQ(SqliteStore::Open(file)->Entries(), kept);
+}
+
+}  // namespace
+}  // namespace encore
