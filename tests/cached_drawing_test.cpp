@@ -1,8 +1,8 @@
 // A frame drawn in pieces, where it differs from the last one, shows the
 // very pixels of the same frame drawn whole: the game's own scene played
 // through its busy moments (coins counting up, fans arriving, a shop
-// opening and closing with its tweens, an offer's ring, the view shaking
-// is left to the whole-frame path), compared pixel for pixel.
+// opening and closing with its tweens, an offer, the save's notice coming
+// and going), compared pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -95,6 +95,13 @@ TEST(CachedDrawing, FramesDrawnInPiecesMatchFramesDrawnWhole)
         play(40, "shop closing");
         game.Run(25);  // fans arrive, the first offer comes
         play(120, "later");
+        // The save's notice comes and goes over the top of the frame.
+        pair.cached.SetNotice("Progress cannot be saved");
+        pair.whole.SetNotice("Progress cannot be saved");
+        play(10, "notice shown");
+        pair.cached.SetNotice("");
+        pair.whole.SetNotice("");
+        play(10, "notice gone");
         // The main screen scrolls its lights and counts its coins, but most
         // of it stands still.
         EXPECT_LT(redrawn / frames, 0.5);
