@@ -172,6 +172,10 @@ int RunCommandLine(int argc, char** argv)
     headless->add_option("--script", script, "file of commands (default: standard input)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
+    bool frameByFrame = false;
+    headless->add_flag("--frame-by-frame", frameByFrame,
+                       "run every frame of advance on its own instead of passing over the frames in "
+                       "which nothing can happen (the outcome is the same, only slower)");
     headless->footer(std::string(kHeadlessHelp));
     const SaveCommands saveCommands(app);
     app.footer(std::string(kSaveCommandsHelp));
@@ -193,6 +197,7 @@ int RunCommandLine(int argc, char** argv)
             options.seed = seed;
             options.fps = fps;
             options.script = script;
+            options.stepping = frameByFrame ? Stepping::EveryFrame : Stepping::SkipQuietFrames;
             if (clockOption->count() > 0) {
                 options.clock = ParseLocalTime(clock);
                 if (!options.clock)

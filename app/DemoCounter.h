@@ -37,6 +37,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Update only counts presses, and a skipped frame has none.
+    int64_t QuietFrames(double, int64_t limit) const override { return limit; }
     void OnApplicationQuit() override;
 
     // Repeating call, every second.

@@ -43,7 +43,10 @@ Each query prints one JSON object on one line to standard output.
                              and before-first-frame steps
   quit                       the quit steps, then the run ends with every
                              write committed; a later start is a relaunch
-  advance SECONDS            run round(SECONDS x fps) frames
+  advance SECONDS            run round(SECONDS x fps) frames (frames in which
+                             nothing can happen are passed over in one go,
+                             with the same outcome; --frame-by-frame runs
+                             each on its own)
   tap                        the primary pointer goes down in the next frame
   call Class.Operation [ARG] run a controller's operation; ARG is an integer,
                              a string, or the field path of a label or toggle
@@ -206,6 +209,7 @@ public:
     {
         if (!engine_) return;
         CommitWrites();
+        stepper_.reset();
         engine_.reset();
     }
 
@@ -222,12 +226,13 @@ private:
     void BeginRun()
     {
         Scene scene = LoadSceneFile(options_.scene, factory_);
-        frames_ = 0;
-        tapPending_ = false;
+        stepper_.reset();
         clock_.Set(anchor_);
         engine_ = std::make_unique<Engine>(ServicesForRun());
         engine_->Load(std::move(scene));
         engine_->Begin();
+        stepper_.emplace(*engine_, FrameRate{options_.fps}, options_.stepping);
+        stepper_->onFrame = [this](int64_t frame) { clock_.Set(WallAt(frame)); };
     }
 
     // A confirmed import: the run quits, the save takes the imported game (the
@@ -249,10 +254,9 @@ private:
         ExpectArgs(tokens, 0, "quit");
         Engine& engine = RunningEngine("quit");
         engine.Quit();
-        engine_.reset();
         anchor_ = WallNow();
-        frames_ = 0;
-        tapPending_ = false;
+        stepper_.reset();
+        engine_.reset();
     }
 
     void Advance(const Tokens& tokens)
@@ -261,21 +265,15 @@ private:
         const double seconds = ParseNumber(tokens[1], "SECONDS");
         const double count = std::round(seconds * options_.fps);
         if (count > kMaxFrames) throw CommandError(fmt::format("{} seconds is too long", tokens[1]));
-        Engine& engine = RunningEngine("advance");
-        const double frameLength = 1.0 / options_.fps;
-        for (int64_t i = 0; i < static_cast<int64_t>(count); ++i) {
-            ++frames_;
-            clock_.Set(WallNow());
-            engine.Frame(static_cast<double>(frames_) / options_.fps, frameLength, tapPending_);
-            tapPending_ = false;
-        }
+        RunningEngine("advance");
+        stepper_->Advance(static_cast<int64_t>(count));
     }
 
     void Tap(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "tap");
         RunningEngine("tap");
-        tapPending_ = true;
+        stepper_->PressPointer();
     }
 
     // --- controls
@@ -454,7 +452,7 @@ private:
         if (file.empty()) throw CommandError("shot needs a file name");
         const ShotSize size = tokens.size() == 3 ? ParseShotSize(tokens[2]) : CanvasShotSize(engine.root());
         OffscreenCanvas& canvas = Canvas(size);
-        canvas.Draw(engine.root(), static_cast<double>(frames_) / options_.fps);
+        canvas.Draw(engine.root(), stepper_->time());
         std::string error;
         if (!canvas.Save(file, error))
             throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
@@ -534,9 +532,10 @@ private:
 
     // The wall clock moves with game time, counted from the frames of this run
     // so that it never drifts from it.
-    WallTime WallNow() const
+    WallTime WallNow() const { return WallAt(stepper_ ? stepper_->frames() : 0); }
+    WallTime WallAt(int64_t frames) const
     {
-        const int64_t nanoseconds = frames_ * int64_t{1'000'000'000} / options_.fps;
+        const int64_t nanoseconds = frames * int64_t{1'000'000'000} / options_.fps;
         return anchor_ +
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
@@ -561,9 +560,8 @@ private:
     SilentAudio audio_;
     ComponentFactory factory_;
     std::unique_ptr<Engine> engine_;
-    WallTime anchor_;     // the wall clock at this run's game time 0
-    int64_t frames_ = 0;  // frames run since the run began
-    bool tapPending_ = false;
+    std::optional<FrameStepper> stepper_;                  // this run's frames
+    WallTime anchor_;                                      // the wall clock at this run's game time 0
     std::optional<SdlDrawingLibraries> drawingLibraries_;  // outlives the canvas's fonts
     std::unique_ptr<OffscreenCanvas> canvas_;
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "platform/FrameStepper.h"
 #include "platform/Services.h"
 
 namespace encore {
@@ -24,6 +25,7 @@ struct HeadlessOptions {
     int32_t fps = 60;
     std::optional<WallTime> clock;  // the wall clock's start; now when unset
     std::filesystem::path script;   // empty: standard input
+    Stepping stepping = Stepping::SkipQuietFrames;  // how `advance` runs its frames
 };
 
 // The commands, for the command line's help.

@@ -1,6 +1,8 @@
 // The Game Loop's cost on the default scene once a player has settled in:
-// ten minutes of play (taps, popups taken, levels gained, members and props
-// bought, the crowd standing), then one more frame, and one fan tick.
+// ten minutes of play (taps, popups taken, levels gained, every member,
+// instrument and prop bought, the crowd standing), then one more frame, and
+// one fan tick; and a whole game day fast-forwarded as the headless driver
+// does it, against frame by frame.
 // The save is kept in memory: the cost of writing it is store_bench's.
 
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/FrameStepper.h"
 #include "platform/SceneLoader.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
@@ -77,6 +80,18 @@ public:
     {
         for (int64_t i = 0; i < static_cast<int64_t>(seconds * kFps); ++i) Frame();
     }
+    // The next `frames` frames as `advance` runs them.
+    FrameStepper Advance(int64_t frames, Stepping stepping)
+    {
+        FrameStepper stepper(*engine_, FrameRate{kFps}, stepping);
+        stepper.onFrame = [this](int64_t frame) {
+            clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(
+                                    std::chrono::nanoseconds(frame * int64_t{1'000'000'000} / kFps)));
+            events_.Take();
+        };
+        stepper.Advance(frames);
+        return stepper;
+    }
 
     bool Shown(const char* path) const
     {
@@ -91,7 +106,7 @@ public:
 
     // Ten minutes as a player spends them: a tap every 1.5 s, every popup
     // answered or collected, each level-up taken, and a round of the three
-    // shops every 40 s, buying whatever is affordable.
+    // shops every 40 s with coins enough to buy everything on offer.
     void PlayTenMinutes()
     {
         Press("/Canvas/BandNamePanel/Panel/Confirm");
@@ -109,7 +124,10 @@ public:
             Press("/Canvas/SponsorWindow/Panel/Collect");
             Press("/Canvas/DonationWindow/Panel/Collect");
             Press("/Canvas/HudTop/LevelUp");
-            if (second % 40 == 20) ShopRound();
+            if (second % 40 == 20) {
+                store_.SetInt("TotalCoins", 2'000'000'000);
+                ShopRound();
+            }
         }
     }
 
@@ -192,6 +210,26 @@ void BM_FanTick(benchmark::State& state)
         kTicks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FanTick)->Unit(benchmark::kMicrosecond);
+
+// A game day at 60 fps on a new save, left to play by itself, as
+// `advance 86400` runs it: quiet frames passed over (0), or every frame on
+// its own (1).
+void BM_GameDay(benchmark::State& state)
+{
+    const Stepping stepping = state.range(0) == 0 ? Stepping::SkipQuietFrames : Stepping::EveryFrame;
+    int64_t run = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto session = std::make_unique<Session>();
+        state.ResumeTiming();
+        run = session->Advance(int64_t{86'400} * kFps, stepping).framesRun();
+        state.PauseTiming();
+        session.reset();
+        state.ResumeTiming();
+    }
+    state.counters["frames_run"] = static_cast<double>(run);
+}
+BENCHMARK(BM_GameDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace encore

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "platform/SqliteStore.h"
 #include "tests/support/TempFolder.h"
@@ -40,6 +41,67 @@ void BM_CommitFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CommitFrame)->Unit(benchmark::kMicrosecond);
+
+// The same writes, each committed on its own, as with no frame to gather them.
+void BM_AutocommitWrites(benchmark::State& state)
+{
+    const TempFolder folder;
+    const auto store = SqliteStore::Open(folder.path() / "save.db");
+    FillSave(*store, 300);
+    int32_t tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        store->SetInt("TotalCoins", tick * 10);
+        store->Commit();
+        store->SetInt("TotalFans", tick);
+        store->Commit();
+        store->SetInt("TotalTargetFansPerLevelArrieved", tick % 7);
+        store->Commit();
+        store->SetInt("popupIndex", tick);
+        store->Commit();
+        store->SetString("IsPopUpWindowShow", tick % 2 == 0 ? "Yes" : "No");
+        store->Commit();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AutocommitWrites)->Unit(benchmark::kMicrosecond);
+
+// The reads of an income tick (the coins, their price, a shop's level), from
+// the save and from a plain hash map of the same keys.
+const char* const kTickKeys[] = {"TotalCoins", "Coins", "Item 42LevelNumberModel", "BandName"};
+
+void BM_StoreRead(benchmark::State& state)
+{
+    const TempFolder folder;
+    const auto store = SqliteStore::Open(folder.path() / "save.db");
+    FillSave(*store, 300);
+    store->SetInt("TotalCoins", 1234);
+    store->SetInt("Coins", 10);
+    store->Commit();
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (const char* key : kTickKeys) sum += store->GetInt(key, 0);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_StoreRead);
+
+void BM_HashMapRead(benchmark::State& state)
+{
+    std::unordered_map<std::string, int32_t> map;
+    for (int i = 0; i < 300; ++i) map["Item " + std::to_string(i) + "LevelNumberModel"] = i % 10;
+    map["TotalCoins"] = 1234;
+    map["Coins"] = 10;
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (const char* key : kTickKeys) {
+            const auto found = map.find(key);
+            sum += found != map.end() ? found->second : 0;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_HashMapRead);
 
 // Start-up: inspecting the file, reading every key, opening for writing.
 void BM_OpenSave(benchmark::State& state)

@@ -370,7 +370,9 @@ void GameManager::Start()
 void GameManager::Update()
 {
     const WallTime now = engine().clock().Now();
-    if (!engine().saveStore().HasPendingWrites()) return;
+    // Only a frame that saves anyway carries the leave time, so it costs no
+    // commit of its own (writes still waiting for a batched commit do not count).
+    if (!engine().FrameSaved()) return;
     if (now >= leaveTimeKept_ && now - leaveTimeKept_ < std::chrono::seconds{1}) return;
     engine().store().SetString(kOfflineTimerKey, std::to_string(EncodeDateValue(now)));
     leaveTimeKept_ = now;

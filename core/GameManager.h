@@ -146,6 +146,8 @@ public:
     void Awake() override;              // creation step
     void Start() override;              // before the first frame
     void Update() override;             // keeps the leave time current
+    // A frame passed over saves nothing, so the leave time waits for one that does.
+    int64_t QuietFrames(double /*deltaTime*/, int64_t limit) const override { return limit; }
     void OnApplicationQuit() override;  // stores the leave time
 
     // --- settings and services

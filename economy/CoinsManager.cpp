@@ -168,6 +168,23 @@ void CoinsManager::Update()
     }
 }
 
+int64_t CoinsManager::QuietFrames(double deltaTime, int64_t limit) const
+{
+    if (!isTouchDown) return limit;
+    float waited = timer;
+    for (int64_t frame = 0; frame < limit; ++frame) {
+        waited += static_cast<float>(deltaTime);
+        if (waited >= delayActiveCoins) return frame;
+    }
+    return limit;
+}
+
+void CoinsManager::SkipFrames(int64_t count, double deltaTime)
+{
+    if (!isTouchDown) return;
+    for (int64_t frame = 0; frame < count; ++frame) timer += static_cast<float>(deltaTime);
+}
+
 void CoinsManager::CoinsEarn()
 {
     // An income tick inside a press's wait is lost, not postponed.

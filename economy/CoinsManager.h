@@ -56,6 +56,8 @@ public:
     void Awake() override;   // writes both totals
     void Start() override;   // starts the income tick and the fan tick
     void Update() override;  // the tap path
+    int64_t QuietFrames(double deltaTime, int64_t limit) const override;  // up to a tap award
+    void SkipFrames(int64_t count, double deltaTime) override;
 
     void CoinsEarn();
     void FansCounters();

@@ -84,6 +84,29 @@ void SilentAudio::Update(double deltaTime)
     std::erase_if(voices_, [](const Voice& voice) { return !voice.paused && voice.remaining == 0; });
 }
 
+int64_t SilentAudio::QuietFrames(double deltaTime, int64_t limit) const
+{
+    // Counted down as Update does, to the frame in which a clip ends.
+    int64_t quiet = limit;
+    for (const Voice& voice : voices_) {
+        if (voice.paused || voice.remaining < 0) continue;
+        double remaining = voice.remaining;
+        for (int64_t frame = 0; frame < quiet; ++frame) {
+            remaining = std::max(0.0, remaining - deltaTime);
+            if (remaining == 0) quiet = frame;
+        }
+    }
+    return quiet;
+}
+
+void SilentAudio::SkipFrames(int64_t count, double deltaTime)
+{
+    for (Voice& voice : voices_)
+        if (!voice.paused && voice.remaining >= 0)
+            for (int64_t frame = 0; frame < count; ++frame)
+                voice.remaining = std::max(0.0, voice.remaining - deltaTime);
+}
+
 void SilentAudio::Forget(const AudioSource& source)
 {
     std::erase_if(voices_, [&](const Voice& voice) { return voice.source == &source; });

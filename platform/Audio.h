@@ -3,6 +3,7 @@
 // Audio sources and the backend that makes them heard. The front-end picks
 // the backend: SDL_mixer on the desktop, silence in headless runs.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/GameObject.h"
@@ -36,6 +37,10 @@ public:
     virtual bool IsPlaying(const AudioSource& source) const = 0;
     virtual void Update(double deltaTime) = 0;
     virtual void Forget(const AudioSource& source) = 0;  // the source is being destroyed
+    // Fast-forward, as for components (Component::QuietFrames): frames in
+    // which no sound ends. 0, the default, has every frame run.
+    virtual int64_t QuietFrames(double /*deltaTime*/, int64_t /*limit*/) const { return 0; }
+    virtual void SkipFrames(int64_t /*count*/, double /*deltaTime*/) {}
 };
 
 // Keeps play state only: looping sources play until paused, one-shots for
@@ -47,6 +52,8 @@ public:
     bool IsPlaying(const AudioSource& source) const override;
     void Update(double deltaTime) override;
     void Forget(const AudioSource& source) override;
+    int64_t QuietFrames(double deltaTime, int64_t limit) const override;
+    void SkipFrames(int64_t count, double deltaTime) override;
 
 private:
     struct Voice {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -112,6 +113,18 @@ public:
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
+    // Whether Update does anything at all: the engine keeps only these in its
+    // per-frame list. ComponentOf answers from whether the class overrides
+    // Update; a class of its own that does not say is taken to have one.
+    virtual bool HasUpdate() const { return true; }
+    // Fast-forward: the headless driver may pass over frames in which
+    // nothing can happen (the pointer stays up, no scheduled call falls due).
+    // QuietFrames says how many of the coming frames of `deltaTime` (at most
+    // `limit`) this Update may sit out; SkipFrames then leaves the component
+    // as running it in each of them would have, the engine's time reading
+    // the last of them. 0, the default, has every frame run.
+    virtual int64_t QuietFrames(double /*deltaTime*/, int64_t /*limit*/) const { return 0; }
+    virtual void SkipFrames(int64_t /*count*/, double /*deltaTime*/) {}
     virtual void OnApplicationQuit() {}
     // The object went from inactive to active in the hierarchy.
     virtual void OnEnable() {}
@@ -135,6 +148,11 @@ public:
     std::unique_ptr<Component> Clone() const override
     {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    // Only Component's own Update has Component's member type.
+    bool HasUpdate() const override
+    {
+        return !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
     }
 };
 

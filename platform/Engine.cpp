@@ -50,6 +50,13 @@ bool ArgumentFits(ArgKind kind, const OperationArg& arg)
     return false;
 }
 
+bool IsWithin(const GameObject& object, const GameObject& ancestor)
+{
+    for (const GameObject* node = &object; node != nullptr; node = node->parent())
+        if (node == &ancestor) return true;
+    return false;
+}
+
 void CollectComponents(const GameObject& object, std::vector<Component*>& into)
 {
     for (const auto& component : object.components()) into.push_back(component.get());
@@ -71,7 +78,9 @@ Engine::Engine(Services services)
 Engine::~Engine()
 {
     // Components may unregister from the tweens and the scheduler as they go,
-    // so the scene goes before the services it uses.
+    // so the scene goes before the services it uses; the lists of it go first.
+    updaters_.clear();
+    awake_.clear();
     destroyed_.clear();
     scene_.root.reset();
     scene_.templates.reset();
@@ -81,12 +90,14 @@ Engine::~Engine()
 
 void Engine::Load(Scene scene)
 {
+    components_.clear();
+    updaters_.clear();
+    awake_.clear();
+    pendingStarts_.clear();
     scene_ = std::move(scene);
     if (!scene_.root) scene_.root = std::make_unique<GameObject>("");
     scene_.root->SetEngine(this);
     if (scene_.templates) scene_.templates->SetEngine(this);
-    components_.clear();
-    pendingStarts_.clear();
     std::vector<Component*> added;
     Register(*scene_.root, added);
 }
@@ -96,6 +107,11 @@ void Engine::Register(GameObject& object, std::vector<Component*>& added)
     const size_t first = added.size();
     CollectComponents(object, added);
     components_.insert(components_.end(), added.begin() + static_cast<std::ptrdiff_t>(first), added.end());
+    for (size_t i = first; i < added.size(); ++i) {
+        if (!added[i]->HasUpdate()) continue;
+        updaters_.push_back({added[i], nextOrder_++});
+        Reconsider(updaters_.back());
+    }
 }
 
 void Engine::Unregister(GameObject& object)
@@ -104,6 +120,9 @@ void Engine::Unregister(GameObject& object)
     CollectComponents(object, gone);
     const std::unordered_set<const Component*> goneSet(gone.begin(), gone.end());
     std::erase_if(components_, [&](const Component* c) { return goneSet.contains(c); });
+    const auto isGone = [&](const Updater& u) { return goneSet.contains(u.component); };
+    std::erase_if(updaters_, isGone);
+    if (std::erase_if(awake_, isGone) > 0) ++awakeChanges_;
     std::erase_if(pendingStarts_, [&](const Component* c) { return goneSet.contains(c); });
     for (Component* const component : gone) {
         scheduler_.CancelAll(*component);
@@ -132,6 +151,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     time_ = time;
     deltaTime_ = deltaTime;
     pointerDown_ = pointerDown;
+    changesAtFrameStart_ = saveStore().changes();
 
     const std::vector<Component*> starting = std::exchange(pendingStarts_, {});
     for (Component* const component : starting)
@@ -139,16 +159,89 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
 
     scheduler_.RunDue(time);
 
-    // Update Method over the components present when the frame began.
-    const std::vector<Component*> updating = components_;
-    for (Component* const component : updating) {
-        const Placement placement = PlacementOf(*component, *scene_.root);
-        if (placement.inScene && placement.active && component->enabled) component->Update();
-    }
-
-    tweens_.Update(deltaTime);
+    RunUpdates();
+    tweens_.UpdateTo(time);
     audio().Update(deltaTime);
     destroyed_.clear();
+    if (saveStore().HasPendingWrites()) saveStore().Commit();
+}
+
+// Update Method over the components present when the phase began, in scene
+// order; an object shown by an earlier Update is updated in this very phase
+// when it comes later in the scene, one hidden or destroyed is not.
+void Engine::RunUpdates()
+{
+    const uint64_t end = nextOrder_;  // spawned from here on: from the next frame
+    uint64_t next = 0;
+    size_t at = 0;
+    uint64_t seen = awakeChanges_;
+    for (;;) {
+        if (seen != awakeChanges_) {
+            seen = awakeChanges_;
+            at = static_cast<size_t>(
+                std::lower_bound(awake_.begin(), awake_.end(), next,
+                                 [](const Updater& u, uint64_t order) { return u.order < order; }) -
+                awake_.begin());
+        }
+        if (at == awake_.size() || awake_[at].order >= end) return;
+        Component& component = *awake_[at].component;
+        next = awake_[at].order + 1;
+        ++at;
+        if (component.enabled) component.Update();
+    }
+}
+
+void Engine::ActivityChanged(const GameObject& object)
+{
+    for (const Updater& updater : updaters_)
+        if (IsWithin(updater.component->gameObject(), object)) Reconsider(updater);
+}
+
+void Engine::Reconsider(const Updater& updater)
+{
+    const Placement placement = PlacementOf(*updater.component, *scene_.root);
+    const bool awake = placement.inScene && placement.active;
+    const auto at = std::lower_bound(awake_.begin(), awake_.end(), updater.order,
+                                     [](const Updater& u, uint64_t order) { return u.order < order; });
+    const bool listed = at != awake_.end() && at->order == updater.order;
+    if (awake == listed) return;
+    if (awake)
+        awake_.insert(at, updater);
+    else
+        awake_.erase(at);
+    ++awakeChanges_;
+}
+
+int64_t Engine::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    if (!pendingStarts_.empty()) return 0;
+    // The cheap bounds first: each later one only looks as far as the last.
+    limit = scheduler_.QuietFrames(rate, next, limit);
+    const double deltaTime = rate.deltaTime();
+    for (const Updater& updater : awake_) {
+        if (limit == 0) return 0;
+        if (updater.component->enabled) limit = updater.component->QuietFrames(deltaTime, limit);
+    }
+    if (limit > 0) limit = tweens_.QuietFrames(rate, next, limit);
+    if (limit > 0) limit = services_.audio->QuietFrames(deltaTime, limit);
+    return limit;
+}
+
+void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (count <= 0) return;
+    time_ = rate.TimeOf(next + count - 1);
+    deltaTime_ = rate.deltaTime();
+    pointerDown_ = false;
+    scheduler_.SetNow(std::max(scheduler_.now(), time_));
+    // In the order of a frame's phases, so that the last word on a value is the same.
+    for (size_t i = 0; i < awake_.size(); ++i) {
+        Component& component = *awake_[i].component;
+        if (component.enabled) component.SkipFrames(count, deltaTime_);
+    }
+    tweens_.SkipFrames(rate, next, count);
+    audio().SkipFrames(count, deltaTime_);
+    destroyed_.clear();  // destroyed between frames: freed in the first of them
     if (saveStore().HasPendingWrites()) saveStore().Commit();
 }
 

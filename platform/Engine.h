@@ -3,6 +3,7 @@
 // The engine: owns the scene of one run and drives it (Game Loop). The
 // services it hands to components belong to the front-end and outlive runs.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/FrameRate.h"
 #include "platform/GameObject.h"
 #include "platform/Scheduler.h"
 #include "platform/Services.h"
@@ -58,6 +60,16 @@ public:
     // The quit phase, then a commit.
     void Quit();
 
+    // --- fast-forward: frames at a fixed rate in which nothing can happen
+    // How many frames from `next` on (at most `limit`) can pass that way,
+    // the pointer staying up: no start pending, no scheduled call due, no
+    // tween starting or completing, no sound ending, and every awake Update
+    // able to sit them out (Component::QuietFrames).
+    int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
+    // Passes frames next .. next + count - 1, found quiet: everything stands
+    // as if each of them had run, then the writes are committed.
+    void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
+
     // --- scene
     GameObject& root() const { return *scene_.root; }
     GameObject* templates() const { return scene_.templates.get(); }
@@ -84,6 +96,8 @@ public:
     double time() const { return time_; }
     double deltaTime() const { return deltaTime_; }
     bool pointerDown() const { return pointerDown_; }
+    // Something was saved since this frame began.
+    bool FrameSaved() const { return saveStore().changes() != changesAtFrameStart_; }
 
     // --- services
     PrefsStore& store() const { return *services_.store; }
@@ -104,21 +118,39 @@ public:
     // Every component of the live scene, in scene order.
     const std::vector<Component*>& components() const { return components_; }
 
+    // An object's activeInHierarchy changed (GameObject::SetActive says so).
+    void ActivityChanged(const GameObject& object);
+
 private:
+    // A component with an Update, numbered in scene order: spawned objects
+    // join the scene at its end, so numbers only grow along the scene.
+    struct Updater {
+        Component* component;
+        uint64_t order;
+    };
+
     void Register(GameObject& object, std::vector<Component*>& added);
     void Unregister(GameObject& object);
+    void RunUpdates();
+    // Puts the updater in the awake list or takes it out, as its object stands now.
+    void Reconsider(const Updater& updater);
 
     Services services_;
     Scene scene_;
     Scheduler scheduler_;
     Tweens tweens_;
     std::vector<Component*> components_;
+    std::vector<Updater> updaters_;  // every one in the scene, in scene order
+    std::vector<Updater> awake_;     // those whose object is active, in scene order
+    uint64_t nextOrder_ = 0;
+    uint64_t awakeChanges_ = 0;  // tells a running update phase to look again
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     mutable std::map<std::string, OperationTable, std::less<>> operations_;
     double time_ = 0;
     double deltaTime_ = 0;
     bool pointerDown_ = false;
+    uint64_t changesAtFrameStart_ = 0;
 };
 
 }  // namespace encore

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "platform/Engine.h"
+
 namespace encore {
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
@@ -36,9 +38,12 @@ bool GameObject::activeInHierarchy() const
 void GameObject::SetActive(bool active)
 {
     if (active == active_) return;
-    const bool wasActive = activeInHierarchy();
+    const bool parentActive = parent_ == nullptr || parent_->activeInHierarchy();
     active_ = active;
-    if (!wasActive && activeInHierarchy()) NotifyEnabled();
+    if (!parentActive) return;  // nothing below changes in the hierarchy
+    // The engine's per-frame list first, so that what OnEnable does is seen after it.
+    if (engine_ != nullptr) engine_->ActivityChanged(*this);
+    if (active) NotifyEnabled();
 }
 
 void GameObject::NotifyEnabled()
@@ -88,10 +93,26 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& child)
 
 // --- transform ------------------------------------------------------------------
 
+// Both in one walk up the parents, with the same arithmetic as each alone.
+void GameObject::World(Vec3& position, Quat& rotation) const
+{
+    if (parent_ == nullptr) {
+        position = localPosition_;
+        rotation = localRotation_;
+        return;
+    }
+    parent_->World(position, rotation);
+    position = position + rotation * localPosition_;
+    rotation = rotation * localRotation_;
+}
+
 Vec3 GameObject::position() const
 {
     if (parent_ == nullptr) return localPosition_;
-    return parent_->position() + parent_->rotation() * localPosition_;
+    Vec3 position;
+    Quat rotation;
+    parent_->World(position, rotation);
+    return position + rotation * localPosition_;
 }
 
 void GameObject::SetPosition(Vec3 world)
@@ -100,7 +121,10 @@ void GameObject::SetPosition(Vec3 world)
         localPosition_ = world;
         return;
     }
-    localPosition_ = parent_->rotation().Inverse() * (world - parent_->position());
+    Vec3 position;
+    Quat rotation;
+    parent_->World(position, rotation);
+    localPosition_ = rotation.Inverse() * (world - position);
 }
 
 Quat GameObject::rotation() const

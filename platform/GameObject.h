@@ -82,6 +82,7 @@ public:
 
 private:
     void NotifyEnabled();
+    void World(Vec3& position, Quat& rotation) const;
 
     std::string name_;
     bool active_ = true;

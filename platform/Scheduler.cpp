@@ -47,6 +47,15 @@ bool Scheduler::IsInvoking(const Component& owner, std::string_view operation) c
                        [&](const Call& call) { return call.owner == &owner && call.operation == operation; });
 }
 
+int64_t Scheduler::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    double earliest = INFINITY;
+    for (const Call& call : calls_) earliest = std::min(earliest, call.due());
+    // The same test as RunDue's, frame by frame; it only turns true later on.
+    return rate.FramesBefore(next, limit,
+                             [&](int64_t frame) { return !(earliest > rate.TimeOf(frame) + kEpsilon); });
+}
+
 void Scheduler::RunDue(double now)
 {
     for (;;) {

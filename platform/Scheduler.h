@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FrameRate.h"
+
 namespace encore {
 
 class Component;
@@ -31,6 +33,8 @@ public:
     // times first, ties in scheduling order. A repeating call is scheduled
     // again after it ran; repeats fall at first + n * period, without drift.
     void RunDue(double now);
+    // How many frames from `next` on (at most `limit`) pass with no call due.
+    int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
     double now() const { return now_; }
     void SetNow(double now) { now_ = now; }
 

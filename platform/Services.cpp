@@ -93,10 +93,16 @@ void EventLog::Flush()
 
 void EventLog::Haptic(std::string_view pulse)
 {
-    Json entry;
-    entry["kind"] = "haptic";
-    entry["pulse"] = pulse;
-    Record(Line(entry));
+    // A pulse comes with every income tick: its two lines are made once.
+    const auto line = [](std::string_view name) {
+        Json entry;
+        entry["kind"] = "haptic";
+        entry["pulse"] = name;
+        return Line(entry);
+    };
+    static const std::string kPop = line("pop");
+    static const std::string kSelection = line("selection");
+    Record(pulse == "pop" ? kPop : pulse == "selection" ? kSelection : line(pulse));
 }
 
 void EventLog::Audio(std::string_view source, std::string_view action)

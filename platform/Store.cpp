@@ -36,6 +36,7 @@ void SaveStore::Write(std::string_view key, PrefValue value)
     if (found != values_.end() && found->second == value) return;
     values_.insert_or_assign(std::string(key), std::move(value));
     dirty_.emplace(key);
+    ++changes_;
 }
 
 bool SaveStore::HasKey(std::string_view key) const

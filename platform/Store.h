@@ -39,6 +39,9 @@ public:
 
     const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
     bool HasPendingWrites() const { return !dirty_.empty(); }
+    // How many writes changed a value since the store opened: a frame can
+    // tell its own writes from those still waiting for a batched commit.
+    uint64_t changes() const { return changes_; }
     // Makes every write so far durable, in one transaction.
     virtual void Commit();
 
@@ -47,6 +50,7 @@ protected:
 
     std::map<std::string, PrefValue, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;
+    uint64_t changes_ = 0;
 };
 
 // For unit tests: nothing outlives the object.

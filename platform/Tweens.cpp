@@ -12,7 +12,8 @@ namespace encore {
 
 namespace {
 
-// Frame durations are summed: thirty steps of 1/60 s must end a 0.5 s delay.
+// Game time may be a sum of frame durations: thirty steps of 1/60 s must end
+// a 0.5 s delay.
 constexpr double kEpsilon = 1e-9;
 
 struct NamedEase {
@@ -30,25 +31,50 @@ constexpr std::array<NamedEase, 7> kEases{{
     {"inOutSine", Ease::InOutSine},
 }};
 
-// Where a tween stands after one step of its clock.
+// Where a tween stands at one update.
 struct Phase {
     bool active = false;  // the delay has passed
-    bool last = false;    // this step reaches the end value
+    bool last = false;    // this update reaches the end value
     float t = 0;          // linear progress, 0..1
 };
 
-// The first step after a start or restart only starts the clock: the time of
-// the frame so far went by before the tween existed.
-Phase Advance(bool& clockRunning, double& elapsed, double deltaTime, float delay, float duration)
+// The first update after a start or restart only starts the clock: the time
+// of the frame so far went by before the tween existed. From there the clock
+// reads the game time, so that frames passed over in one go end where
+// stepping through them would have.
+Phase PhaseAt(TweenClock& clock, double now, float delay, float duration)
 {
-    if (clockRunning)
-        elapsed += deltaTime;
-    else
-        clockRunning = true;
-    const double running = elapsed - delay;
+    if (!clock.running) {
+        clock.running = true;
+        clock.startedAt = now;
+    }
+    const double running = now - clock.startedAt - delay;
     if (running + kEpsilon < 0) return {};
     if (running + kEpsilon >= duration) return {true, true, 1};
     return {true, false, static_cast<float>(std::max(0.0, running) / duration)};
+}
+
+// How many frames from `next` on (at most `limit`) only move the value on:
+// still in the delay, or past it without starting or ending anything. A tween
+// that has begun starts nothing more.
+int64_t QuietFrames(TweenClock clock, bool begun, float delay, float duration, const FrameRate& rate,
+                    int64_t next, int64_t limit)
+{
+    if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
+    return rate.FramesBefore(next, limit, [&](int64_t frame) {
+        TweenClock at = clock;
+        const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
+        return phase.active && (!begun || phase.last);
+    });
+}
+
+// The phase at the last of the frames next .. last, the clock started in the
+// first when it was not yet.
+Phase SkipTo(TweenClock& clock, float delay, float duration, const FrameRate& rate, int64_t next,
+             int64_t last)
+{
+    if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
+    return PhaseAt(clock, rate.TimeOf(last), delay, duration);
 }
 
 double Between(double from, double to, float eased)
@@ -61,27 +87,6 @@ bool IsWithin(const GameObject& object, const GameObject& root)
     for (const GameObject* o = &object; o != nullptr; o = o->parent())
         if (o == &root) return true;
     return false;
-}
-
-Ease PresetEase(const TweenPreset& preset)
-{
-    Ease ease = Ease::OutQuad;
-    ParseEase(preset.ease, ease);
-    return ease;
-}
-
-// Puts the preset's object where the preset is at `eased` progress; the last
-// step lands on the end value itself.
-void ApplyPreset(const TweenPreset& preset, GameObject& object, Vec3 origin, float eased, bool last)
-{
-    if (preset.kind == "fade") {
-        object.alpha = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
-    } else if (preset.kind == "scale") {
-        object.scale = last ? preset.to : static_cast<float>(Between(preset.from, preset.to, eased));
-    } else if (preset.kind == "moveBy") {
-        const Vec3 end = origin + Vec3{preset.offsetX, preset.offsetY, preset.offsetZ};
-        object.SetPosition(last ? end : Lerp(origin, end, eased));
-    }
 }
 
 }  // namespace
@@ -144,26 +149,24 @@ struct Tweens::Tween {
     Vec3 moveFrom, moveTo;
 
     State state = State::Running;
-    bool clockRunning = false;
-    bool begun = false;  // the delay has passed and onStart has run
-    double elapsed = 0;
+    TweenClock clock;
+    bool begun = false;       // the delay has passed and onStart has run
     uint32_t generation = 0;  // raised by every restart
 
     void Restart()
     {
-        clockRunning = false;
+        clock = {};
         begun = false;
-        elapsed = 0;
         ++generation;
     }
 
-    void Step(double deltaTime);
+    void Step(double now);
     void Apply(const Phase& phase);
 };
 
-void Tweens::Tween::Step(double deltaTime)
+void Tweens::Tween::Step(double now)
 {
-    const Phase phase = Advance(clockRunning, elapsed, deltaTime, options.delay, duration);
+    const Phase phase = PhaseAt(clock, now, options.delay, duration);
     if (!phase.active) return;
     // A callback may pause, forget or restart this very tween; it stops here then.
     const uint32_t run = generation;
@@ -266,19 +269,57 @@ void Tweens::RestartPresets(GameObject& object)
         if (presets_[i] != nullptr && &presets_[i]->gameObject() == &object) presets_[i]->Restart();
 }
 
-void Tweens::Update(double deltaTime)
+void Tweens::UpdateTo(double now)
 {
+    now_ = now;
     // Tweens started by callbacks during this update wait for the next one.
     // Nothing is removed until the end, so the lists stay valid while
     // callbacks start, pause, restart or forget tweens.
     const size_t tweenCount = tweens_.size();
     for (size_t i = 0; i < tweenCount; ++i) {
         Tween& tween = *tweens_[i];
-        if (tween.state == Tween::State::Running) tween.Step(deltaTime);
+        if (tween.state == Tween::State::Running) tween.Step(now);
     }
     const size_t presetCount = presets_.size();
     for (size_t i = 0; i < presetCount; ++i)
-        if (TweenPreset* preset = presets_[i]) preset->Step(deltaTime);
+        if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
+
+    std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
+    std::erase(presets_, nullptr);
+}
+
+int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    for (const auto& tween : tweens_) {
+        if (limit == 0) return 0;
+        if (tween->state != Tween::State::Running) continue;  // dropped by the next update
+        limit = encore::QuietFrames(tween->clock, tween->begun, tween->options.delay, tween->duration, rate,
+                                    next, limit);
+    }
+    for (const TweenPreset* preset : presets_) {
+        if (limit == 0) return 0;
+        if (preset != nullptr && preset->playing()) limit = preset->QuietFrames(rate, next, limit);
+    }
+    return limit;
+}
+
+void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (count <= 0) return;
+    const int64_t last = next + count - 1;
+    now_ = rate.TimeOf(last);
+    // As Update: by index, and the lists tidied at the end.
+    const size_t tweenCount = tweens_.size();
+    for (size_t i = 0; i < tweenCount; ++i) {
+        Tween& tween = *tweens_[i];
+        if (tween.state != Tween::State::Running) continue;
+        const Phase phase = SkipTo(tween.clock, tween.options.delay, tween.duration, rate, next, last);
+        if (phase.active) tween.Apply(phase);
+    }
+    const size_t presetCount = presets_.size();
+    for (size_t i = 0; i < presetCount; ++i)
+        if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing())
+            preset->SkipFrames(rate, next, count);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     std::erase(presets_, nullptr);
@@ -346,12 +387,40 @@ TweenPreset::~TweenPreset()
 
 void TweenPreset::Restart()
 {
+    // The settings are read once here, not at every step.
+    property_ = kind == "moveBy"  ? Property::Position
+                : kind == "fade"  ? Property::Alpha
+                : kind == "scale" ? Property::Scale
+                                  : Property::None;
+    easing_ = Ease::OutQuad;
+    ParseEase(ease, easing_);
     origin_ = gameObject().position();
-    elapsed_ = 0;
-    started_ = false;
+    clock_ = {};
     playing_ = true;
     // A delayed fade or scale waits at its start value, not where it ended last time.
-    if (kind != "moveBy") ApplyPreset(*this, gameObject(), origin_, 0, false);
+    if (property_ != Property::Position) Apply(0, false);
+}
+
+// Puts the object where the preset is at `eased` progress; the last step
+// lands on the end value itself.
+void TweenPreset::Apply(float eased, bool last)
+{
+    GameObject& object = gameObject();
+    switch (property_) {
+        case Property::Alpha:
+            object.alpha = last ? to : static_cast<float>(Between(from, to, eased));
+            break;
+        case Property::Scale:
+            object.scale = last ? to : static_cast<float>(Between(from, to, eased));
+            break;
+        case Property::Position: {
+            const Vec3 end = origin_ + Vec3{offsetX, offsetY, offsetZ};
+            object.SetPosition(last ? end : Lerp(origin_, end, eased));
+            break;
+        }
+        case Property::None:
+            break;
+    }
 }
 
 void TweenPreset::Pause()
@@ -359,15 +428,29 @@ void TweenPreset::Pause()
     playing_ = false;
 }
 
-void TweenPreset::Step(double deltaTime)
+void TweenPreset::Step(double now)
 {
     if (!playing_) return;
-    const Phase phase = Advance(started_, elapsed_, deltaTime, delay, duration);
+    const Phase phase = PhaseAt(clock_, now, delay, duration);
     if (!phase.active) return;
-    ApplyPreset(*this, gameObject(), origin_, Evaluate(PresetEase(*this), phase.t), phase.last);
+    Apply(Evaluate(easing_, phase.t), phase.last);
     if (!phase.last) return;
     playing_ = false;
     if (hideOnComplete) gameObject().SetActive(false);
+}
+
+int64_t TweenPreset::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
+{
+    // Nothing happens as a preset starts: only its end counts.
+    if (!playing_) return limit;
+    return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+}
+
+void TweenPreset::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
+{
+    if (!playing_ || count <= 0) return;
+    const Phase phase = SkipTo(clock_, delay, duration, rate, next, next + count - 1);
+    if (phase.active) Apply(Evaluate(easing_, phase.t), phase.last);
 }
 
 void TweenPreset::Awake()

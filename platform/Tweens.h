@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FrameRate.h"
 #include "platform/GameObject.h"
 
 namespace encore {
@@ -19,6 +20,10 @@ float Evaluate(Ease ease, float t);  // t in 0..1
 // "linear", "inQuad", "outQuad", ...; false for an unknown name
 bool ParseEase(std::string_view name, Ease& ease);
 
+// When the headless driver fast-forwards, the updates between a tween's start
+// and its completion may be caught up in one: an onUpdate must set what its
+// value says (or add what changed since the value it saw last), never count
+// on being called at every step.
 struct TweenOptions {
     float delay = 0;
     Ease ease = Ease::OutQuad;
@@ -28,6 +33,13 @@ struct TweenOptions {
 };
 
 class TweenPreset;
+
+// A tween's clock: started by the first update after a start or restart, it
+// reads the game time from there.
+struct TweenClock {
+    bool running = false;
+    double startedAt = 0;
+};
 
 class Tweens {
 public:
@@ -51,7 +63,16 @@ public:
     // Restarts the presets on this object.
     void RestartPresets(GameObject& object);
 
-    void Update(double deltaTime);
+    // Advances every tween and preset to game time `now` (the engine's).
+    void UpdateTo(double now);
+    // The same, `deltaTime` after the last update.
+    void Update(double deltaTime) { UpdateTo(now_ + deltaTime); }
+    // Fast-forward: how many frames from `next` on (at most `limit`) start
+    // and complete nothing, only moving values on.
+    int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
+    // Passes frames next .. next + count - 1, found quiet: each value is set
+    // where the last of them puts it.
+    void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
     // Drops the tweens that move this object or its subtree (it is being destroyed).
     void Forget(const GameObject& object);
     // Tweens and presets that are still to complete.
@@ -64,6 +85,7 @@ private:
     struct Tween;
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<TweenPreset*> presets_;
+    double now_ = 0;  // game time of the last update
 };
 
 // A tween set up in the scene on its object: "moveBy" (offset from where the
@@ -89,8 +111,10 @@ public:
     void Restart();
     void Pause();
     bool playing() const { return playing_; }
-    // Advanced by Tweens::Update.
-    void Step(double deltaTime);
+    // Advanced by Tweens::UpdateTo, or caught up by Tweens::SkipFrames.
+    void Step(double now);
+    int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
+    void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
 
     void Awake() override;     // registers with the tween service
     void OnEnable() override;
@@ -98,11 +122,15 @@ public:
     void Validate(SceneCheck& check) const override;  // kind, ease, no negative times
 
 private:
+    enum class Property { Position, Alpha, Scale, None };
+    void Apply(float eased, bool last);
+
     friend class Tweens;  // keeps owner_ in step with its list
     Tweens* owner_ = nullptr;
+    Property property_ = Property::None;  // `kind` and `ease` as of the last restart
+    Ease easing_ = Ease::OutQuad;
     bool playing_ = false;
-    bool started_ = false;
-    double elapsed_ = 0;
+    TweenClock clock_;
     Vec3 origin_;
 };
 

@@ -22,12 +22,16 @@ void AnimatorTransition::Reflect(FieldVisitor& v)
     Visit(v, "to", to);
 }
 
+double Animator::stateTime() const
+{
+    return Now() - enteredAt_;
+}
+
 void Animator::Play(const std::string& state)
 {
     // Like any state machine, it only enters the states it was given.
     if (std::find(states.begin(), states.end(), state) == states.end()) return;
-    state_ = state;
-    stateTime_ = 0;
+    Enter(state);
 }
 
 void Animator::SetTrigger(const std::string& trigger)
@@ -35,8 +39,7 @@ void Animator::SetTrigger(const std::string& trigger)
     for (const AnimatorTransition& transition : transitions) {
         if (transition.trigger != trigger) continue;
         if (!transition.from.empty() && transition.from != state_) continue;
-        state_ = transition.to;
-        stateTime_ = 0;
+        Enter(transition.to);
         return;
     }
 }
@@ -44,13 +47,19 @@ void Animator::SetTrigger(const std::string& trigger)
 void Animator::Awake()
 {
     // A state set in the scene wins over the first listed one.
-    if (state_.empty() && !states.empty()) state_ = states.front();
-    stateTime_ = 0;
+    Enter(state_.empty() && !states.empty() ? states.front() : state_);
 }
 
-void Animator::Update()
+void Animator::Enter(const std::string& state)
 {
-    stateTime_ += engine().deltaTime();
+    state_ = state;
+    enteredAt_ = Now();
+}
+
+double Animator::Now() const
+{
+    const Engine* const engine = gameObject().engine();
+    return engine != nullptr ? engine->time() : 0;
 }
 
 void Animator::Reflect(FieldVisitor& v)
@@ -98,7 +107,29 @@ void ParticleEffect::OnEnable()
 void ParticleEffect::Update()
 {
     elapsed_ += engine().deltaTime();
-    if (hideWhenDone && elapsed_ + kEpsilon >= duration) gameObject().SetActive(false);
+    if (hideWhenDone && Done(elapsed_)) gameObject().SetActive(false);
+}
+
+int64_t ParticleEffect::QuietFrames(double deltaTime, int64_t limit) const
+{
+    if (!hideWhenDone) return limit;
+    double elapsed = elapsed_;
+    for (int64_t frame = 0; frame < limit; ++frame) {
+        elapsed += deltaTime;
+        if (Done(elapsed)) return frame;
+    }
+    return limit;
+}
+
+void ParticleEffect::SkipFrames(int64_t count, double deltaTime)
+{
+    // Summed as Update sums it, so that the elapsed time is the same to the last bit.
+    for (int64_t frame = 0; frame < count; ++frame) elapsed_ += deltaTime;
+}
+
+bool ParticleEffect::Done(double elapsed) const
+{
+    return elapsed + kEpsilon >= duration;
 }
 
 void ParticleEffect::Reflect(FieldVisitor& v)

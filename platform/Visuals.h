@@ -27,17 +27,21 @@ public:
     std::vector<AnimatorTransition> transitions;
 
     const std::string& state() const { return state_; }
-    double stateTime() const { return stateTime_; }  // seconds in the current state
+    // Seconds of game time in the current state. Read off the game clock
+    // rather than summed frame by frame, so an animator has no per-frame work.
+    double stateTime() const;
     void Play(const std::string& state);
     void SetTrigger(const std::string& trigger);
 
-    void Awake() override;   // enters the first state
-    void Update() override;
+    void Awake() override;                   // enters the first state
     void Reflect(FieldVisitor& v) override;  // "states", "transitions", "state"
 
 private:
+    void Enter(const std::string& state);
+    double Now() const;
+
     std::string state_;
-    double stateTime_ = 0;
+    double enteredAt_ = 0;  // game time
 };
 
 struct Material {
@@ -88,9 +92,13 @@ public:
 
     void OnEnable() override;
     void Update() override;
+    int64_t QuietFrames(double deltaTime, int64_t limit) const override;  // up to the frame that hides it
+    void SkipFrames(int64_t count, double deltaTime) override;
     void Reflect(FieldVisitor& v) override;
 
 private:
+    bool Done(double elapsed) const;
+
     double elapsed_ = 0;
 };
 

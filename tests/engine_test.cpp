@@ -59,6 +59,20 @@ public:
     }
 };
 
+// Shows or hides its target on its first update.
+class Switcher : public ComponentOf<Switcher> {
+public:
+    static constexpr std::string_view kType = "Switcher";
+    GameObject* target = nullptr;
+    bool show = true;
+    Switcher() = default;
+    Switcher(GameObject& object, bool shown) : target(&object), show(shown) {}
+    void Update() override
+    {
+        if (target != nullptr) std::exchange(target, nullptr)->SetActive(show);
+    }
+};
+
 TEST(EngineRun, EveryAwakeComesBeforeAnyStartThenTheWritesAreCommitted)
 {
     Journal journal;
@@ -116,6 +130,39 @@ TEST(EngineRun, UpdateReachesOnlyEnabledComponentsOfActiveObjects)
     off.SetActive(true);
     rig.Frame();
     EXPECT_THAT(journal, ElementsAre("underOff OnEnable", "live Update", "underOff Update"));
+}
+
+TEST(EngineRun, ObjectsShownOrHiddenByAnUpdateFollowTheirPlaceInTheScene)
+{
+    // Shown before the switches in scene order: from the next frame; after
+    // them: in this very frame. Hidden after them: not updated.
+    Journal journal;
+    SceneRig rig;
+    GameObject& earlier = AddObject(rig.root(), "Earlier");
+    AddComponent<Probe>(earlier, journal, "earlier");
+    earlier.SetActive(false);
+    GameObject& switches = AddObject(rig.root(), "Switches");
+    GameObject& group = AddObject(rig.root(), "Group");
+    group.SetActive(false);
+    AddComponent<Probe>(AddObject(group, "Inside"), journal, "inside");
+    GameObject& hidden = AddObject(rig.root(), "Hidden");
+    AddComponent<Probe>(hidden, journal, "hidden");
+    AddComponent<Switcher>(switches, earlier, true);
+    AddComponent<Switcher>(switches, group, true);
+    AddComponent<Switcher>(switches, hidden, false);
+    rig.Begin();
+    journal.clear();
+
+    rig.Frame();
+    EXPECT_THAT(journal, ElementsAre("earlier OnEnable", "inside OnEnable", "inside Update"));
+    journal.clear();
+    rig.Frame();
+    EXPECT_THAT(journal, ElementsAre("earlier Update", "inside Update"));
+    journal.clear();
+    hidden.SetActive(true);
+    group.SetActive(false);
+    rig.Frame();
+    EXPECT_THAT(journal, ElementsAre("hidden OnEnable", "earlier Update", "hidden Update"));
 }
 
 TEST(EngineRun, QuitReachesEveryComponentThenCommits)

@@ -17,6 +17,9 @@ public:
 
     void Start() override;
     void Update() override;
+    // Read off the clock: any number of frames is caught up at once.
+    int64_t QuietFrames(double, int64_t limit) const override { return limit; }
+    void SkipFrames(int64_t, double) override { Update(); }
 
     void Reflect(FieldVisitor& v) override;
 };

@@ -1,0 +1,34 @@
+#include "platform/FrameStepper.h"
+
+#include <utility>
+
+namespace encore {
+
+FrameStepper::FrameStepper(Engine& engine, FrameRate rate, Stepping stepping)
+    : engine_(engine), rate_(rate), stepping_(stepping)
+{
+}
+
+void FrameStepper::Advance(int64_t count)
+{
+    const int64_t end = frames_ + count;
+    while (frames_ < end) {
+        // A pending press is a frame of its own.
+        if (stepping_ == Stepping::SkipQuietFrames && !pointerPending_) {
+            const int64_t quiet = engine_.QuietFrames(rate_, frames_ + 1, end - frames_);
+            if (quiet > 1) {
+                if (onFrame) onFrame(frames_ + quiet);
+                engine_.SkipFrames(rate_, frames_ + 1, quiet);
+                frames_ += quiet;
+                framesSkipped_ += quiet;
+                continue;
+            }
+        }
+        ++frames_;
+        if (onFrame) onFrame(frames_);
+        engine_.Frame(rate_.TimeOf(frames_), rate_.deltaTime(), std::exchange(pointerPending_, false));
+        ++framesRun_;
+    }
+}
+
+}  // namespace encore

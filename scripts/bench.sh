@@ -1,0 +1,58 @@
+#!/bin/sh
+# Builds the benchmarks (release) and runs the ones compared below in one
+# run, then prints one table: each row a benchmark beside the one it is
+# measured against, and how many times faster it is. The machine may be
+# shared and noisy: read the ratios rather than the absolute times.
+# Extra arguments go to the benchmark program (--benchmark_repetitions=3...).
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --test
+cmake --preset release -DENCORE_BUILD_BENCH=ON >/dev/null
+cmake --build --preset release -j 4 --target encore_bench >/dev/null
+results="$(mktemp)"
+trap 'rm -f "$results"' EXIT
+
+# One row per line: what is measured | the benchmark | the one it is
+# measured against ("-" for none). Add a row here for a new comparison.
+rows='a game day at 60 fps (advance 86400): quiet frames passed over | BM_GameDay/0/iterations:1 | BM_GameDay/1/iterations:1
+one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes | -
+a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
+a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites'
+
+filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' |
+    sed 's/[][().*+?^$\\]/\\&/g; s/^/^/; s/$/$/' | paste -sd '|')"
+build/release/bench/encore_bench --benchmark_filter="$filter" --benchmark_out="$results" \
+    --benchmark_out_format=json "$@" >/dev/null 2>&1 || {
+    echo "the benchmarks failed" >&2
+    exit 1
+}
+
+ROWS="$rows" python3 - "$results" <<'PY'
+import json, os, sys
+
+times = {}
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    if run.get("run_type", "iteration") == "iteration" or run.get("aggregate_name") == "median":
+        scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
+        times[run.get("run_name", run["name"])] = run["real_time"] * scale
+
+def shown(seconds):
+    for unit, size in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
+        if seconds >= size:
+            return f"{seconds / size:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+print("| What | Time | Against | Ratio |")
+print("|---|---|---|---|")
+for line in os.environ["ROWS"].splitlines():
+    what, this, other = (part.strip() for part in line.split("|"))
+    if this not in times:
+        print(f"| {what} | (not run) | | |")
+        continue
+    if other == "-" or other not in times:
+        print(f"| {what} | {shown(times[this])} | | |")
+        continue
+    ratio = times[other] / times[this]
+    told = f"{ratio:.1f}x faster" if ratio >= 1 else f"{1 / ratio:.1f}x slower"
+    print(f"| {what} | {shown(times[this])} | {shown(times[other])} | {told} |")
+PY

@@ -1,0 +1,227 @@
+// Passing over quiet frames changes nothing anyone can see: the same long
+// scripts played frame by frame and fast-forwarded leave the same save, the
+// same answers and the same events after every command.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/FrameStepper.h"
+#include "support/RunEncore.h"
+#include "support/SceneRig.h"
+
+namespace encore {
+namespace {
+
+using test::RunEncore;
+using test::RunResult;
+using test::TempDir;
+
+// A player's long session on the default scene, drawn from `seed`: idle
+// stretches from a frame to half an hour, taps, every popup answered or let
+// go, shop rounds, venue switches, quits with time away, the clock moved,
+// the save written from outside. After each command the whole save and a
+// few of the fields a tester reads.
+std::string LongSession(uint32_t seed, int commands)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](const std::vector<std::string>& from) {
+        return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+    };
+    const std::vector<std::string> watched = {
+        "GameManager.gameplay.textLevelNumber",
+        "/Canvas/QuizWindow",
+        "/Canvas/PopupRing",
+        "/Canvas/HudTop/LevelUp",
+        "/Canvas/CoinPops/Pop1",
+        "/Canvas/CoinPops/Pop2",
+        "/Venues/Garage/StageLights",
+        "/Venues/Arena/Beams",
+        "/Canvas/SponsorWindow",
+        "/Canvas/WelcomeBackWindow",
+        "/Canvas/BundleCoins",
+        "GameManager.gameplay.imageLevelBar",
+        "CoinsManager.textTotalCoins",
+        "CoinsManager.isTouchDown",
+        "GameManager.ringPopupBar",
+        "UvScroll.rend",
+    };
+    const std::vector<std::string> presses = {
+        "/Canvas/PopupRing",
+        "/Canvas/SponsorWindow/Panel/Collect",
+        "/Canvas/DonationWindow/Panel/Collect",
+        "/Canvas/PrizeWindow/Panel/Collect",
+        "/Canvas/QuizWindow/Panel/Answer1",
+        "/Canvas/QuizWindow/Panel/Answer2",
+        "/Canvas/QuizWindow/Panel/Close",
+        "/Canvas/HudTop/LevelUp",
+        "/Canvas/WelcomeBackWindow/Panel/Collect",
+        "/Canvas/BandCongrats/Panel/Confirm",
+        "/Canvas/GearCongrats/Panel/Confirm",
+    };
+    struct Shop {
+        const char* button;
+        const char* window;
+        int rows;
+        bool upgrades;
+    };
+    const Shop shops[] = {{"/Canvas/BandButton", "/Canvas/BandShop", 5, true},
+                          {"/Canvas/GearButton", "/Canvas/GearShop", 5, true},
+                          {"/Canvas/DecorButton", "/Canvas/DecorShop1", 6, false},
+                          {"/Canvas/DecorButton", "/Canvas/DecorShop2", 6, false}};
+
+    std::string script = "start\nadvance 1\npress /Canvas/BandNamePanel/Panel/Confirm\n";
+    const auto line = [&](const std::string& text) { script += text + '\n'; };
+    for (int i = 0; i < commands; ++i) {
+        const int kind = std::uniform_int_distribution<int>(0, 99)(random);
+        if (kind < 35) {
+            line("advance " + pick({"0", "0.01", "0.37", "1", "1.5", "2.25", "6", "7.3", "20", "31", "60",
+                                    "125.5", "600"}));
+        } else if (kind < 50) {
+            line("tap");
+            line("advance " + pick({"0.02", "0.5", "1", "3"}));
+        } else if (kind < 70) {
+            line("press " + pick(presses));
+        } else if (kind < 80) {
+            const Shop& shop = shops[std::uniform_int_distribution<size_t>(0, 3)(random)];
+            line(std::string("press ") + shop.button);
+            for (int row = 1; row <= shop.rows; ++row) {
+                const std::string at = std::string(shop.window) + "/Panel/Rows/Row" + std::to_string(row);
+                line("press " + at + "/Buy");
+                if (shop.upgrades) line("press " + at + "/Upgrade");
+            }
+            line("advance 0.5");
+            line(std::string("press ") + shop.window + "/Panel/Close");
+        } else if (kind < 85) {
+            line("press /Canvas/VenueButton");
+            line("press /Canvas/VenueWindow/Panel/Venue" + pick({"1", "2"}) + "/Go");
+            line("press /Canvas/VenueWindow/Panel/Close");
+        } else if (kind < 90) {
+            line("quit");
+            line("clock +" + pick({"0.5", "30", "61", "600", "3000"}));
+            line("start");
+        } else if (kind < 93) {
+            line("pref set TotalCoins int " + pick({"100000", "5000000", "2147000000"}));
+        } else if (kind < 96) {
+            line("events");
+        } else {
+            line("clock +" + pick({"1", "90"}));
+        }
+        line("pref dump");
+        for (int g = 0; g < 3; ++g) line("get " + pick(watched));
+    }
+    line("events");
+    line("quit");
+    line("pref dump");
+    return script;
+}
+
+struct Session {
+    uint32_t seed;
+    int fps;
+    int commands;
+};
+
+TEST(FastForward, LongSessionsEndAsFrameByFrame)
+{
+    const Session sessions[] = {{1, 60, 100}, {2, 30, 80}, {3, 7, 80}, {4, 144, 40}};
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(::testing::Message() << "seed " << session.seed << " at " << session.fps << " fps");
+        const std::string script = LongSession(session.seed, session.commands);
+        const auto play = [&](const std::vector<std::string>& stepping) {
+            const TempDir dir;
+            std::vector<std::string> args = {"headless",
+                                             "--save",
+                                             (dir / "save.db").string(),
+                                             "--scene",
+                                             ENCORE_SOURCE_ASSETS "/scene.json",
+                                             "--assets",
+                                             ENCORE_SOURCE_ASSETS,
+                                             "--fps",
+                                             std::to_string(session.fps),
+                                             "--clock",
+                                             "2026-03-14T12:00:00"};
+            args.insert(args.end(), stepping.begin(), stepping.end());
+            return RunEncore(dir, args, script);
+        };
+        const RunResult skipping = play({});
+        const RunResult stepping = play({"--frame-by-frame"});
+        ASSERT_EQ(stepping.status, 0) << stepping.err;
+        ASSERT_EQ(skipping.status, 0) << skipping.err;
+
+        // Line by line, so that a difference names the answer it is in.
+        const std::vector<std::string> expected = stepping.OutLines();
+        const std::vector<std::string> actual = skipping.OutLines();
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "answer " << i + 1;
+        EXPECT_THAT(stepping.out, ::testing::HasSubstr(R"("value":{"text")")) << "the script reads labels";
+    }
+}
+
+// --- the stepper itself -------------------------------------------------------------
+
+using testing::AddComponent;
+using testing::AddObject;
+using testing::Journal;
+using testing::SceneRig;
+
+// Something happens every 0.75 s, a preset runs 0.5 s of each period, a
+// texture scrolls all the while.
+class Metronome : public ComponentOf<Metronome> {
+public:
+    static constexpr std::string_view kType = "Metronome";
+    Journal* journal = nullptr;
+    TweenPreset* pop = nullptr;
+    void Start() override { engine().scheduler().InvokeRepeating(*this, "Beat", 0.75, 0.75); }
+    void DeclareOperations(OperationTable& table) override { table.Add("Beat", &Metronome::Beat); }
+    void Beat()
+    {
+        pop->gameObject().SetActive(true);
+        pop->Restart();
+        journal->push_back("beat at " + std::to_string(engine().time()) + " alpha " +
+                           std::to_string(pop->gameObject().alpha));
+    }
+};
+
+Journal PlayMetronome(Stepping stepping, int64_t& framesRun)
+{
+    Journal journal;
+    SceneRig rig;
+    GameObject& popObject = AddObject(rig.root(), "Pop");
+    TweenPreset& pop = AddComponent<TweenPreset>(popObject);
+    pop.kind = "fade";
+    pop.from = 1;
+    pop.to = 0;
+    pop.duration = 0.5f;
+    pop.hideOnComplete = true;
+    Metronome& metronome = AddComponent<Metronome>(AddObject(rig.root(), "Metronome"));
+    metronome.journal = &journal;
+    metronome.pop = &pop;
+    rig.Begin();
+
+    FrameStepper stepper(rig.engine, FrameRate{60}, stepping);
+    for (const int64_t frames : {1, 44, 1, 200, 3600}) {
+        stepper.Advance(frames);
+        journal.push_back("after " + std::to_string(stepper.frames()) + " alpha " +
+                          std::to_string(popObject.alpha) + (popObject.activeSelf() ? " shown" : " hidden"));
+    }
+    framesRun = stepper.framesRun();
+    return journal;
+}
+
+TEST(FrameStepper, PassesOverQuietFramesWithTheSameOutcome)
+{
+    int64_t everyFrame = 0, skipping = 0;
+    const Journal expected = PlayMetronome(Stepping::EveryFrame, everyFrame);
+    const Journal actual = PlayMetronome(Stepping::SkipQuietFrames, skipping);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(everyFrame, 3846);
+    // A beat, the end of its fade, and the last frame of each advance.
+    EXPECT_LT(skipping, everyFrame / 10) << "quiet frames are passed over";
+}
+
+}  // namespace
+}  // namespace encore
