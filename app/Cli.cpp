@@ -11,7 +11,10 @@
 
 #include "app/Assets.h"
 #include "app/Desktop.h"
+#include "app/Environment.h"
+#include "app/GameComponents.h"
 #include "app/Headless.h"
+#include "app/Report.h"
 #include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
 
@@ -56,13 +59,6 @@ void AddCommonFlags(CLI::App& app, CommonFlags& flags)
         app.add_flag("--verbose", flags.verbose, "echo the diagnostic log (also ENCORE_VERBOSE)");
 }
 
-std::optional<std::string> Environment(const char* name)
-{
-    const char* const value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
 // The settings of a launch: the flags given after `headless` win over those
 // before it, which win over the environment and the defaults.
 struct Settings {
@@ -102,7 +98,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
     std::optional<std::filesystem::path> chosenAssets;
     if (auto assets = Given(inner, outer, &CommonFlags::assetsOption, &CommonFlags::assets)) {
         chosenAssets = *assets;
-    } else if (auto fromEnvironment = Environment("ENCORE_ASSETS")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_ASSETS")) {
         chosenAssets = *fromEnvironment;
     }
     settings.assets = FindAssets(chosenAssets, ExecutableDir());
@@ -116,7 +112,7 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
 
     if (auto platform = Given(inner, outer, &CommonFlags::platformOption, &CommonFlags::platform)) {
         settings.platform = ParsePlatform(*platform, "--platform");
-    } else if (auto fromEnvironment = Environment("ENCORE_PLATFORM")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_PLATFORM")) {
         settings.platform = ParsePlatform(*fromEnvironment, "ENCORE_PLATFORM");
     }
 
@@ -124,15 +120,39 @@ Settings Resolve(const CommonFlags* inner, const CommonFlags& outer)
         (inner != nullptr && inner->verboseOption->count() > 0) || outer.verboseOption->count() > 0;
     if (verboseFlag) {
         settings.verbose = true;
-    } else if (auto fromEnvironment = Environment("ENCORE_VERBOSE")) {
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_VERBOSE")) {
         settings.verbose = ParseSwitch(*fromEnvironment, "ENCORE_VERBOSE");
     }
     return settings;
 }
 
-int RunWindow(const Settings& settings)
+// The report plays on a save of its own, so only the scene and assets count.
+Settings ResolveReport(const CommonFlags& report, const CommonFlags& window)
+{
+    Settings settings;
+    std::optional<std::filesystem::path> chosenAssets;
+    if (!report.assets.empty()) {
+        chosenAssets = report.assets;
+    } else if (window.assetsOption->count() > 0) {
+        chosenAssets = window.assets;
+    } else if (auto fromEnvironment = EnvironmentSetting("ENCORE_ASSETS")) {
+        chosenAssets = *fromEnvironment;
+    }
+    settings.assets = FindAssets(chosenAssets, ExecutableDir());
+    if (!report.scene.empty()) {
+        settings.scene = report.scene;
+    } else if (window.sceneOption->count() > 0) {
+        settings.scene = window.scene;
+    } else {
+        settings.scene = DefaultScene(settings.assets);
+    }
+    return settings;
+}
+
+int RunWindow(const Settings& settings, const ComponentFactory& factory)
 {
     DesktopOptions options;
+    options.factory = &factory;
     options.assets = settings.assets;
     options.scene = settings.scene;
     options.save = settings.save;
@@ -144,6 +164,11 @@ int RunWindow(const Settings& settings)
 }  // namespace
 
 int RunCommandLine(int argc, char** argv)
+{
+    return RunCommandLine(argc, argv, GameFactory());
+}
+
+int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
 {
     CLI::App app("Encore: an idle game about a band that plays to a growing crowd.", "encore");
     app.require_subcommand(0, 1);
@@ -180,6 +205,35 @@ int RunCommandLine(int argc, char** argv)
     const SaveCommands saveCommands(app);
     app.footer(std::string(kSaveCommandsHelp));
 
+    CLI::App* const report =
+        app.add_subcommand("report", "play the scene for some game hours and write a balance report");
+    CommonFlags reportFlags;
+    report->add_option("--scene", reportFlags.scene, "scene file (default: scene.json in the assets)")
+        ->type_name("PATH");
+    report->add_option("--assets", reportFlags.assets, "assets folder (also ENCORE_ASSETS)")->type_name("DIR");
+    double hours = 24;
+    std::string player = "buyer";
+    uint32_t reportSeed = 0;
+    std::string reportClock = "2026-01-05T10:00:00";
+    std::string out = "report.html";
+    std::string csv;
+    std::string reportScript;
+    std::string charts;
+    report->add_option("--hours", hours, "game hours to play (default 24)")
+        ->type_name("H")
+        ->check(CLI::PositiveNumber & CLI::Range(0.0, 24.0 * 366));
+    report->add_option("--player", player, "passive, buyer or tapper (default buyer)")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"passive", "buyer", "tapper"}));
+    report->add_option("--seed", reportSeed, "seed of the random numbers (default 0)")->type_name("N");
+    report->add_option("--clock", reportClock, "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
+        ->type_name("TIME");
+    report->add_option("--out", out, "the page to write (default report.html)")->type_name("FILE.html");
+    report->add_option("--csv", csv, "also write the minute series as CSV")->type_name("FILE.csv");
+    report->add_option("--script", reportScript, "also write the driver script that was played")
+        ->type_name("FILE");
+    report->add_option("--svg", charts, "also write each chart to an SVG file in this folder")->type_name("DIR");
+
     try {
         app.parse(argc, argv);
         if (saveCommands.Parsed()) {
@@ -198,6 +252,7 @@ int RunCommandLine(int argc, char** argv)
             options.fps = fps;
             options.script = script;
             options.stepping = frameByFrame ? Stepping::EveryFrame : Stepping::SkipQuietFrames;
+            options.factory = &factory;
             if (clockOption->count() > 0) {
                 options.clock = ParseLocalTime(clock);
                 if (!options.clock)
@@ -206,7 +261,27 @@ int RunCommandLine(int argc, char** argv)
             }
             return RunHeadless(options);
         }
-        return RunWindow(Resolve(nullptr, windowFlags));
+        if (report->parsed()) {
+            const Settings settings = ResolveReport(reportFlags, windowFlags);
+            ReportOptions options;
+            options.scene = settings.scene;
+            options.assets = settings.assets;
+            options.hours = hours;
+            options.player = player == "passive" ? ReportPlayer::Passive
+                             : player == "tapper" ? ReportPlayer::Tapper
+                                                  : ReportPlayer::Buyer;
+            options.seed = reportSeed;
+            const auto clockStart = ParseLocalTime(reportClock);
+            if (!clockStart)
+                throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", reportClock));
+            options.clock = *clockStart;
+            options.out = out;
+            options.csv = csv;
+            options.script = reportScript;
+            options.charts = charts;
+            return RunReport(options);
+        }
+        return RunWindow(Resolve(nullptr, windowFlags), factory);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForVersion& version) {

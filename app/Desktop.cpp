@@ -14,11 +14,13 @@
 #include <string_view>
 #include <thread>
 
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
 #include "platform/SaveBackups.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
 #include "platform/SqliteStore.h"
 #include "platform/sdl/LibraryMessages.h"
@@ -84,13 +86,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::optional<std::string> Setting(const char* name)
-{
-    const char* const value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    return std::string(value);
-}
-
 constexpr const char* kNoDisplay = "cannot open a window: no display (set DISPLAY, or use encore headless)";
 
 // SDL, its image and font parts, torn down in the reverse order. What the
@@ -108,14 +103,15 @@ public:
             started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
         }
         if (!started) {
-            if (!Setting("DISPLAY") && !Setting("WAYLAND_DISPLAY") && !Setting("SDL_VIDEODRIVER"))
+            if (!EnvironmentSetting("DISPLAY") && !EnvironmentSetting("WAYLAND_DISPLAY") &&
+                !EnvironmentSetting("SDL_VIDEODRIVER"))
                 throw StartError(kNoDisplay);
             throw StartError(fmt::format("cannot open a window: {} (check DISPLAY, or use encore headless)",
                                          SDL_GetError()));
         }
         // With no display SDL falls back to a window nobody sees, and the
         // game would play on unseen; asked for by name, it is allowed.
-        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !Setting("SDL_VIDEODRIVER")) {
+        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !EnvironmentSetting("SDL_VIDEODRIVER")) {
             SDL_Quit();
             throw StartError(kNoDisplay);
         }
@@ -268,8 +264,8 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
 {
     Screenshot shot{options.screenshot, options.screenshotAfter};
     if (shot.file.empty()) {
-        if (auto file = Setting("ENCORE_SCREENSHOT")) shot.file = *file;
-        if (auto after = Setting("ENCORE_SCREENSHOT_AFTER")) {
+        if (auto file = EnvironmentSetting("ENCORE_SCREENSHOT")) shot.file = *file;
+        if (auto after = EnvironmentSetting("ENCORE_SCREENSHOT_AFTER")) {
             char* end = nullptr;
             shot.after = std::strtod(after->c_str(), &end);
             if (end == after->c_str() || *end != '\0' || !(shot.after >= 0))
@@ -308,12 +304,9 @@ private:
     uint64_t commitsAtFailure_ = 0;
 };
 
-Scene LoadScene(const std::filesystem::path& file)
+Scene LoadScene(const DesktopOptions& options)
 {
-    ComponentFactory factory;
-    AddEngineComponents(factory);
-    AddGameComponents(factory);
-    return LoadSceneFile(file, factory);
+    return LoadSceneFile(options.scene, options.factory != nullptr ? *options.factory : GameFactory());
 }
 
 // The description of the game's own sounds, beside the scene in the assets.
@@ -337,12 +330,13 @@ int Play(const DesktopOptions& options)
     // The display and the scene first: with no display the player is sent to
     // the headless driver, and a broken scene is reported, before a save is
     // created for a game that cannot be played.
-    EventLog events;
-    Log log(events, options.verbose);
-    const SdlLibraries libraries(log);
+    ServiceBuilder services(
+        {static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), options.verbose,
+         options.platform, options.save.parent_path()});
+    const SdlLibraries libraries(services.log);
     Scene scene;
     try {
-        scene = LoadScene(options.scene);
+        scene = LoadScene(options);
     } catch (const SceneError& error) {
         throw StartError(error.what());
     }
@@ -355,9 +349,9 @@ int Play(const DesktopOptions& options)
         throw StartError(error.what());
     }
 
-    const FontFiles fonts = DefaultFontFiles(Setting("ENCORE_FONT").value_or(""));
-    const WindowPtr window = OpenWindow(log);
-    const RendererPtr renderer = OpenRenderer(*window, log);
+    const FontFiles fonts = DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or(""));
+    const WindowPtr window = OpenWindow(services.log);
+    const RendererPtr renderer = OpenRenderer(*window, services.log);
     SdlFullscreen fullscreen(*window);
     std::optional<SdlRenderer> drawing;
     try {
@@ -368,22 +362,10 @@ int Play(const DesktopOptions& options)
     SDL_StopTextInput();  // typing starts when a text input is clicked
 
     SystemClock clock;
-    SdlHaptics haptics(events);
-    Random random(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()));
-    SdlAudio audio(options.assets / "audio", std::move(song), log);
+    SdlHaptics haptics(services.events);
+    SdlAudio audio(options.assets / "audio", std::move(song), services.log);
 
-    Services services;
-    services.store = store.get();
-    services.clock = &clock;
-    services.audio = &audio;
-    services.haptics = &haptics;
-    services.log = &log;
-    services.events = &events;
-    services.random = &random;
-    services.platform = options.platform;
-    services.saveFolder = options.save.parent_path();
-
-    auto engine = std::make_unique<Engine>(services);
+    auto engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
     engine->Load(std::move(scene));
     const SignalGuard signals;
     SaveTrouble saveTrouble(*store);
@@ -440,7 +422,7 @@ int Play(const DesktopOptions& options)
             // The commit ends the frame, so nothing of the frame was skipped.
             saveTrouble.Failed(error);
         }
-        events.Take();  // the record is for the headless driver; nobody reads it here
+        services.events.Take();  // the record is for the headless driver; nobody reads it here
         if (std::optional<SaveDocument> imported = TakeConfirmedImport(*engine)) {
             // The game restarts on the imported save, as a quit and a relaunch would.
             try {
@@ -455,9 +437,9 @@ int Play(const DesktopOptions& options)
             } catch (const SaveError& error) {
                 fmt::print(stderr, "encore: cannot import: {}\n", error.what());
             }
-            engine = std::make_unique<Engine>(services);
+            engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
             try {
-                engine->Load(LoadScene(options.scene));
+                engine->Load(LoadScene(options));
             } catch (const SceneError& error) {
                 throw StartError(error.what());
             }

@@ -9,6 +9,8 @@
 
 namespace encore {
 
+class ComponentFactory;
+
 struct DesktopOptions {
     std::filesystem::path assets;  // art/, audio/
     std::filesystem::path scene;
@@ -21,6 +23,7 @@ struct DesktopOptions {
     // ENCORE_SCREENSHOT_AFTER).
     std::filesystem::path screenshot;
     double screenshotAfter = 0;
+    const ComponentFactory* factory = nullptr;  // the scene's component types; null: the game's
 };
 
 // Runs the game until the window is closed, Ctrl+Q, SIGINT, SIGTERM or SIGHUP; then

@@ -1,6 +1,5 @@
 #include "app/GameComponents.h"
 
-#include "app/DemoCounter.h"
 #include "app/SaveTransfer.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
@@ -31,8 +30,14 @@ void AddGameComponents(ComponentFactory& factory)
     factory.Add<UvScroll>();
     // The settings window's Export and Import.
     factory.Add<SaveTransfer>();
-    // Not part of the game: a small controller for trying the front-ends.
-    factory.Add<DemoCounter>();
+}
+
+ComponentFactory GameFactory()
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    AddGameComponents(factory);
+    return factory;
 }
 
 }  // namespace encore

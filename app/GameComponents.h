@@ -9,4 +9,8 @@ namespace encore {
 // Registers every controller type a scene file may name.
 void AddGameComponents(ComponentFactory& factory);
 
+// The factory every front-end loads the game's scenes with: the engine's
+// components and the game's controllers.
+ComponentFactory GameFactory();
+
 }  // namespace encore

@@ -14,17 +14,21 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/Quoted.h"
 #include "platform/SceneLoader.h"
 #include "platform/SaveBackups.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
@@ -122,17 +126,12 @@ Tokens Tokenize(std::string_view line)
     }
 }
 
-std::string Quote(std::string_view text)
-{
-    return nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 int32_t ParseInt(std::string_view text, std::string_view what)
 {
     int32_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a 32-bit integer, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -142,7 +141,7 @@ double ParseNumber(std::string_view text, std::string_view what)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||
         value < 0)
-        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quote(text)));
+        throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quoted(text)));
     return value;
 }
 
@@ -154,7 +153,7 @@ void ExpectArgs(const Tokens& tokens, size_t count, std::string_view usage)
 std::string PrefJson(const PrefValue& value)
 {
     if (const auto* number = std::get_if<int32_t>(&value)) return std::to_string(*number);
-    return Quote(std::get<std::string>(value));
+    return Quoted(std::get<std::string>(value));
 }
 
 // A wall clock counts nanoseconds in 64 bits (about 1678 to 2262); the driver
@@ -175,13 +174,12 @@ public:
           store_(store),
           out_(out),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
-          log_(events_, options.verbose),
-          random_(options.seed),
-          haptics_(events_),
+          services_({options.seed, options.verbose, options.platform,
+                     std::filesystem::absolute(options.save).parent_path()}),
+          haptics_(services_.events),
+          factory_(options.factory != nullptr ? *options.factory : GameFactory()),
           anchor_(clock_.Now())
     {
-        AddEngineComponents(factory_);
-        AddGameComponents(factory_);
     }
 
     void Execute(const Tokens& tokens)
@@ -196,19 +194,22 @@ public:
         };
         const auto found = kCommands.find(tokens.front());
         if (found == kCommands.end())
-            throw CommandError(fmt::format("unknown command {}", Quote(tokens.front())));
+            throw CommandError(fmt::format("unknown command {}", Quoted(tokens.front())));
         (this->*found->second)(tokens);
         RestartOnImport();
         // However long the command ran, a killed driver leaves its last frame.
-        store_.CommitNow();
+        if (options_.commitEachCommand) store_.CommitNow();
     }
+
+    // The running scene, or null between runs.
+    const Engine* engine() const { return engine_.get(); }
 
     // A process killed after its last frame: its writes are on disk, its
     // quit steps never ran.
     void EndOfInput()
     {
         if (!engine_) return;
-        CommitWrites();
+        store_.CommitNow();
         stepper_.reset();
         engine_.reset();
     }
@@ -228,7 +229,7 @@ private:
         Scene scene = LoadSceneFile(options_.scene, factory_);
         stepper_.reset();
         clock_.Set(anchor_);
-        engine_ = std::make_unique<Engine>(ServicesForRun());
+        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
         engine_->Begin();
         stepper_.emplace(*engine_, FrameRate{options_.fps}, options_.stepping);
@@ -285,20 +286,20 @@ private:
         const std::string_view name = tokens[1];
         const size_t dot = name.find('.');
         if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-            throw CommandError(fmt::format("{} is not Class.Operation", Quote(name)));
+            throw CommandError(fmt::format("{} is not Class.Operation", Quoted(name)));
         const std::string_view type = name.substr(0, dot);
         const std::string_view operationName = name.substr(dot + 1);
         Component* const controller = engine.FindController(type);
         if (controller == nullptr)
-            throw CommandError(fmt::format("the scene has no controller {}", Quote(type)));
+            throw CommandError(fmt::format("the scene has no controller {}", Quoted(type)));
         const Operation* const operation = engine.OperationsOf(*controller).Find(operationName);
         if (operation == nullptr)
-            throw CommandError(fmt::format("{} has no operation {}", Quote(type), Quote(operationName)));
+            throw CommandError(fmt::format("{} has no operation {}", Quoted(type), Quoted(operationName)));
         const std::optional<std::string> arg =
             tokens.size() == 3 ? std::optional<std::string>(tokens[2]) : std::nullopt;
         const OperationArg value = OperationArgument(engine, *operation, name, arg);
         if (!engine.Call(*controller, operationName, value))
-            throw CommandError(fmt::format("{} cannot be called with that argument", Quote(name)));
+            throw CommandError(fmt::format("{} cannot be called with that argument", Quoted(name)));
         CommitWrites();
     }
 
@@ -306,11 +307,11 @@ private:
                                    const std::optional<std::string>& arg) const
     {
         const auto need = [&](std::string_view kind) {
-            if (!arg) throw CommandError(fmt::format("{} takes {}", Quote(name), kind));
+            if (!arg) throw CommandError(fmt::format("{} takes {}", Quoted(name), kind));
         };
         switch (operation.arg) {
             case ArgKind::None:
-                if (arg) throw CommandError(fmt::format("{} takes no argument", Quote(name)));
+                if (arg) throw CommandError(fmt::format("{} takes no argument", Quoted(name)));
                 return std::monostate{};
             case ArgKind::Int:
                 need("an integer");
@@ -341,7 +342,7 @@ private:
         ExpectArgs(tokens, 2, "toggle PATH on|off");
         const Engine& engine = RunningEngine("toggle");
         if (tokens[2] != "on" && tokens[2] != "off")
-            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quote(tokens[2])));
+            throw CommandError(fmt::format("a toggle is set on or off, not {}", Quoted(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
         CommitWrites();
     }
@@ -361,7 +362,7 @@ private:
         ExpectArgs(tokens, 1, "get PATH");
         const Engine& engine = RunningEngine("get");
         const std::string value = RenderPath(engine, tokens[1]);
-        Print(fmt::format(R"({{"path":{},"value":{}}})", Quote(tokens[1]), value));
+        Print(fmt::format(R"({{"path":{},"value":{}}})", Quoted(tokens[1]), value));
     }
 
     void Pref(const Tokens& tokens)
@@ -376,28 +377,28 @@ private:
             } else if (tokens[3] == "str") {
                 store_.SetString(key, tokens[4]);
             } else {
-                throw CommandError(fmt::format("a pref is int or str, not {}", Quote(tokens[3])));
+                throw CommandError(fmt::format("a pref is int or str, not {}", Quoted(tokens[3])));
             }
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
             const auto& entries = store_.Entries();
             const auto found = entries.find(tokens[2]);
-            Print(fmt::format(R"({{"key":{},"value":{}}})", Quote(tokens[2]),
+            Print(fmt::format(R"({{"key":{},"value":{}}})", Quoted(tokens[2]),
                               found == entries.end() ? "null" : PrefJson(found->second)));
         } else if (word == "has") {
             ExpectArgs(tokens, 2, "pref has KEY");
-            Print(fmt::format(R"({{"key":{},"has":{}}})", Quote(tokens[2]), store_.HasKey(tokens[2])));
+            Print(fmt::format(R"({{"key":{},"has":{}}})", Quoted(tokens[2]), store_.HasKey(tokens[2])));
         } else if (word == "dump") {
             ExpectArgs(tokens, 1, "pref dump");
             std::string entries;
             for (const auto& [key, value] : store_.Entries()) {
                 if (!entries.empty()) entries += ',';
-                entries += Quote(key) + ':' + PrefJson(value);
+                entries += Quoted(key) + ':' + PrefJson(value);
             }
             Print(fmt::format(R"({{"prefs":{{{}}}}})", entries));
         } else {
-            throw CommandError(fmt::format("unknown pref command {}", Quote(word)));
+            throw CommandError(fmt::format("unknown pref command {}", Quoted(word)));
         }
     }
 
@@ -406,7 +407,7 @@ private:
         ExpectArgs(tokens, 1, "clock +MINUTES | clock -MINUTES");
         const std::string_view move = tokens[1];
         if (move.empty() || (move.front() != '+' && move.front() != '-'))
-            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quote(move)));
+            throw CommandError(fmt::format("the clock moves by +MINUTES or -MINUTES, not {}", Quoted(move)));
         const double minutes = ParseNumber(move.substr(1), "MINUTES");
         const double target = std::chrono::duration<double>(anchor_.time_since_epoch()).count() +
                               (move.front() == '+' ? minutes : -minutes) * 60;
@@ -421,9 +422,9 @@ private:
     void Events(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "events");
-        const uint64_t dropped = events_.dropped();
+        const uint64_t dropped = services_.events.dropped();
         std::string entries;
-        for (const std::string& entry : events_.Take()) {
+        for (const std::string& entry : services_.events.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
@@ -466,7 +467,7 @@ private:
     {
         const auto bad = [&] {
             return CommandError(
-                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quote(text)));
+                fmt::format("a size is WIDTHxHEIGHT, each 1 to {}, not {}", kLargestShot, Quoted(text)));
         };
         const size_t x = text.find('x');
         if (x == std::string_view::npos) throw bad();
@@ -500,9 +501,8 @@ private:
         if (!drawingLibraries_) drawingLibraries_.emplace();
         if (!canvas_ || canvas_->width() != size.w || canvas_->height() != size.h) {
             canvas_.reset();
-            const char* const font = std::getenv("ENCORE_FONT");
             canvas_ = std::make_unique<OffscreenCanvas>(size.w, size.h, options_.assets,
-                                                        DefaultFontFiles(font != nullptr ? font : ""));
+                                                        DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or("")));
         }
         return *canvas_;
     }
@@ -515,21 +515,6 @@ private:
         return *engine_;
     }
 
-    Services ServicesForRun()
-    {
-        Services services;
-        services.store = &store_;
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        services.platform = options_.platform;
-        services.saveFolder = std::filesystem::absolute(options_.save).parent_path();
-        return services;
-    }
-
     // The wall clock moves with game time, counted from the frames of this run
     // so that it never drifts from it.
     WallTime WallNow() const { return WallAt(stepper_ ? stepper_->frames() : 0); }
@@ -540,7 +525,14 @@ private:
                std::chrono::duration_cast<WallTime::duration>(std::chrono::nanoseconds(nanoseconds));
     }
 
-    void CommitWrites() { store_.CommitNow(); }
+    void CommitWrites()
+    {
+        if (options_.commitEachCommand) {
+            store_.CommitNow();
+        } else {
+            store_.Commit();  // when the batch is due
+        }
+    }
 
     void Print(const std::string& line) { out_ << line << '\n' << std::flush; }
 
@@ -553,9 +545,7 @@ private:
     SqliteStore& store_;
     std::ostream& out_;
     ManualClock clock_;
-    EventLog events_;
-    Log log_;
-    Random random_;
+    ServiceBuilder services_;
     RecordedHaptics haptics_;
     SilentAudio audio_;
     ComponentFactory factory_;
@@ -637,6 +627,62 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
         err << fmt::format("save: {} commits, {} syncs\n", counts.commits, counts.syncs);
     }
     return status;
+}
+
+struct HeadlessSession::Parts {
+    explicit Parts(const HeadlessOptions& given)
+        : options(given), store(SqliteStore::Open(options.save)), driver(options, *store, out)
+    {
+        store->SetPacing({.commitEvery = kCommitEvery});
+    }
+    HeadlessOptions options;
+    std::unique_ptr<SqliteStore> store;
+    std::ostringstream out;
+    Driver driver;
+    bool closed = false;
+};
+
+HeadlessSession::HeadlessSession(const HeadlessOptions& options) : parts_(std::make_unique<Parts>(options)) {}
+
+HeadlessSession::~HeadlessSession()
+{
+    try {
+        Close();
+    } catch (const std::exception&) {
+        // Close() reports it to callers who ask; a destructor cannot.
+    }
+}
+
+std::string HeadlessSession::Run(std::string_view line)
+{
+    if (parts_->closed) throw HeadlessError("the session is closed", 2);
+    parts_->out.str({});
+    try {
+        if (!IsSkipped(line)) parts_->driver.Execute(Tokenize(line));
+    } catch (const CommandError& error) {
+        throw HeadlessError(error.what(), 2);
+    } catch (const PathError& error) {
+        throw HeadlessError(error.what(), 2);
+    } catch (const SceneError& error) {
+        throw HeadlessError(error.what(), 1);
+    } catch (const HeadlessError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw HeadlessError(error.what(), 1);
+    }
+    return parts_->out.str();
+}
+
+const Engine* HeadlessSession::engine() const { return parts_->driver.engine(); }
+
+const PrefsStore& HeadlessSession::store() const { return *parts_->store; }
+
+void HeadlessSession::Close()
+{
+    if (parts_->closed) return;
+    parts_->closed = true;
+    parts_->driver.EndOfInput();
+    parts_->store->Close();
 }
 
 int RunHeadless(const HeadlessOptions& options)

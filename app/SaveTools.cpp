@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Assets.h"
+#include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "core/SavedKeys.h"
 #include "platform/SaveBackups.h"
@@ -128,12 +129,8 @@ void CountOwned(const GameObject& root, const SaveEntries& entries, Counted& cou
 SceneFacts FactsOf(const SaveEntries& entries, const std::string& venueKey)
 {
     std::optional<fs::path> chosen;
-    if (const char* const assets = std::getenv("ENCORE_ASSETS"); assets != nullptr && *assets != '\0')
-        chosen = assets;
-    ComponentFactory factory;
-    AddEngineComponents(factory);
-    AddGameComponents(factory);
-    const Scene scene = LoadSceneFile(DefaultScene(FindAssets(chosen, ExecutableDir())), factory);
+    if (const auto assets = EnvironmentSetting("ENCORE_ASSETS")) chosen = *assets;
+    const Scene scene = LoadSceneFile(DefaultScene(FindAssets(chosen, ExecutableDir())), GameFactory());
     const GameObject& root = *scene.root;
 
     SceneFacts facts;

@@ -24,6 +24,7 @@
 #include "platform/Engine.h"
 #include "platform/FrameStepper.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
@@ -40,32 +41,14 @@ class Session {
 public:
     Session() : clock_(start_)
     {
-        AddEngineComponents(factory_);
-        AddGameComponents(factory_);
-        GameManager::ResetAnalyticsInstance();
-
         const char* const chosen = ::getenv("ENCORE_ASSETS");
         const auto assets = FindAssets(
             chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
-        Services services;
-        services.store = &store_;
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        services.platform = RuntimePlatform::Other;
-        services.saveFolder = std::filesystem::temp_directory_path();
-        engine_ = std::make_unique<Engine>(std::move(services));
-        engine_->Load(LoadSceneFile(DefaultScene(assets), factory_));
+        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
+        engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
         engine_->Begin();
     }
-    ~Session()
-    {
-        engine_.reset();
-        GameManager::ResetAnalyticsInstance();
-    }
+    ~Session() { engine_.reset(); }
 
     void Frame(bool tap = false)
     {
@@ -74,7 +57,7 @@ public:
                                 std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps)));
         engine_->Frame(static_cast<double>(frames_) / kFps, kDt, tap);
         // Nobody reads the record here; keep it from growing without end.
-        if (frames_ % kFps == 0) events_.Take();
+        if (frames_ % kFps == 0) services_.events.Take();
     }
     void Run(double seconds)
     {
@@ -87,7 +70,7 @@ public:
         stepper.onFrame = [this](int64_t frame) {
             clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(
                                     std::chrono::nanoseconds(frame * int64_t{1'000'000'000} / kFps)));
-            events_.Take();
+            services_.events.Take();
         };
         stepper.Advance(frames);
         return stepper;
@@ -163,15 +146,12 @@ private:
         }
     }
 
-    ComponentFactory factory_;
+    ServiceBuilder services_{{7, false, RuntimePlatform::Other, std::filesystem::temp_directory_path()}};
     MemoryStore store_;
     WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
     ManualClock clock_;
     SilentAudio audio_;
-    EventLog events_;
-    Log log_{events_};
-    RecordedHaptics haptics_{events_};
-    Random random_{7};
+    RecordedHaptics haptics_{services_.events};
     std::unique_ptr<Engine> engine_;
     int64_t frames_ = 0;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-// Changes to scene widgets that skip a reference the scene left unset, so a
-// missing widget never stops a controller.
+// Changes to scene widgets and sounds that skip a reference the scene left
+// unset, so a missing widget never stops a controller.
 
 #include <string>
 
+#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"
 
@@ -28,6 +29,16 @@ inline void SetFill(Image* image, float fill)
 inline void SetPicture(Image* image, const Picture& picture)
 {
     if (image != nullptr) image->sprite = picture;
+}
+
+inline void Play(AudioSource* source)
+{
+    if (source != nullptr) source->Play();
+}
+
+inline void Pause(AudioSource* source)
+{
+    if (source != nullptr) source->Pause();
 }
 
 }  // namespace encore

@@ -5,23 +5,32 @@
 #include <atomic>
 
 #include "common/AmountText.h"
+#include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopDecorationScene1.h"
 #include "shops/ShopDecorationScene2.h"
 #include "shops/ShopInstrument.h"
 #include "shops/ShopModels.h"
 #include "venue/AudioManager.h"
-#include "common/SceneEdits.h"
 
 namespace encore {
 
 GameManager* GameManager::Instance = nullptr;
 std::unique_ptr<AnalyticsReporter> GameManager::analyticsReporter_;
+const GameManager* GameManager::analyticsRecordOwner_ = nullptr;
 std::mutex GameManager::syncRoot;
 
 GameManager::~GameManager()
 {
     if (Instance == this) Instance = nullptr;
+    if (GameManagerServices::Instance == this) GameManagerServices::Instance = nullptr;
+    // The reporter stays for the process; the record of this run goes with
+    // its engine, so the reporter stops writing to it.
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    if (analyticsRecordOwner_ == this) {
+        if (analyticsReporter_) analyticsReporter_->RecordTo(nullptr);
+        analyticsRecordOwner_ = nullptr;
+    }
 }
 
 void GameManager::InFo::Reflect(FieldVisitor& v)
@@ -318,23 +327,11 @@ void GameManager::SetIsMusicOn(const std::string& value)
 
 // --- start of a run -----------------------------------------------------------
 
-namespace {
-
-void Play(AudioSource* source)
-{
-    if (source != nullptr) source->Play();
-}
-
-void Pause(AudioSource* source)
-{
-    if (source != nullptr) source->Pause();
-}
-
-}  // namespace
-
 void GameManager::Awake()
 {
     Instance = this;
+    GameManagerServices::Instance = this;
+    RecordAnalyticsHere();
 
     if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
     // A longer name (from a hand-edited save) is shown cut, and kept as it is
@@ -478,6 +475,7 @@ std::atomic<AnalyticsReporter*> publishedReporter{nullptr};
 // Stands in when no controller is live to supply the platform's reporters.
 class DiscardingReporter final : public AnalyticsReporter {
 public:
+    DiscardingReporter() : AnalyticsReporter(nullptr) {}
     void Report(std::string_view, const EventParams&) override {}
     void Flush() override {}
 };
@@ -500,8 +498,18 @@ AnalyticsReporter& GameManager::AnalyticsInstance()
             analyticsReporter_ = std::make_unique<DiscardingReporter>();
         }
     }
+    // A reporter made just now writes to the live controller's record.
+    if (Instance != nullptr && analyticsRecordOwner_ == nullptr) analyticsRecordOwner_ = Instance;
     publishedReporter.store(analyticsReporter_.get(), std::memory_order_release);
     return *analyticsReporter_;
+}
+
+void GameManager::RecordAnalyticsHere()
+{
+    const std::lock_guard<std::mutex> lock(syncRoot);
+    if (!analyticsReporter_) return;  // made at first use, for this engine
+    analyticsReporter_->RecordTo(&engine().events());
+    analyticsRecordOwner_ = this;
 }
 
 void GameManager::ResetAnalyticsInstance()
@@ -509,6 +517,7 @@ void GameManager::ResetAnalyticsInstance()
     const std::lock_guard<std::mutex> lock(syncRoot);
     publishedReporter.store(nullptr, std::memory_order_release);
     analyticsReporter_.reset();
+    analyticsRecordOwner_ = nullptr;
 }
 
 // --- levels -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/GameManagerServices.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
@@ -24,11 +25,14 @@ class ShopDecorationScene2;
 class ShopInstrument;
 class ShopModels;
 
-class GameManager : public ComponentOf<GameManager> {
+// The controllers below core/ see it through GameManagerServices.
+class GameManager : public ComponentOf<GameManager>, public GameManagerServices {
 public:
     static constexpr std::string_view kType = "GameManager";
 
-    // Service Locator: the one live controller, set in the creation step.
+    // Service Locator: the one live controller, set in the creation step
+    // (GameManagerServices::Instance is the same controller, for the folders
+    // below core/).
     static GameManager* Instance;
 
     // --- groups of scene references
@@ -113,34 +117,38 @@ public:
 
     ~GameManager() override;
 
+    // --- links, for the controllers below core/
+    CoinsManager* Coins() const override { return coinsManager; }
+    AudioManager* Audio() const override { return audioManager; }
+
     // --- saved game state (read and written at each use, never cached)
-    int32_t CurrentLevel() const;
+    int32_t CurrentLevel() const override;
     void SetCurrentLevel(int32_t value);
-    int32_t TotalTargetFansPerLevelArrieved() const;
-    void SetTotalTargetFansPerLevelArrieved(int32_t value);
+    int32_t TotalTargetFansPerLevelArrieved() const override;
+    void SetTotalTargetFansPerLevelArrieved(int32_t value) override;
     int32_t QuestionNumber() const;
     void SetQuestionNumber(int32_t value);
     int32_t popupIndex() const;
     void SetpopupIndex(int32_t value);
     std::string IsPopUpWindowShow() const;
-    void SetIsPopUpWindowShow(const std::string& value);
+    void SetIsPopUpWindowShow(const std::string& value) override;
     std::string BandName() const;
     void SetBandName(const std::string& value);
     std::string OfflineTimer() const;
     void SetOfflineTimer(const std::string& value);
-    std::string CurrentScene() const;
-    void SetCurrentScene(const std::string& value);
+    std::string CurrentScene() const override;
+    void SetCurrentScene(const std::string& value) override;
     std::string IsVibration() const;
     void SetIsVibration(const std::string& value);
-    std::string IsSoundOn() const;
+    std::string IsSoundOn() const override;
     void SetIsSoundOn(const std::string& value);
-    std::string IsMusicOn() const;
+    std::string IsMusicOn() const override;
     void SetIsMusicOn(const std::string& value);
 
     // --- levels
     int32_t TotalTargetFansPerLevel() const;
     float LevelBarPercentage() const;
-    void CheckLevelComplete();
+    void CheckLevelComplete() override;
 
     // --- lifecycle
     void Awake() override;              // creation step
@@ -156,11 +164,13 @@ public:
     void SetSound(Toggle& toggle);
     void SetVibration(Toggle& toggle);
     void ButtonSoundPlay();
-    void Vibrate();
+    void Vibrate() override;
     void SetBandName(Label& label);
-    // The analytics reporter, created on first use and kept for the process.
+    // The analytics reporter, created on first use and kept for the process
+    // (one client per process); each run's controller points it at its own
+    // engine's record, and the record is let go with the engine.
     static AnalyticsReporter& AnalyticsInstance();
-    // Lets tests start over with a fresh reporter.
+    // Lets a test start over with a fresh client (beside its own save).
     static void ResetAnalyticsInstance();
 
     // --- rank window
@@ -176,7 +186,7 @@ public:
     // --- popup ring and windows
     void popupringNotification();
     void PopupWindowopen();
-    void InvokeResetPopupringNotification();
+    void InvokeResetPopupringNotification() override;
     void SetPopUpWindowState(const std::string& state);
 
     // --- quiz
@@ -213,7 +223,11 @@ private:
     std::vector<std::weak_ptr<RewardCountUp>> countUps_;
     WallTime leaveTimeKept_{};  // when Update last wrote the leave time
 
+    // Points the process's reporter at this run's record (creation step).
+    void RecordAnalyticsHere();
+
     static std::unique_ptr<AnalyticsReporter> analyticsReporter_;
+    static const GameManager* analyticsRecordOwner_;  // whose engine's record the reporter writes to
     static std::mutex syncRoot;
 };
 

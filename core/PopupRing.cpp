@@ -3,8 +3,8 @@
 // through the popup ring that empties over 6 s.
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
 #include "common/SceneEdits.h"
+#include "core/GameManager.h"
 
 namespace encore {
 

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
 #include "common/SceneEdits.h"
+#include "core/GameManager.h"
 
 namespace encore {
 

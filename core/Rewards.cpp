@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/AmountText.h"
+#include "common/SceneEdits.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "venue/AudioManager.h"
-#include "common/SceneEdits.h"
 
 namespace encore {
 
@@ -48,10 +48,10 @@ void GameManager::StartRewardCountUp(int32_t amount)
     options.delay = kCountUpDelay;
     // Played directly: the counter is heard whatever the sound setting.
     options.onStart = [record] {
-        if (AudioSource* const sound = CounterSound(*record->owner)) sound->Play();
+        Play(CounterSound(*record->owner));
     };
     options.onComplete = [record] {
-        if (AudioSource* const sound = CounterSound(*record->owner)) sound->Pause();
+        Pause(CounterSound(*record->owner));
     };
     engine().tweens().Int(
         record->counted, amount, kCountUpSeconds,

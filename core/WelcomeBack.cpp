@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/WelcomeBack.h"
+
 #include "common/AmountText.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "core/WelcomeBack.h"
 
 namespace encore {
 

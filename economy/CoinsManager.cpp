@@ -1,12 +1,8 @@
 #include "economy/CoinsManager.h"
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
+#include "common/GameManagerServices.h"
 #include "economy/FansControll.h"
-#include "shops/ShopDecorationScene1.h"
-#include "shops/ShopDecorationScene2.h"
-#include "shops/ShopInstrument.h"
-#include "shops/ShopModels.h"
 
 namespace encore {
 
@@ -21,10 +17,10 @@ void CoinsManager::Reflect(FieldVisitor& v)
     Visit(v, "notificationBandGroup", notificationBandGroup);
     Visit(v, "notificationInstrument", notificationInstrument);
     Visit(v, "notificationSceneProbs", notificationSceneProbs);
-    Visit(v, "objShopModels", objShopModels);
-    Visit(v, "objShopInstrument", objShopInstrument);
-    Visit(v, "objShopDecoration1", objShopDecoration1);
-    Visit(v, "objShopDecoration2", objShopDecoration2);
+    Visit(v, "objShopModels", objShopModels, "ShopModels");
+    Visit(v, "objShopInstrument", objShopInstrument, "ShopInstrument");
+    Visit(v, "objShopDecoration1", objShopDecoration1, "ShopDecorationScene1");
+    Visit(v, "objShopDecoration2", objShopDecoration2, "ShopDecorationScene2");
     Visit(v, "objFansControll", objFansControll);
     Visit(v, "isTouchDown", isTouchDown);
     Visit(v, "coinIndex", coinIndex);
@@ -194,7 +190,8 @@ void CoinsManager::CoinsEarn()
     SetTotalCoins(SaturatingAdd(TotalCoins(), award));
     ShowCoinPop(*this, award);
 
-    if (GameManager::Instance != nullptr) GameManager::Instance->Vibrate();
+    // Service Locator: the game manager, when the scene has one.
+    if (GameManagerServices* const game = GameManagerServices::Instance) game->Vibrate();
     CheckNotificationOnPassivecoins();
     SetText();
 }
@@ -209,7 +206,7 @@ void CoinsManager::FansCounters()
 
     // The check sees the steps from before this tick; one step per tick,
     // however many fans it brought.
-    if (GameManager* const game = GameManager::Instance) {
+    if (GameManagerServices* const game = GameManagerServices::Instance) {
         game->CheckLevelComplete();
         game->SetTotalTargetFansPerLevelArrieved(SaturatingAdd(game->TotalTargetFansPerLevelArrieved(), 1));
     }
@@ -232,11 +229,11 @@ bool IsOff(const Image* dot)
 
 bool OnFirstVenue()
 {
-    return GameManager::Instance == nullptr || GameManager::Instance->CurrentScene() == "Scene_1";
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game == nullptr || game->CurrentScene() == "Scene_1";
 }
 
-template <class Shop>
-void Reevaluate(Shop* shop)
+void Reevaluate(ShopFace* shop)
 {
     if (shop == nullptr) return;
     shop->IndicatorControll();

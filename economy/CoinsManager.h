@@ -5,16 +5,13 @@
 
 #include <string>
 
+#include "common/ShopFace.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
 
 namespace encore {
 
 class FansControll;
-class ShopDecorationScene1;
-class ShopDecorationScene2;
-class ShopInstrument;
-class ShopModels;
 
 class CoinsManager : public ComponentOf<CoinsManager> {
 public:
@@ -29,10 +26,13 @@ public:
     Image* notificationBandGroup = nullptr;
     Image* notificationInstrument = nullptr;
     Image* notificationSceneProbs = nullptr;
-    ShopModels* objShopModels = nullptr;
-    ShopInstrument* objShopInstrument = nullptr;
-    ShopDecorationScene1* objShopDecoration1 = nullptr;
-    ShopDecorationScene2* objShopDecoration2 = nullptr;
+    // The shops, of the classes ShopModels, ShopInstrument,
+    // ShopDecorationScene1 and ShopDecorationScene2; held by the face they
+    // share, since shops/ sits above this folder.
+    ShopFace* objShopModels = nullptr;
+    ShopFace* objShopInstrument = nullptr;
+    ShopFace* objShopDecoration1 = nullptr;
+    ShopFace* objShopDecoration2 = nullptr;
     FansControll* objFansControll = nullptr;
     bool isTouchDown = false;  // a tap award is pending
     int32_t coinIndex = 1;

@@ -11,6 +11,7 @@
 
 #include "app/Headless.h"
 #include "fuzz/FuzzCheck.h"
+#include "tests/support/DemoCounter.h"
 #include "tests/support/TempFolder.h"
 
 using namespace encore;
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.save = folder.path() / "save.db";
     options.scene = std::filesystem::path(ENCORE_TEST_DATA) / "demo_scene.json";
     options.clock = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
+    options.factory = &DemoFactory();
     std::istringstream script{std::string(text)};
     std::ostringstream out;
     std::ostringstream err;

@@ -1,5 +1,7 @@
 // The scene loader on any text: a SceneError of one line, or a scene that
-// loads, begins, plays a few hundred frames and quits.
+// loads and then plays through without a stop: a few seconds with taps,
+// every operation its controls are bound to, every toggle both ways, more
+// seconds, and the quit step.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,37 +9,28 @@
 #include <optional>
 #include <string_view>
 
+#include "app/GameComponents.h"
 #include "fuzz/FuzzCheck.h"
 #include "platform/SceneLoader.h"
-#include "tests/support/GameFixture.h"
+#include "tests/support/PlayThrough.h"
 
 using namespace encore;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    testing::GameFixture game;
-    std::optional<Scene> scene;
     try {
-        ComponentFactory factory;
-        AddEngineComponents(factory);
-        AddGameComponents(factory);
-        scene = LoadSceneText(text, "fuzz", factory);
+        const Scene scene = LoadSceneText(text, "fuzz", GameFactory());
     } catch (const SceneError& error) {
         fuzz::ExpectOneLine("SceneError", error.what());
         return 0;
     } catch (const std::exception& error) {
         fuzz::Fail("not a SceneError", error.what());
     }
-    scene.reset();
     try {
+        testing::GameFixture game;
         game.LoadText(text);
-        game.Begin();
-        for (int second = 0; second < 5; ++second) {
-            game.Tap();
-            game.Frames(60);
-        }
-        game.Quit();
+        testing::PlayThrough(game);
     } catch (const std::exception& error) {
         fuzz::Fail("a loaded scene failed to run", error.what());
     }

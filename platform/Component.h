@@ -73,7 +73,6 @@ public:
     }
 
     const Operation* Find(std::string_view name) const;
-    const std::vector<Operation>& All() const { return operations_; }
 
 private:
     void Push(std::string name, ArgKind arg, std::function<void(Component&, const OperationArg&)> fn);

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "platform/ScenePath.h"
+
 namespace encore {
 
 namespace {
@@ -258,20 +260,7 @@ void Engine::Quit()
 
 GameObject* Engine::Find(std::string_view path) const
 {
-    if (path.empty()) return nullptr;
-    GameObject* node = nullptr;
-    if (path.front() == '/')
-        node = scene_.root.get();
-    else if (path.front() == '@')
-        node = scene_.templates.get();
-    path.remove_prefix(1);
-    while (node != nullptr && !path.empty()) {
-        const size_t slash = path.find('/');
-        const std::string_view name = path.substr(0, slash);
-        if (!name.empty()) node = node->FindChild(name);
-        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    }
-    return node;
+    return FindByPath(scene_.root.get(), scene_.templates.get(), path);
 }
 
 GameObject& Engine::Spawn(const GameObject& prototype, Vec3 position, Quat rotation)

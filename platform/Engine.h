@@ -73,7 +73,7 @@ public:
     // --- scene
     GameObject& root() const { return *scene_.root; }
     GameObject* templates() const { return scene_.templates.get(); }
-    // "/A/B" in the scene, "@A/B" among the templates.
+    // "/A/B" in the scene, "@A/B" among the templates (the rule of ScenePath.h).
     GameObject* Find(std::string_view path) const;
     // Prototype: a deep copy of `prototype` placed at the scene's top level.
     GameObject& Spawn(const GameObject& prototype, Vec3 position, Quat rotation);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Quoted.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
 
@@ -21,11 +22,6 @@ using Json = nlohmann::ordered_json;
 std::string Dump(const Json& value)
 {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-std::string Quote(std::string_view text)
-{
-    return Dump(Json(std::string(text)));
 }
 
 // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
@@ -53,7 +49,7 @@ struct Step {
 std::vector<Step> ParseSteps(std::string_view path, std::string& type)
 {
     const auto bad = [&](std::string_view why) -> PathError {
-        return PathError(fmt::format("bad path {}: {}", Quote(path), why));
+        return PathError(fmt::format("bad path {}: {}", Quoted(path), why));
     };
     size_t at = path.find_first_of(".[]");
     type = std::string(path.substr(0, at));
@@ -199,17 +195,17 @@ public:
         const Step& step = At(next);
         if (step.index)
             throw PathError(
-                fmt::format("{} is not a list, so it has no {}", Quote(described), StepText(step)));
+                fmt::format("{} is not a list, so it has no {}", Quoted(described), StepText(step)));
         Navigator navigator(*this, next + 1, described + "." + step.name, step.name);
         reflect(navigator);
         if (!navigator.result)
-            throw PathError(fmt::format("{} has no field {}", Quote(described), Quote(step.name)));
+            throw PathError(fmt::format("{} has no field {}", Quoted(described), Quoted(step.name)));
         return std::move(*navigator.result);
     }
 
     [[noreturn]] void NoFurther(size_t next, const std::string& described, std::string_view what) const
     {
-        throw PathError(fmt::format("{} is {}, so it has no {}", Quote(described), what, StepText(At(next))));
+        throw PathError(fmt::format("{} is {}, so it has no {}", Quoted(described), what, StepText(At(next))));
     }
 
 private:
@@ -255,7 +251,7 @@ void Navigator::List(std::string_view name, ListSlot& list)
     if (!step.index) walk_.NoFurther(next_, described_, "a list");
     if (step.entry >= list.Size())
         throw PathError(
-            fmt::format("{} has {} entries, so it has no [{}]", Quote(described_), list.Size(), step.entry));
+            fmt::format("{} has {} entries, so it has no [{}]", Quoted(described_), list.Size(), step.entry));
     Navigator entry(walk_, next_ + 1, fmt::format("{}[{}]", described_, step.entry), std::nullopt);
     list.Element(step.entry, "", entry);
     result = std::move(entry.result);
@@ -309,7 +305,7 @@ PathTarget ResolvePath(const Engine& engine, std::string_view path)
     if (path.empty()) throw PathError("an empty path names nothing");
     if (path.front() == '/' || path.front() == '@') {
         GameObject* const object = engine.Find(path);
-        if (object == nullptr) throw PathError(fmt::format("no object at {}", Quote(path)));
+        if (object == nullptr) throw PathError(fmt::format("no object at {}", Quoted(path)));
         return {PathTarget::Kind::Object, object, nullptr, nullptr};
     }
     return Walk(engine, path).Run();
@@ -343,11 +339,11 @@ GameObject& ObjectOf(const PathTarget& target, std::string_view path)
         case PathTarget::Kind::Component:
             return target.component->gameObject();
         case PathTarget::Kind::Value:
-            throw PathError(fmt::format("{} is a value, not an object", Quote(path)));
+            throw PathError(fmt::format("{} is a value, not an object", Quoted(path)));
         case PathTarget::Kind::Unset:
             break;
     }
-    throw PathError(fmt::format("{} is unset", Quote(path)));
+    throw PathError(fmt::format("{} is unset", Quoted(path)));
 }
 
 GameObject& ResolveObject(const Engine& engine, std::string_view path)
@@ -357,7 +353,7 @@ GameObject& ResolveObject(const Engine& engine, std::string_view path)
 
 void ThrowMissingComponent(std::string_view path, std::string_view type)
 {
-    throw PathError(fmt::format("{} has no {}", Quote(path), type));
+    throw PathError(fmt::format("{} has no {}", Quoted(path), type));
 }
 
 }  // namespace encore

@@ -108,6 +108,46 @@ void Visit(FieldVisitor& v, std::string_view name, T*& value)
     v.Reference(name, slot);
 }
 
+// A reference to a component of the class named `type`, held as a base
+// class (`Face`) that it shares with others: for a controller that must not
+// know the class itself, because the class sits in a folder above its own.
+// The scene sees the same field as a reference of that class.
+template <class Face>
+    requires std::derived_from<Face, Component>
+class NamedReference final : public ReferenceSlot {
+public:
+    NamedReference(Face*& target, std::string_view type) : target_(target), type_(type) {}
+    Component* Get() const override { return target_; }
+    bool Set(Component* component) override
+    {
+        if (component == nullptr) {
+            target_ = nullptr;
+            return true;
+        }
+        Face* const face = Accept(component);
+        if (face == nullptr) return false;
+        target_ = face;
+        return true;
+    }
+    Component* FindOn(const GameObject& object) const override;
+    std::string_view TypeName() const override { return type_; }
+
+private:
+    // The component as the face, when it is of the named class.
+    Face* Accept(Component* component) const;
+
+    Face*& target_;
+    std::string_view type_;
+};
+
+template <class Face>
+    requires std::derived_from<Face, Component>
+void Visit(FieldVisitor& v, std::string_view name, Face*& value, std::string_view type)
+{
+    NamedReference<Face> slot(value, type);
+    v.Reference(name, slot);
+}
+
 template <Reflectable T>
 class RecordOf final : public RecordSlot {
 public:

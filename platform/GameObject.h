@@ -21,7 +21,6 @@ public:
     GameObject& operator=(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
     // "/Canvas/Shop/Row"
     std::string Path() const;
 
@@ -108,6 +107,22 @@ template <class T>
 Component* TypedReference<T>::FindOn(const GameObject& object) const
 {
     return object.GetComponent<T>();
+}
+
+template <class Face>
+    requires std::derived_from<Face, Component>
+Face* NamedReference<Face>::Accept(Component* component) const
+{
+    return component->Type() == type_ ? dynamic_cast<Face*>(component) : nullptr;
+}
+
+template <class Face>
+    requires std::derived_from<Face, Component>
+Component* NamedReference<Face>::FindOn(const GameObject& object) const
+{
+    for (const auto& component : object.components())
+        if (Accept(component.get()) != nullptr) return component.get();
+    return nullptr;
 }
 
 }  // namespace encore

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include "platform/Quoted.h"
+#include "platform/ScenePath.h"
 #include "platform/Tweens.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
@@ -102,10 +104,6 @@ std::string Describe(const json& value)
     return text.substr(0, cut) + "...";
 }
 
-std::string Quote(std::string_view text)
-{
-    return json(std::string(text)).dump();
-}
 
 // Where a value sits: its JSON Pointer in the file and its field path in the
 // component ("board.countLabel", "buttons[2]").
@@ -203,7 +201,7 @@ public:
         for (const auto& [key, value] : document.items())
             if (key != "objects" && key != "templates")
                 Fail("/" + PointerToken(key),
-                     fmt::format(R"(unknown key {}; a scene has "objects" and "templates")", Quote(key)));
+                     fmt::format(R"(unknown key {}; a scene has "objects" and "templates")", Quoted(key)));
 
         Scene scene{std::make_unique<GameObject>(""), std::make_unique<GameObject>("")};
         root_ = scene.root.get();
@@ -292,7 +290,7 @@ public:
         const GameObject& object = Target(value, site);
         Component* const component = slot.FindOn(object);
         if (component == nullptr || !slot.Set(component))
-            Fail(site.pointer, fmt::format("{} has no {}", Quote(value.get<std::string>()), slot.TypeName()));
+            Fail(site.pointer, fmt::format("{} has no {}", Quoted(value.get<std::string>()), slot.TypeName()));
         if (auto* const source = dynamic_cast<AudioSource*>(component))
             audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field));
     }
@@ -331,7 +329,7 @@ private:
             std::unique_ptr<GameObject> child = BuildObject(list[i], here, inTemplates);
             if (!names.insert(child->name()).second)
                 Fail(here + "/name",
-                     fmt::format("another object beside this one is named {}", Quote(child->name())));
+                     fmt::format("another object beside this one is named {}", Quoted(child->name())));
             parent.AddChild(std::move(child));
         }
     }
@@ -347,7 +345,7 @@ private:
                      fmt::format(
                          "unknown key {}; an object has name, active, position, rotation, size, alpha, "
                          "scale, components and children",
-                         Quote(key)));
+                         Quoted(key)));
 
         const auto name = entry.find("name");
         if (name == entry.end()) Fail(pointer, R"(an object needs a "name")");
@@ -418,26 +416,10 @@ private:
             std::unique_ptr<Component> component = factory_.Make(type->get<std::string>());
             if (component == nullptr)
                 Fail(here + "/type",
-                     fmt::format("unknown component type {}", Quote(type->get<std::string>())));
+                     fmt::format("unknown component type {}", Quoted(type->get<std::string>())));
             Component& added = object.AddComponent(std::move(component));
             pending_.push_back({&added, &entry, here, inTemplates});
         }
-    }
-
-    // "/A/B" in the scene, "@A/B" among the templates.
-    GameObject* Find(std::string_view path) const
-    {
-        GameObject* at = path.front() == '/' ? root_ : templates_;
-        path.remove_prefix(1);
-        while (at != nullptr) {
-            const size_t slash = path.find('/');
-            const std::string_view name = path.substr(0, slash);
-            if (name.empty()) return nullptr;
-            at = at->FindChild(name);
-            if (slash == std::string_view::npos) return at;
-            path.remove_prefix(slash + 1);
-        }
-        return nullptr;
     }
 
     GameObject& Target(const json& value, const Site& site) const
@@ -449,9 +431,9 @@ private:
         if (path.empty() || (path.front() != '/' && path.front() != '@'))
             Fail(site.pointer,
                  fmt::format(R"({} is not a path: start it with "/" (scene) or "@" (templates))",
-                             Quote(path)));
-        GameObject* const found = Find(path);
-        if (found == nullptr) Fail(site.pointer, fmt::format("no object at {}", Quote(path)));
+                             Quoted(path)));
+        GameObject* const found = FindByPath(root_, templates_, path);
+        if (found == nullptr) Fail(site.pointer, fmt::format("no object at {}", Quoted(path)));
         return *found;
     }
 
@@ -504,7 +486,7 @@ private:
             const size_t dot = action.call.find('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == action.call.size())
                 Fail(here + "/call",
-                     fmt::format(R"(expected "Class.Operation", got {})", Quote(action.call)));
+                     fmt::format(R"(expected "Class.Operation", got {})", Quoted(action.call)));
             const std::string_view type = std::string_view(action.call).substr(0, dot);
             const std::string_view name = std::string_view(action.call).substr(dot + 1);
             Component* const controller = SceneController(type);
@@ -513,7 +495,7 @@ private:
             controller->DeclareOperations(table);
             const Operation* const operation = table.Find(name);
             if (operation == nullptr)
-                Fail(here + "/call", fmt::format("{} has no operation {}", type, Quote(name)));
+                Fail(here + "/call", fmt::format("{} has no operation {}", type, Quoted(name)));
             if (operation->arg == ArgKind::Label && !Carries<Label>(action.objectArg))
                 Fail(here + "/objectArg",
                      fmt::format("{} takes a label: name an object with a Label", action.call));
@@ -561,7 +543,7 @@ void ObjectFields::RejectUnclaimed(std::string_view skip) const
 {
     for (const auto& [key, value] : object_.items())
         if (key != skip && !claimed_.contains(key))
-            loader_.Fail(site_.Member(key).pointer, fmt::format("{} has no field {}", owner_, Quote(key)));
+            loader_.Fail(site_.Member(key).pointer, fmt::format("{} has no field {}", owner_, Quoted(key)));
 }
 
 void ObjectFields::Int(std::string_view name, int32_t& value)
@@ -665,7 +647,7 @@ public:
                 frame.key = parsed.get<std::string>();
                 if (!frame.keys.insert(frame.key).second)
                     throw SceneError(
-                        fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quote(frame.key)));
+                        fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quoted(frame.key)));
                 break;
             }
             case json::parse_event_t::value:

@@ -167,22 +167,22 @@ void RecordedHaptics::PopVibration()
 
 void NullReporter::Report(std::string_view event, const EventParams& params)
 {
-    events_.Analytics(event, params);
+    if (EventLog* const events = record()) events->Analytics(event, params);
 }
 
 void NullReporter::Flush()
 {
-    events_.Flush();
+    if (EventLog* const events = record()) events->Flush();
 }
 
 FileAnalyticsClient::FileAnalyticsClient(std::filesystem::path file, EventLog& events)
-    : file_(std::move(file)), events_(events)
+    : AnalyticsReporter(&events), file_(std::move(file))
 {
 }
 
 void FileAnalyticsClient::Report(std::string_view event, const EventParams& params)
 {
-    events_.Analytics(event, params);
+    if (EventLog* const events = record()) events->Analytics(event, params);
     Json line;
     line["event"] = event;
     line["params"] = ParamsJson(params);
@@ -192,7 +192,7 @@ void FileAnalyticsClient::Report(std::string_view event, const EventParams& para
 
 void FileAnalyticsClient::Flush()
 {
-    events_.Flush();
+    if (EventLog* const events = record()) events->Flush();
     if (buffer_.empty()) return;
 
     const int fd = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

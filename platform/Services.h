@@ -98,23 +98,33 @@ private:
 
 // --- Analytics --------------------------------------------------------------
 
+// A reporter may outlive the run it was made in (one client serves the
+// whole process), while the record that testers read belongs to one run's
+// engine: the reporter writes its calls to the record it is pointed at, and
+// to none once that run has ended.
 class AnalyticsReporter {
 public:
     virtual ~AnalyticsReporter() = default;
     virtual void Report(std::string_view event, const EventParams& params) = 0;
     virtual void Flush() = 0;
+
+    void RecordTo(EventLog* events) { record_ = events; }
+    EventLog* record() const { return record_; }
+
+protected:
+    explicit AnalyticsReporter(EventLog* events) : record_(events) {}
+
+private:
+    EventLog* record_;
 };
 
 // Stands in on platforms without an analytics client: accepts every call and
 // sends nothing. Calls are still recorded for testers.
 class NullReporter final : public AnalyticsReporter {
 public:
-    explicit NullReporter(EventLog& events) : events_(events) {}
+    explicit NullReporter(EventLog& events) : AnalyticsReporter(&events) {}
     void Report(std::string_view event, const EventParams& params) override;
     void Flush() override;
-
-private:
-    EventLog& events_;
 };
 
 // Our Android client: buffers events and, on each flush, appends each one as
@@ -127,7 +137,6 @@ public:
 
 private:
     std::filesystem::path file_;
-    EventLog& events_;
     std::vector<std::string> buffer_;
 };
 

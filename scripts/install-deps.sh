@@ -4,9 +4,11 @@
 set -eu
 
 packages="g++ cmake make pkg-config libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata"
+libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
+libplplot-dev"
 if [ "${1:-}" = "--test" ]; then
-    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils python3"
+    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils python3
+clang-format"
 fi
 
 missing=""

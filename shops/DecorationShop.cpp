@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopPattern.h"
 #include "venue/AudioManager.h"
@@ -151,19 +150,19 @@ void DecorationShop::BuyModel(int32_t index)
     SetIsModelBuyed("Yes");
     SetShown(prop.DecorationProb, true);
     if (prop.DecorationProb != nullptr) SetShown(prop.DecorationProb->GetChild(0), true);
-    AudioManager* const audio = GameManager::Instance->audioManager;
-    audio->playSound(audio->InstrumentItem);
+    PlayGameSound(&AudioManager::InstrumentItem);
     SetShown(At(buyButton, n), false);
     SetShown(At(DoneButton, n), true);
     PayPrice(prop.PriceModels);
 
     SetButtonState();
     IndicatorControll();
-    GameManager::Instance->InvokeResetPopupringNotification();
-    CoinsManager& coins = *GameManager::Instance->coinsManager;
-    coins.CheckNotificationOnBuy();
-    coins.SetAFKincome(SaturatingAdd(coins.AFKincome(), kAbsenceBonusPerProp));
-    GameManager::Instance->Vibrate();
+    GameResetPopupTimer();
+    if (CoinsManager* const coins = LinkedCoins()) {
+        coins->CheckNotificationOnBuy();
+        coins->SetAFKincome(SaturatingAdd(coins->AFKincome(), kAbsenceBonusPerProp));
+    }
+    GameVibrate();
 }
 
 }  // namespace encore

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "common/ShopFace.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
 
 namespace encore {
 
-class DecorationShop : public Component {
+class DecorationShop : public ShopFace {
 public:
     struct ModelInfo {
         Picture Logo;
@@ -42,9 +43,9 @@ public:
 
     void Start() override;  // InitializeVariables, then IndicatorControll
 
-    void OpenList();
-    void SetButtonState();
-    void IndicatorControll();
+    void OpenList() override;
+    void SetButtonState() override;
+    void IndicatorControll() override;
     void BuyModel(int32_t index);
 
     void Reflect(FieldVisitor& v) override;

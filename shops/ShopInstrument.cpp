@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "shops/InstrumetControll.h"
 #include "shops/ShopPattern.h"
@@ -191,8 +190,8 @@ void ShopInstrument::BuyModel(int32_t index)
     PayPrice(price);
 
     SetButtonState();
-    GameManager::Instance->coinsManager->CheckNotificationOnBuy();
-    GameManager::Instance->Vibrate();
+    if (CoinsManager* const coins = LinkedCoins()) coins->CheckNotificationOnBuy();
+    GameVibrate();
     CurrentIndex = index;
 }
 
@@ -205,20 +204,20 @@ void ShopInstrument::BuyUpModel(int32_t index)
     if (!CanAfford(price)) return;
 
     PayPrice(price);
-    CoinsManager& coins = *GameManager::Instance->coinsManager;
+    CoinsManager& coins = *LinkedCoins();  // CanAfford found it
     coins.SetTicketPrice(SaturatingAdd(coins.TicketPrice(), 10));
     AdvanceUpgrade(n);
 
     SetButtonState();
     coins.CheckNotificationOnBuy();
-    GameManager::Instance->Vibrate();
+    GameVibrate();
     CurrentIndex = CurrentIndexUpgrade = index;
     engine().log().Write("index  = " + std::to_string(index));
 }
 
 void ShopInstrument::InstantiatenewModel()
 {
-    GameManager::Instance->InvokeResetPopupringNotification();
+    GameResetPopupTimer();
     CurrentIndex = CurrentIndexUpgrade;
     const auto n = static_cast<size_t>(CurrentIndex);
     GameObject* const figure =
@@ -227,10 +226,9 @@ void ShopInstrument::InstantiatenewModel()
 
     if (instruments != nullptr) instruments->SetinstrumentModel(ModelIndex());
     SetShown(windowCongratulation, false);
-    GameManager::Instance->SetIsPopUpWindowShow("No");
+    GameSetWindowState("No");
     if (instruments != nullptr) SetShown(instruments->instruemntParticleEffect, true);
-    AudioManager* const audio = GameManager::Instance->audioManager;
-    audio->playSound(audio->InstrumentItem);
+    PlayGameSound(&AudioManager::InstrumentItem);
 }
 
 }  // namespace encore

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
 #include "economy/CoinsManager.h"
 #include "shops/InstrumetControll.h"
 #include "shops/ShopInstrument.h"
@@ -95,7 +94,7 @@ void ShopModels::OnTopLevelReached()
 bool ShopModels::IsLocked(size_t item) const
 {
     const int32_t lock = modelInfo[item].IsLockAtLevelNumber;
-    return lock != 0 && SaturatingAdd(GameManager::Instance->CurrentLevel(), 1) < lock;
+    return lock != 0 && SaturatingAdd(GameLevel(), 1) < lock;
 }
 
 void ShopModels::Start()
@@ -184,7 +183,7 @@ void ShopModels::OpenList()
 
 void ShopModels::SetButtonState()
 {
-    const int32_t level = GameManager::Instance->CurrentLevel();
+    const int32_t level = GameLevel();
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& member = modelInfo[i];
@@ -230,10 +229,10 @@ void ShopModels::BuyModel(int32_t index)
     PayPrice(member.StartingPrice);
 
     SetButtonState();
-    GameManager::Instance->coinsManager->CheckNotificationOnBuy();
-    GameManager::Instance->Vibrate();
+    if (CoinsManager* const coins = LinkedCoins()) coins->CheckNotificationOnBuy();
+    GameVibrate();
     CurrentIndex = index;
-    GameManager::Instance->audioManager->MusicBandPlay(index);
+    if (AudioManager* const audio = LinkedAudio()) audio->MusicBandPlay(index);
 }
 
 void ShopModels::BuyUpModel(int32_t index)
@@ -248,19 +247,19 @@ void ShopModels::BuyUpModel(int32_t index)
 
     CurrentIndextemp = index;
     PayPrice(price);
-    CoinsManager& coins = *GameManager::Instance->coinsManager;
+    CoinsManager& coins = *LinkedCoins();  // CanAfford found it
     coins.SetFansNumber(SaturatingAdd(coins.FansNumber(), 1));
     AdvanceUpgrade(n);
 
     SetButtonState();
     coins.CheckNotificationOnBuy();
-    GameManager::Instance->Vibrate();
+    GameVibrate();
     CurrentIndex = index;
 }
 
 void ShopModels::InstantiatenewModel()
 {
-    GameManager::Instance->InvokeResetPopupringNotification();
+    GameResetPopupTimer();
     CurrentIndex = CurrentIndextemp;
     const auto n = static_cast<size_t>(CurrentIndex);
     if (CurrentIndex < 0 || n >= modelInfo.size()) return;
@@ -277,10 +276,9 @@ void ShopModels::InstantiatenewModel()
         objShopInstrument->SetIsModelBuyed("Yes");
         instruments->SetinstrumentModel(objShopInstrument->ModelIndex());
         SetShown(instruments->ModelParticleEffect, true);
-        AudioManager* const audio = GameManager::Instance->audioManager;
-        audio->playSound(audio->BandMember);
+        PlayGameSound(&AudioManager::BandMember);
     }
-    GameManager::Instance->SetIsPopUpWindowShow("No");
+    GameSetWindowState("No");
 }
 
 }  // namespace encore

@@ -4,19 +4,49 @@
 #include <limits>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
+#include "common/GameManagerServices.h"
 #include "economy/CoinsManager.h"
+#include "venue/AudioManager.h"
 
 namespace encore {
 
-namespace {
-
-CoinsManager& Coins()
+CoinsManager* LinkedCoins()
 {
-    return *GameManager::Instance->coinsManager;
+    GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->Coins() : nullptr;
 }
 
-}  // namespace
+AudioManager* LinkedAudio()
+{
+    GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->Audio() : nullptr;
+}
+
+int32_t GameLevel()
+{
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->CurrentLevel() : 0;
+}
+
+void GameVibrate()
+{
+    if (GameManagerServices* const game = GameManagerServices::Instance) game->Vibrate();
+}
+
+void GameResetPopupTimer()
+{
+    if (GameManagerServices* const game = GameManagerServices::Instance) game->InvokeResetPopupringNotification();
+}
+
+void GameSetWindowState(const std::string& state)
+{
+    if (GameManagerServices* const game = GameManagerServices::Instance) game->SetIsPopUpWindowShow(state);
+}
+
+void PlayGameSound(AudioSource* AudioManager::*sound)
+{
+    if (AudioManager* const audio = LinkedAudio()) audio->playSound(audio->*sound);
+}
 
 int32_t UpgradePrice(const std::array<std::array<int32_t, 6>, 6>& table, int64_t row, int64_t progress)
 {
@@ -26,16 +56,6 @@ int32_t UpgradePrice(const std::array<std::array<int32_t, 6>, 6>& table, int64_t
     return table[r][c];
 }
 
-GameObject* ChildAt(GameObject* row, std::initializer_list<size_t> path)
-{
-    GameObject* object = row;
-    for (const size_t index : path) {
-        if (object == nullptr) return nullptr;
-        object = object->GetChild(index);
-    }
-    return object;
-}
-
 std::string ShopPriceText(int32_t price)
 {
     return ShopAmountText(price);
@@ -43,7 +63,8 @@ std::string ShopPriceText(int32_t price)
 
 bool CanAfford(int32_t price)
 {
-    return Coins().TotalCoins() >= price;
+    const CoinsManager* const coins = LinkedCoins();
+    return coins != nullptr && coins->TotalCoins() >= price;
 }
 
 void StyleButton(GameObject* button, int32_t price, const Picture& normal, const Picture& disable)
@@ -57,12 +78,13 @@ void StyleButton(GameObject* button, int32_t price, const Picture& normal, const
 
 void PayPrice(int32_t price)
 {
-    CoinsManager& coins = Coins();
-    const int64_t left = int64_t{coins.TotalCoins()} - price;
-    coins.SetTotalCoins(static_cast<int32_t>(
+    CoinsManager* const coins = LinkedCoins();
+    if (coins == nullptr) return;
+    const int64_t left = int64_t{coins->TotalCoins()} - price;
+    coins->SetTotalCoins(static_cast<int32_t>(
         std::clamp<int64_t>(left, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())));
-    coins.SetCoinsPrice(SaturatingAdd(coins.CoinsPrice(), 1));
-    coins.SetText();
+    coins->SetCoinsPrice(SaturatingAdd(coins->CoinsPrice(), 1));
+    coins->SetText();
 }
 
 void RunIndicatorCheck(Image* dot, size_t items, const std::function<bool(size_t)>& qualifies,
@@ -71,7 +93,7 @@ void RunIndicatorCheck(Image* dot, size_t items, const std::function<bool(size_t
     for (size_t i = 0; i < items; ++i) {
         if (!qualifies(i)) continue;
         openList();
-        GameManager::Instance->Vibrate();
+        GameVibrate();
         if (dot != nullptr) dot->enabled = true;
         return;
     }

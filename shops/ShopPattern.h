@@ -7,16 +7,19 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/ChildPaths.h"
 #include "common/SceneEdits.h"
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"
 
 namespace encore {
+
+class AudioManager;
+class CoinsManager;
 
 // The upgrade price of the member and instrument shops: row r at level r + 1,
 // column c at progress 20 * c.
@@ -38,22 +41,18 @@ inline std::string ItemKey(std::string_view name, std::string_view suffix)
     return std::string(name).append(suffix);
 }
 
-// The object at a path of child indices below `row`, or null.
-GameObject* ChildAt(GameObject* row, std::initializer_list<size_t> path);
-
-template <class T>
-T* WidgetAt(GameObject* row, std::initializer_list<size_t> path)
-{
-    GameObject* const object = ChildAt(row, path);
-    return object != nullptr ? object->GetComponent<T>() : nullptr;
-}
-
-// Entry i of a per-row array, or null past its end.
-template <class T>
-T* At(const std::vector<T*>& row, size_t i)
-{
-    return i < row.size() ? row[i] : nullptr;
-}
+// --- the game manager and its links, through the Service Locator; a scene
+// may leave them out, and a shop then sells nothing and stays quiet.
+CoinsManager* LinkedCoins();
+AudioManager* LinkedAudio();
+// The saved level index; 0 without a game manager.
+int32_t GameLevel();
+// The game manager's haptic pulse, popup timer restart and window state.
+void GameVibrate();
+void GameResetPopupTimer();
+void GameSetWindowState(const std::string& state);
+// Plays one of the audio manager's sounds while sound is on.
+void PlayGameSound(AudioSource* AudioManager::*sound);
 
 // Prices on buttons: plain below 10000, then whole thousands and "k".
 std::string ShopPriceText(int32_t price);

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
-#include "economy/CoinsManager.h"
 #include "shops/ShopPattern.h"
 
 namespace encore {
@@ -103,7 +101,7 @@ int32_t UpgradeShop::GetUpPrice() const
 
 void UpgradeShop::IndicatorControll()
 {
-    const int32_t level = GameManager::Instance->CurrentLevel();
+    const int32_t level = GameLevel();
     const auto qualifies = [&](size_t i) {
         CurrentIndex = static_cast<int32_t>(i);
         const bool upgradable = CanFurtherUpgradeModel() == "Yes";

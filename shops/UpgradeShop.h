@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/ShopFace.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
 
 namespace encore {
 
-class UpgradeShop : public Component {
+class UpgradeShop : public ShopFace {
 public:
     GameObject* windowCongratulation = nullptr;
     Image* logoCogratulationModel = nullptr;
@@ -52,9 +53,7 @@ public:
     int32_t GetLevelBarModel() const;
     void SetLevelBarModel(int32_t value);
 
-    void IndicatorControll();
-    virtual void OpenList() = 0;
-    virtual void SetButtonState() = 0;
+    void IndicatorControll() override;
 
 protected:
     // --- what each shop supplies

@@ -42,7 +42,7 @@ TEST(Assets, InstalledCopyFindsItsScene)
     const TempDir dir;
     const std::filesystem::path bin = dir / "prefix" / "bin";
     std::filesystem::create_directories(bin);
-    std::filesystem::copy_file(ENCORE_BINARY, bin / "encore");
+    std::filesystem::copy_file(ENCORE_DEMO_BINARY, bin / "encore");
     std::filesystem::create_directories(InstalledAssets(bin));
     std::filesystem::copy_file(ENCORE_TEST_DATA "/demo_scene.json", InstalledAssets(bin) / "scene.json");
 

@@ -548,9 +548,7 @@ TEST(DefaultScene, LoaderRefusesListsCutShort)
          [](nlohmann::json& s) { Controller(s, "ShopInstrument")["modelInfo"].erase(4); },
          "/objShopInstrument"},
     };
-    ComponentFactory factory;
-    AddEngineComponents(factory);
-    AddGameComponents(factory);
+    const ComponentFactory factory = GameFactory();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         nlohmann::json scene = DefaultSceneJson();

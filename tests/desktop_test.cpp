@@ -32,6 +32,7 @@
 
 #include "platform/SceneLayout.h"
 #include "platform/SqliteStore.h"
+#include "support/DemoCounter.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
 #include "support/ScopedSetting.h"
@@ -77,6 +78,7 @@ protected:
         options.assets = ENCORE_TEST_DATA;
         options.scene = std::filesystem::path(ENCORE_TEST_DATA) / "desktop_scene.json";
         options.save = folder.path() / "save.db";
+        options.factory = &DemoFactory();
         return options;
     }
     int32_t Saved(const char* key) const
@@ -419,7 +421,7 @@ TEST(DesktopCommand, NoDisplayTellsThePlayerToSetOneOrPlayHeadless)
         args.push_back("ASAN_OPTIONS=" + std::string(sanitizer != nullptr ? sanitizer : "") +
                        (sanitizer != nullptr && *sanitizer != '\0' ? ":" : "") + "detect_leaks=0");
         args.insert(args.end(), c.environment.begin(), c.environment.end());
-        args.push_back(ENCORE_BINARY);
+        args.push_back(ENCORE_DEMO_BINARY);
         const std::vector<std::string> game = {"--scene", ENCORE_TEST_DATA "/desktop_scene.json", "--assets",
                                                ENCORE_TEST_DATA, "--save"};
         args.insert(args.end(), game.begin(), game.end());
@@ -461,7 +463,7 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
         "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ENCORE_SCREENSHOT='{}' "
         "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
         "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' >'{}' 2>&1",
-        shot.string(), ENCORE_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
+        shot.string(), ENCORE_DEMO_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
         (folder.path() / "output.txt").string());
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.path() / "output.txt");
 
@@ -491,7 +493,7 @@ TEST_F(DesktopTest, TheLibrariesMessagesReachTheTerminalOnlyWithVerbose)
             "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' {} "
             ">/dev/null "
             "2>'{}'",
-            (folder.path() / "shot.png").string(), ENCORE_BINARY, options.save.string(),
+            (folder.path() / "shot.png").string(), ENCORE_DEMO_BINARY, options.save.string(),
             options.scene.string(), options.assets.string(), verbose, err.string());
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(err);
         return ReadFile(err);

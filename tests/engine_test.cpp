@@ -353,6 +353,9 @@ TEST(EngineFind, PathsWalkChildNamesFromTheSceneOrTheTemplates)
         {"/Canvas/Shop", &shop}, {"/Canvas", &canvas},      {"@Fan/Hat", &hat},
         {"@Fan", &fan},          {"/Canvas/Nope", nullptr}, {"/Fan", nullptr},
         {"@Canvas", nullptr},    {"Canvas/Shop", nullptr},  {"", nullptr},
+        // Every step is a name, as in the scene file.
+        {"//Canvas", nullptr},   {"/Canvas/", nullptr},     {"/Canvas//Shop", nullptr},
+        {"/", nullptr},          {"@", nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(rig.engine.Find(c.path), c.found) << c.path;
 }

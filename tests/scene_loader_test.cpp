@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/DemoCounter.h"
+#include "tests/support/DemoCounter.h"
 #include "platform/Audio.h"
 #include "platform/SceneLoader.h"
 #include "platform/Visuals.h"

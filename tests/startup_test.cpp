@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,6 +149,9 @@ TEST(StartUp, ReportsLevelStartWithTheSavedLevelIndexThenFlushes)
 
 TEST(StartUp, AndroidKeepsOneAnalyticsClientThatWritesBesideTheSave)
 {
+    // The client is the process's: start from none, so that it is made
+    // beside this test's save rather than an earlier test's.
+    GameManager::ResetAnalyticsInstance();
     GameFixture game(RuntimePlatform::Android);
     game.Launch(CoreScene());
     AnalyticsReporter* const first = &GameManager::AnalyticsInstance();
@@ -162,6 +166,20 @@ TEST(StartUp, AndroidKeepsOneAnalyticsClientThatWritesBesideTheSave)
     for (const nlohmann::json& line : lines) {
         EXPECT_EQ(line["event"], "Level Start");
         EXPECT_EQ(line["params"], (nlohmann::json{{"Current Level", 0}}));
+    }
+}
+
+TEST(StartUp, EachGameInTheProcessReportsToItsOwnRecord)
+{
+    // The reporter outlives the first game, whose record is freed with it;
+    // the second game's start must land in the second game's record.
+    for (int run = 0; run < 3; ++run) {
+        // On the heap, so that each game's record has an address of its own.
+        const auto game = std::make_unique<GameFixture>();
+        game->Launch(CoreScene());
+        const std::vector<nlohmann::json> reported = game->TakeEvents("analytics");
+        ASSERT_EQ(reported.size(), 1u) << "game " << run;
+        EXPECT_EQ(reported[0]["name"], "Level Start");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "venue/AudioManager.h"
 
-#include "core/GameManager.h"
+#include "common/GameManagerServices.h"
+#include "common/SceneEdits.h"
 
 namespace encore {
 
@@ -30,25 +31,17 @@ constexpr std::string_view kGuitaristKey = "IsGuitaristOn";
 constexpr std::string_view kBaseGuitaristKey = "IsBaseGuitaristOn";
 constexpr std::string_view kDrummerKey = "IsDrummerOn";
 
-void Play(AudioSource* source)
-{
-    if (source != nullptr) source->Play();
-}
-
-void Pause(AudioSource* source)
-{
-    if (source != nullptr) source->Pause();
-}
-
-// The settings live with the central controller; a scene without one plays
-// as a fresh install would, with music and sound on.
+// The settings live with the central controller (Service Locator); a scene
+// without one plays as a fresh install would, with music and sound on.
 bool MusicOn()
 {
-    return GameManager::Instance == nullptr || GameManager::Instance->IsMusicOn() == "Yes";
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game == nullptr || game->IsMusicOn() == "Yes";
 }
 bool SoundOn()
 {
-    return GameManager::Instance == nullptr || GameManager::Instance->IsSoundOn() == "Yes";
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game == nullptr || game->IsSoundOn() == "Yes";
 }
 
 }  // namespace

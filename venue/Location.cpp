@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/AmountText.h"
-#include "core/GameManager.h"
+#include "common/GameManagerServices.h"
 #include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 
@@ -14,6 +14,20 @@ namespace {
 std::string VenueKey(size_t row)
 {
     return "Scene_" + std::to_string(row + 1);
+}
+
+// The level and the venue are the game manager's saved state, reached
+// through the Service Locator; a scene without one plays as a first start.
+int32_t SavedLevel()
+{
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->CurrentLevel() : 0;
+}
+
+std::string SavedVenue()
+{
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->CurrentScene() : VenueKey(0);
 }
 
 }  // namespace
@@ -46,7 +60,7 @@ void Location::Start()
 
 bool Location::IsLocked(const ListScene& venue) const
 {
-    const int32_t displayedLevel = SaturatingAdd(GameManager::Instance->CurrentLevel(), 1);
+    const int32_t displayedLevel = SaturatingAdd(SavedLevel(), 1);
     return displayedLevel < venue.unlockAtLevel;
 }
 
@@ -58,7 +72,7 @@ void Location::ShowLocked(ListScene& venue) const
 
 void Location::OpenList()
 {
-    const std::string current = GameManager::Instance->CurrentScene();
+    const std::string current = SavedVenue();
     for (size_t i = 0; i < listScene.size(); ++i) {
         ListScene& venue = listScene[i];
         SetShown(venue.activeButton, false);
@@ -90,9 +104,10 @@ void Location::GoButton(int32_t index)
     }
     if (index < 0 || static_cast<size_t>(index) >= listScene.size()) return;
     SetShown(listScene[static_cast<size_t>(index)].Environment, true);
-    GameManager::Instance->SetCurrentScene(VenueKey(static_cast<size_t>(index)));
-    if (GameManager::Instance->coinsManager != nullptr)
-        GameManager::Instance->coinsManager->CheckNotificationOnBuy();
+    GameManagerServices* const game = GameManagerServices::Instance;
+    if (game == nullptr) return;
+    game->SetCurrentScene(VenueKey(static_cast<size_t>(index)));
+    if (CoinsManager* const coins = game->Coins()) coins->CheckNotificationOnBuy();
 }
 
 }  // namespace encore

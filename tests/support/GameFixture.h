@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Engine.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
@@ -37,18 +38,10 @@ public:
     explicit GameFixture(RuntimePlatform platform = RuntimePlatform::Other,
                          WallTime start = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} +
                                           std::chrono::hours{12})
-        : platform_(platform), anchor_(start), clock_(start)
+        : builder({7, false, platform, folder.path()}), anchor_(start), clock_(start)
     {
-        AddEngineComponents(factory_);
-        AddGameComponents(factory_);
-        // The reporter outlives runs; a test's must not meet another test's events.
-        GameManager::ResetAnalyticsInstance();
     }
-    ~GameFixture()
-    {
-        engine_.reset();
-        GameManager::ResetAnalyticsInstance();
-    }
+    ~GameFixture() { engine_.reset(); }
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;
 
@@ -160,13 +153,14 @@ public:
     }
 
     // --- services, shared by every run of the fixture
-    TempFolder folder;  // the Android analytics file goes here
+    TempFolder folder;          // the Android analytics file goes here
+    ServiceBuilder builder;     // the event record, the log, the random numbers
     MemoryStore store;
-    EventLog events;
-    Log log{events};
+    EventLog& events = builder.events;
+    Log& log = builder.log;
     RecordedHaptics haptics{events};
     SilentAudio audio;
-    Random random{7};
+    Random& random = builder.random;
 
 private:
     void Install(Scene scene)
@@ -174,17 +168,7 @@ private:
         engine_.reset();
         frames_ = 0;
         tapPending_ = false;
-        Services services;
-        services.store = &store;
-        services.clock = &clock_;
-        services.audio = &audio;
-        services.haptics = &haptics;
-        services.log = &log;
-        services.events = &events;
-        services.random = &random;
-        services.platform = platform_;
-        services.saveFolder = folder.path();
-        engine_ = std::make_unique<Engine>(std::move(services));
+        engine_ = std::make_unique<Engine>(builder.Build({store, clock_, audio, haptics}));
         engine_->Load(std::move(scene));
     }
 
@@ -195,10 +179,9 @@ private:
                              std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps));
     }
 
-    RuntimePlatform platform_;
     WallTime anchor_;
     ManualClock clock_;
-    ComponentFactory factory_;
+    ComponentFactory factory_ = GameFactory();
     std::unique_ptr<Engine> engine_;
     int64_t frames_ = 0;
     bool tapPending_ = false;

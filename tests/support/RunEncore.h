@@ -71,11 +71,12 @@ struct RunResult {
 // Runs the binary with `args`, `input` on its standard input, HOME and
 // XDG_DATA_HOME inside `sandbox` (so nothing can reach a real save), no
 // ENCORE_* settings but those in `environment`, and TZ=UTC unless given.
-// `binary` stands in for the built one.
+// `binary` is the tests' driver unless given: the built game with the demo
+// counter of tests/data's scenes.
 inline RunResult RunEncore(const TempDir& sandbox, const std::vector<std::string>& args,
                            const std::string& input = "",
                            const std::map<std::string, std::string>& environment = {},
-                           const std::string& binary = ENCORE_BINARY)
+                           const std::string& binary = ENCORE_DEMO_BINARY)
 {
     static int counter = 0;
     const std::string stem = "run" + std::to_string(++counter);

@@ -8,6 +8,7 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 
@@ -25,30 +26,20 @@ public:
 };
 
 struct TestServices {
-    explicit TestServices(uint32_t seed) : random(seed) {}
+    explicit TestServices(uint32_t seed) : builder({seed, false, RuntimePlatform::Other, {}}) {}
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;
 
-    Services ForEngine()
-    {
-        Services services;
-        services.store = &store;
-        services.clock = &clock;
-        services.audio = &audio;
-        services.haptics = &haptics;
-        services.log = &log;
-        services.events = &events;
-        services.random = &random;
-        return services;
-    }
+    Services ForEngine() { return builder.Build({store, clock, audio, haptics}); }
 
+    ServiceBuilder builder;  // the event record, the log, the random numbers
     CountingStore store;
     ManualClock clock{WallTime{}};
     SilentAudio audio;
-    EventLog events;
-    Log log{events};
+    EventLog& events = builder.events;
+    Log& log = builder.log;
     RecordedHaptics haptics{events};
-    Random random;
+    Random& random = builder.random;
 };
 
 }  // namespace encore::test

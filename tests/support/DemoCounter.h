@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/SceneLoader.h"
 
 namespace encore {
 
@@ -53,5 +54,8 @@ public:
 private:
     void ShowCount();
 };
+
+// The game's component types and the demo counter, for the tests' scenes.
+const ComponentFactory& DemoFactory();
 
 }  // namespace encore

@@ -1,4 +1,6 @@
-#include "app/DemoCounter.h"
+#include "tests/support/DemoCounter.h"
+
+#include "app/GameComponents.h"
 
 #include <fmt/format.h>
 
@@ -116,6 +118,16 @@ void DemoCounter::ShowCount()
     const PrefsStore& store = engine().store();
     board.countLabel->text =
         fmt::format("{}: {}", store.GetString(kNameKey, "Count"), store.GetInt(countKey, 0));
+}
+
+const ComponentFactory& DemoFactory()
+{
+    static const ComponentFactory factory = [] {
+        ComponentFactory withDemo = GameFactory();
+        withDemo.Add<DemoCounter>();
+        return withDemo;
+    }();
+    return factory;
 }
 
 }  // namespace encore

@@ -1,0 +1,7 @@
+#include "common/GameManagerServices.h"
+
+namespace encore {
+
+GameManagerServices* GameManagerServices::Instance = nullptr;
+
+}  // namespace encore
