@@ -1,4 +1,4 @@
-#include "app/Headless.h"
+#include "app/HeadlessDriver.h"
 
 #include <fmt/format.h>
 
@@ -7,9 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iostream>
+#include <ostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,13 +26,9 @@
 #include "platform/FieldPath.h"
 #include "platform/Quoted.h"
 #include "platform/SceneLoader.h"
-#include "platform/SaveBackups.h"
 #include "platform/ServiceBuilder.h"
-#include "platform/SqliteStore.h"
 #include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
-#include "platform/sdl/SdlLibraries.h"
-#include "platform/sdl/SdlOffscreen.h"
 
 namespace encore {
 
@@ -87,12 +82,6 @@ with exit status 1.
 
 namespace {
 
-// A mistake in the script: reported with its line number, exit status 2.
-class CommandError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 using Tokens = std::vector<std::string>;
 
 // Splits a line at spaces; a double-quoted token may hold spaces, and \" and
@@ -135,12 +124,15 @@ int32_t ParseInt(std::string_view text, std::string_view what)
     return value;
 }
 
+// A decimal number (not every standard library reads floating point with
+// from_chars): no sign but a minus, no spaces, no hexadecimal.
 double ParseNumber(std::string_view text, std::string_view what)
 {
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(value) ||
-        value < 0)
+    const std::string copy(text);
+    char* end = nullptr;
+    const bool plain = !copy.empty() && copy.front() != '+' && copy.find_first_of(" \t\n\r\f\vxXpP") == std::string::npos;
+    const double value = plain ? std::strtod(copy.c_str(), &end) : 0.0;
+    if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0)
         throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quoted(text)));
     return value;
 }
@@ -156,6 +148,36 @@ std::string PrefJson(const PrefValue& value)
     return Quoted(std::get<std::string>(value));
 }
 
+// The answers of the read-only words, for the driver and for queries.
+std::string GetAnswer(const Engine& engine, const std::string& path)
+{
+    const std::string value = RenderPath(engine, path);
+    return fmt::format(R"({{"path":{},"value":{}}})", Quoted(path), value);
+}
+
+std::string PrefGetAnswer(const SaveStore& store, const std::string& key)
+{
+    const auto& entries = store.Entries();
+    const auto found = entries.find(key);
+    return fmt::format(R"({{"key":{},"value":{}}})", Quoted(key),
+                       found == entries.end() ? "null" : PrefJson(found->second));
+}
+
+std::string PrefHasAnswer(const SaveStore& store, const std::string& key)
+{
+    return fmt::format(R"({{"key":{},"has":{}}})", Quoted(key), store.HasKey(key));
+}
+
+std::string PrefDumpAnswer(const SaveStore& store)
+{
+    std::string entries;
+    for (const auto& [key, value] : store.Entries()) {
+        if (!entries.empty()) entries += ',';
+        entries += Quoted(key) + ':' + PrefJson(value);
+    }
+    return fmt::format(R"({{"prefs":{{{}}}}})", entries);
+}
+
 // A wall clock counts nanoseconds in 64 bits (about 1678 to 2262); the driver
 // keeps it well inside, so that long runs and moves cannot overflow it.
 constexpr double kClockLimitSeconds = 8e9;  // about 1716 to 2223
@@ -169,10 +191,13 @@ bool InClockRange(double secondsSinceEpoch)
 // as long as one run.
 class Driver {
 public:
-    Driver(const HeadlessOptions& options, SqliteStore& store, std::ostream& out)
+    Driver(const HeadlessOptions& options, SaveStore& store, std::ostream& out, ShotTaker shot,
+           SaveReplacer replaceSave)
         : options_(options),
           store_(store),
           out_(out),
+          shot_(std::move(shot)),
+          replaceSave_(std::move(replaceSave)),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
           services_({options.seed, options.verbose, options.platform,
                      std::filesystem::absolute(options.save).parent_path()}),
@@ -246,7 +271,8 @@ private:
         engine_->Quit();
         engine_.reset();
         anchor_ = WallNow();
-        ReplaceSave(store_, imported->entries, anchor_);
+        if (!replaceSave_) throw CommandError("a save cannot be imported here");
+        replaceSave_(imported->entries, anchor_);
         BeginRun();
     }
 
@@ -360,9 +386,7 @@ private:
     void Get(const Tokens& tokens)
     {
         ExpectArgs(tokens, 1, "get PATH");
-        const Engine& engine = RunningEngine("get");
-        const std::string value = RenderPath(engine, tokens[1]);
-        Print(fmt::format(R"({{"path":{},"value":{}}})", Quoted(tokens[1]), value));
+        Print(GetAnswer(RunningEngine("get"), tokens[1]));
     }
 
     void Pref(const Tokens& tokens)
@@ -382,21 +406,13 @@ private:
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
-            const auto& entries = store_.Entries();
-            const auto found = entries.find(tokens[2]);
-            Print(fmt::format(R"({{"key":{},"value":{}}})", Quoted(tokens[2]),
-                              found == entries.end() ? "null" : PrefJson(found->second)));
+            Print(PrefGetAnswer(store_, tokens[2]));
         } else if (word == "has") {
             ExpectArgs(tokens, 2, "pref has KEY");
-            Print(fmt::format(R"({{"key":{},"has":{}}})", Quoted(tokens[2]), store_.HasKey(tokens[2])));
+            Print(PrefHasAnswer(store_, tokens[2]));
         } else if (word == "dump") {
             ExpectArgs(tokens, 1, "pref dump");
-            std::string entries;
-            for (const auto& [key, value] : store_.Entries()) {
-                if (!entries.empty()) entries += ',';
-                entries += Quoted(key) + ':' + PrefJson(value);
-            }
-            Print(fmt::format(R"({{"prefs":{{{}}}}})", entries));
+            Print(PrefDumpAnswer(store_));
         } else {
             throw CommandError(fmt::format("unknown pref command {}", Quoted(word)));
         }
@@ -452,11 +468,8 @@ private:
         const std::filesystem::path file = tokens[1];
         if (file.empty()) throw CommandError("shot needs a file name");
         const ShotSize size = tokens.size() == 3 ? ParseShotSize(tokens[2]) : CanvasShotSize(engine.root());
-        OffscreenCanvas& canvas = Canvas(size);
-        canvas.Draw(engine.root(), stepper_->time());
-        std::string error;
-        if (!canvas.Save(file, error))
-            throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
+        if (!shot_) throw CommandError("shot draws no pictures here");
+        shot_(engine.root(), size.w, size.h, file, stepper_->time());
     }
 
     struct ShotSize {
@@ -494,19 +507,6 @@ private:
                 std::max(1, static_cast<int>(std::lround(h * shrink)))};
     }
 
-    // Started with the first picture, so that scripts without one never
-    // load the font renderer; kept for the later ones (the art stays loaded).
-    OffscreenCanvas& Canvas(ShotSize size)
-    {
-        if (!drawingLibraries_) drawingLibraries_.emplace();
-        if (!canvas_ || canvas_->width() != size.w || canvas_->height() != size.h) {
-            canvas_.reset();
-            canvas_ = std::make_unique<OffscreenCanvas>(size.w, size.h, options_.assets,
-                                                        DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or("")));
-        }
-        return *canvas_;
-    }
-
     // --- helpers
 
     Engine& RunningEngine(std::string_view command) const
@@ -542,21 +542,19 @@ private:
     static constexpr double kMaxClockMinutes = 1e9;
 
     const HeadlessOptions& options_;
-    SqliteStore& store_;
+    SaveStore& store_;
     std::ostream& out_;
+    ShotTaker shot_;
+    SaveReplacer replaceSave_;
     ManualClock clock_;
     ServiceBuilder services_;
     RecordedHaptics haptics_;
     SilentAudio audio_;
     ComponentFactory factory_;
     std::unique_ptr<Engine> engine_;
-    std::optional<FrameStepper> stepper_;                  // this run's frames
-    WallTime anchor_;                                      // the wall clock at this run's game time 0
-    std::optional<SdlDrawingLibraries> drawingLibraries_;  // outlives the canvas's fonts
-    std::unique_ptr<OffscreenCanvas> canvas_;
+    std::optional<FrameStepper> stepper_;  // this run's frames
+    WallTime anchor_;                      // the wall clock at this run's game time 0
 };
-
-constexpr std::chrono::milliseconds kCommitEvery{100};
 
 bool IsSkipped(std::string_view line)
 {
@@ -566,134 +564,66 @@ bool IsSkipped(std::string_view line)
 
 }  // namespace
 
-int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out, std::ostream& err)
-{
-    if (options.clock &&
-        !InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count())) {
-        err << "encore: the clock must start between the years 1717 and 2222\n";
-        return 2;
-    }
-    std::unique_ptr<SqliteStore> store;
-    try {
-        store = OpenForPlay(options.save, options.clock.value_or(std::chrono::system_clock::now()),
-                            [&err](std::string_view warning) { err << "encore: " << warning << '\n'; });
-    } catch (const SaveError& error) {
-        err << "encore: " << error.what() << '\n';
-        return 1;
-    }
-    // A long advance commits at frame boundaries this often at most, and
-    // every command ends with a commit.
-    store->SetPacing({.commitEvery = kCommitEvery});
-    int status = 0;
-    bool saveFailed = false;  // told once: the close fails the same way
-    int lineNumber = 0;
-    {
-        Driver driver(options, *store, out);
-        try {
-            std::string line;
-            while (std::getline(script, line)) {
-                ++lineNumber;
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (IsSkipped(line)) continue;
-                driver.Execute(Tokenize(line));
-            }
-            driver.EndOfInput();
-        } catch (const CommandError& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 2;
-        } catch (const PathError& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 2;
-        } catch (const SceneError& error) {
-            err << "encore: " << error.what() << '\n';
-            status = 1;
-        } catch (const SaveError& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 1;
-            saveFailed = true;
-        } catch (const std::exception& error) {
-            err << fmt::format("encore: line {}: {}\n", lineNumber, error.what());
-            status = 1;
-        }
-    }
-    try {
-        store->Close();
-    } catch (const SaveError& error) {
-        if (!saveFailed) err << "encore: " << error.what() << '\n';
-        if (status == 0) status = 1;
-    }
-    if (options.verbose) {
-        const SaveCounts& counts = store->counts();
-        err << fmt::format("save: {} commits, {} syncs\n", counts.commits, counts.syncs);
-    }
-    return status;
-}
-
-struct HeadlessSession::Parts {
-    explicit Parts(const HeadlessOptions& given)
-        : options(given), store(SqliteStore::Open(options.save)), driver(options, *store, out)
-    {
-        store->SetPacing({.commitEvery = kCommitEvery});
-    }
-    HeadlessOptions options;
-    std::unique_ptr<SqliteStore> store;
-    std::ostringstream out;
-    Driver driver;
-    bool closed = false;
+class HeadlessDriver::Commands : public Driver {
+public:
+    using Driver::Driver;
 };
 
-HeadlessSession::HeadlessSession(const HeadlessOptions& options) : parts_(std::make_unique<Parts>(options)) {}
-
-HeadlessSession::~HeadlessSession()
+HeadlessDriver::HeadlessDriver(const HeadlessOptions& options, SaveStore& store, std::ostream& out,
+                               ShotTaker shot, SaveReplacer replaceSave)
+    : driver_(std::make_unique<Commands>(options, store, out, std::move(shot), std::move(replaceSave)))
 {
-    try {
-        Close();
-    } catch (const std::exception&) {
-        // Close() reports it to callers who ask; a destructor cannot.
-    }
 }
 
-std::string HeadlessSession::Run(std::string_view line)
+HeadlessDriver::~HeadlessDriver() = default;
+
+void HeadlessDriver::Line(std::string line)
 {
-    if (parts_->closed) throw HeadlessError("the session is closed", 2);
-    parts_->out.str({});
+    ++lineNumber_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (IsSkipped(line)) return;
+    driver_->Execute(Tokenize(line));
+}
+
+void HeadlessDriver::EndOfInput()
+{
+    driver_->EndOfInput();
+}
+
+const Engine* HeadlessDriver::engine() const { return driver_->engine(); }
+
+int HeadlessDriver::Failure(std::string& message) const
+{
     try {
-        if (!IsSkipped(line)) parts_->driver.Execute(Tokenize(line));
-    } catch (const CommandError& error) {
-        throw HeadlessError(error.what(), 2);
-    } catch (const PathError& error) {
-        throw HeadlessError(error.what(), 2);
-    } catch (const SceneError& error) {
-        throw HeadlessError(error.what(), 1);
-    } catch (const HeadlessError&) {
         throw;
-    } catch (const std::exception& error) {
-        throw HeadlessError(error.what(), 1);
-    }
-    return parts_->out.str();
-}
-
-const Engine* HeadlessSession::engine() const { return parts_->driver.engine(); }
-
-const PrefsStore& HeadlessSession::store() const { return *parts_->store; }
-
-void HeadlessSession::Close()
-{
-    if (parts_->closed) return;
-    parts_->closed = true;
-    parts_->driver.EndOfInput();
-    parts_->store->Close();
-}
-
-int RunHeadless(const HeadlessOptions& options)
-{
-    if (options.script.empty()) return RunHeadless(options, std::cin, std::cout, std::cerr);
-    std::ifstream script(options.script);
-    if (!script) {
-        std::cerr << fmt::format("encore: cannot read the script {}\n", options.script.string());
+    } catch (const CommandError& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
         return 2;
+    } catch (const PathError& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
+        return 2;
+    } catch (const SceneError& error) {
+        message = fmt::format("encore: {}", error.what());
+        return 1;
+    } catch (const std::exception& error) {
+        message = fmt::format("encore: line {}: {}", lineNumber_, error.what());
+        return 1;
     }
-    return RunHeadless(options, script, std::cout, std::cerr);
+}
+
+std::string QueryAnswer(const Engine& engine, const SaveStore& store, std::string_view line)
+{
+    const Tokens tokens = Tokenize(line);
+    if (tokens.size() == 2 && tokens[0] == "get") return GetAnswer(engine, tokens[1]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "get") return PrefGetAnswer(store, tokens[2]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "has") return PrefHasAnswer(store, tokens[2]);
+    if (tokens.size() == 2 && tokens[0] == "pref" && tokens[1] == "dump") return PrefDumpAnswer(store);
+    throw CommandError("a query is get PATH, pref get KEY, pref has KEY or pref dump");
+}
+
+bool ClockInRange(const HeadlessOptions& options)
+{
+    return !options.clock || InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count());
 }
 
 }  // namespace encore

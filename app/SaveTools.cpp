@@ -48,11 +48,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string KindName(SavedKind kind)
-{
-    return kind == SavedKind::Integer ? "an integer" : "text";
-}
-
 std::string Shown(const fs::path& file)
 {
     return OneLine(file.string());
@@ -194,29 +189,6 @@ void PrintInfo(const SaveEntries& entries, bool asJson)
 }
 
 }  // namespace
-
-// --- reading an import ------------------------------------------------------------
-
-void CheckKindsForTheGame(const SaveDocument& document, std::string_view name)
-{
-    for (const auto& [key, value] : document.entries) {
-        const std::optional<SavedKind> kind = SavedKindOf(key);
-        if (!kind) continue;
-        const SavedKind held = std::holds_alternative<int32_t>(value) ? SavedKind::Integer : SavedKind::Text;
-        if (held != *kind) {
-            throw DocumentError(fmt::format("{}: key \"{}\" holds {}, but the game keeps {} there",
-                                            OneLine(name), OneLine(key), KindName(held), KindName(*kind)));
-        }
-    }
-}
-
-SaveDocument ReadImport(const fs::path& file)
-{
-    const std::string name = file == "-" ? "standard input" : file.string();
-    SaveDocument document = ParseSaveDocument(ReadDocumentFile(file), name);
-    CheckKindsForTheGame(document, name);
-    return document;
-}
 
 // --- the command line --------------------------------------------------------------
 

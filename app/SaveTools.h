@@ -1,7 +1,8 @@
 #pragma once
 
 // `encore save ...`: export, import, backups, restore and info, the tools
-// around the save file; and reading a portable save as the game accepts it.
+// around the save file (reading a portable save as the game accepts it is
+// in app/SaveImport.h).
 
 #include <filesystem>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/SaveImport.h"
 #include "platform/SaveDocument.h"
 
 namespace CLI {
@@ -16,13 +18,6 @@ class App;
 }
 
 namespace encore {
-
-// A portable save read and checked as an import takes it: the document's
-// own rules, then each key the game knows holding the kind the game reads.
-// Throws DocumentError naming the file and its first fault.
-SaveDocument ReadImport(const std::filesystem::path& file);
-// The same for a document already in memory.
-void CheckKindsForTheGame(const SaveDocument& document, std::string_view name);
 
 // The save commands in one place, for `encore --help`.
 extern const std::string_view kSaveCommandsHelp;

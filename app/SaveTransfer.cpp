@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "app/SaveTools.h"
+#include "app/SaveImport.h"
 #include "core/GameManager.h"
 #include "core/SavedKeys.h"
 #include "platform/Engine.h"

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -27,11 +28,10 @@ std::string Dump(const Json& value)
 // The shortest decimal that reads back as the same float, so 0.1f shows as 0.1.
 double Decimal(float value)
 {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double shown = value;
-    std::from_chars(text, written.ptr, shown);
-    return shown;
+    // fmt writes the shortest text; not every standard library has
+    // floating-point to_chars.
+    const std::string text = fmt::format("{}", value);
+    return std::strtod(text.c_str(), nullptr);
 }
 
 Json Vector(float a, float b)

@@ -70,7 +70,7 @@ public:
     // written; the writes then stay pending for the next commit.
     void Commit() override;
     // Writes the pending writes now, whatever the pacing.
-    void CommitNow();
+    void CommitNow() override;
     // Commits now and moves everything into the save, waiting for the disk.
     void Sync();
     // Commits, syncs and closes; the lock is released even when that fails.

@@ -44,6 +44,9 @@ public:
     uint64_t changes() const { return changes_; }
     // Makes every write so far durable, in one transaction.
     virtual void Commit();
+    // The same whatever a store's pacing of its commits says; a store that
+    // paces nothing commits.
+    virtual void CommitNow() { Commit(); }
 
 protected:
     void Write(std::string_view key, PrefValue value);

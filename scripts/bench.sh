@@ -8,7 +8,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 cmake --preset release -DENCORE_BUILD_BENCH=ON >/dev/null
-cmake --build --preset release -j 4 --target encore_bench >/dev/null
+cmake --build --preset release -j 4 --target encore_bench encore >/dev/null
 results="$(mktemp)"
 trap 'rm -f "$results"' EXIT
 
@@ -56,4 +56,41 @@ for line in os.environ["ROWS"].splitlines():
     ratio = times[other] / times[this]
     told = f"{ratio:.1f}x faster" if ratio >= 1 else f"{1 / ratio:.1f}x slower"
     print(f"| {what} | {shown(times[this])} | {shown(times[other])} | {told} |")
+PY
+
+# Whole commands, timed as a player or designer runs them (the median of
+# three runs each, the save on the disk beside the system's other
+# temporary files).
+echo
+echo "| Command | Median of 3 |"
+echo "|---|---|"
+python3 - build/release/encore <<'PY'
+import os, statistics, subprocess, sys, tempfile, time
+
+encore = sys.argv[1]
+
+def timed(args, stdin=""):
+    runs = []
+    for _ in range(3):
+        with tempfile.TemporaryDirectory() as folder:
+            start = time.perf_counter()
+            subprocess.run([encore] + args(folder), input=stdin.encode(), check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            runs.append(time.perf_counter() - start)
+    return statistics.median(runs)
+
+day = "start\nadvance 86400\nquit\n"
+rows = [
+    ("encore headless: a game day at 60 fps (advance 86400)",
+     lambda f: ["headless", "--save", os.path.join(f, "save.db"), "--clock", "2026-01-05T10:00:00"], day),
+    ("encore headless --frame-by-frame: the same day",
+     lambda f: ["headless", "--frame-by-frame", "--save", os.path.join(f, "save.db"), "--clock", "2026-01-05T10:00:00"], day),
+    ("encore headless: start, advance 0, quit",
+     lambda f: ["headless", "--save", os.path.join(f, "save.db")], "start\nadvance 0\nquit\n"),
+    ("encore report: 24 hours, the buyer",
+     lambda f: ["report", "--hours", "24", "--player", "buyer", "--out", os.path.join(f, "report.html")], ""),
+]
+for what, args, stdin in rows:
+    seconds = timed(args, stdin)
+    print(f"| {what} | {seconds:.2f} s |")
 PY

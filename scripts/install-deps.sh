@@ -6,10 +6,16 @@ set -eu
 packages="g++ cmake make pkg-config libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
 libplplot-dev"
-if [ "${1:-}" = "--test" ]; then
-    packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils python3
-clang-format"
-fi
+web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
+case "${1:-}" in
+    --test)
+        packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils python3
+clang-format $web chromium nodejs"
+        ;;
+    --web)
+        packages="$web"
+        ;;
+esac
 
 missing=""
 for p in $packages; do
@@ -17,6 +23,10 @@ for p in $packages; do
         missing="$missing $p"
     fi
 done
+# The browser tests' runner; nodejs from elsewhere may bring its own npm.
+if [ "${1:-}" = "--test" ] && ! command -v npm >/dev/null 2>&1; then
+    missing="$missing npm"
+fi
 [ -z "$missing" ] && exit 0
 
 echo "Installing:$missing"

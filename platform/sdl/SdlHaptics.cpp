@@ -1,42 +1,24 @@
 #include "platform/sdl/SdlHaptics.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace encore {
 
 namespace {
 
-struct Strength {
-    float pixels;     // the first jolt, canvas pixels
-    double seconds;   // until the view is still again
-    Uint16 lowMotor;  // rumble, 0..65535
+struct Rumble {
+    Uint16 lowMotor;  // 0..65535
     Uint16 highMotor;
-    Uint32 rumbleMs;
+    Uint32 ms;
 };
 
-constexpr Strength kSelection{2.5f, 0.15, 0, 0x3000, 40};
-constexpr Strength kPop{5.0f, 0.2, 0x5000, 0xa000, 110};
-// Not a divisor of common frame rates, so that frames never all land where
-// the swing crosses the middle.
-constexpr double kSwingsPerSecond = 25;
+constexpr Rumble kSelection{0, 0x3000, 40};
+constexpr Rumble kPop{0x5000, 0xa000, 110};
 
-const Strength& StrengthOf(HapticPulse pulse)
+const Rumble& RumbleOf(HapticPulse pulse)
 {
     return pulse == HapticPulse::Pop ? kPop : kSelection;
 }
 
 }  // namespace
-
-ShakeOffset ShakeAt(HapticPulse pulse, double seconds)
-{
-    const Strength& strength = StrengthOf(pulse);
-    if (seconds < 0 || seconds >= strength.seconds) return {};
-    const double left = 1 - seconds / strength.seconds;
-    const double reach = strength.pixels * left * left;
-    const double phase = 2 * std::numbers::pi * kSwingsPerSecond * seconds;
-    return {static_cast<float>(reach * std::cos(phase)), static_cast<float>(reach * 0.5 * std::sin(phase))};
-}
 
 SdlHaptics::SdlHaptics(EventLog& events) : recorded_(events)
 {
@@ -64,22 +46,17 @@ void SdlHaptics::PopVibration()
 
 void SdlHaptics::Pulse(HapticPulse pulse)
 {
-    const Strength& strength = StrengthOf(pulse);
+    const Rumble& rumble = RumbleOf(pulse);
     // A controller without motors shakes the view instead.
     if (controller_ != nullptr &&
-        SDL_GameControllerRumble(controller_, strength.lowMotor, strength.highMotor, strength.rumbleMs) == 0)
+        SDL_GameControllerRumble(controller_, rumble.lowMotor, rumble.highMotor, rumble.ms) == 0)
         return;
-    // A selection pulse does not cut a stronger shake short.
-    if (shake_ && shake_->pulse == HapticPulse::Pop && pulse == HapticPulse::Selection &&
-        now_ - shake_->start < kPop.seconds)
-        return;
-    shake_ = Shake{pulse, now_};
+    shake_.Pulse(pulse, now_);
 }
 
 ShakeOffset SdlHaptics::ViewOffset() const
 {
-    if (!shake_) return {};
-    return ShakeAt(shake_->pulse, now_ - shake_->start);
+    return shake_.OffsetAt(now_);
 }
 
 void SdlHaptics::Handle(const SDL_Event& event)

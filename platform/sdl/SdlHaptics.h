@@ -9,21 +9,9 @@
 #include <optional>
 
 #include "platform/Services.h"
+#include "platform/Shake.h"
 
 namespace encore {
-
-enum class HapticPulse { Selection, Pop };
-
-// How far the view is moved, in canvas pixels.
-struct ShakeOffset {
-    float x = 0;
-    float y = 0;
-};
-
-// The shake `seconds` after a pulse: a jolt at once that swings back and
-// forth and dies down within a fifth of a second, lighter and shorter for
-// the selection pulse; nothing before the pulse or after the shake.
-ShakeOffset ShakeAt(HapticPulse pulse, double seconds);
 
 class SdlHaptics final : public Haptics {
 public:
@@ -47,10 +35,6 @@ public:
     bool hasController() const { return controller_ != nullptr; }
 
 private:
-    struct Shake {
-        HapticPulse pulse;
-        double start;
-    };
     void Pulse(HapticPulse pulse);
     void OpenFirst();
     void Close();
@@ -59,7 +43,7 @@ private:
     bool started_ = false;
     SDL_GameController* controller_ = nullptr;
     double now_ = 0;
-    std::optional<Shake> shake_;
+    ViewShake shake_;
 };
 
 }  // namespace encore

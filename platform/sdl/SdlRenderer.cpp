@@ -2,9 +2,9 @@
 
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -13,65 +13,20 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
 
 namespace encore {
 
 namespace {
 
-constexpr Rgba kMissingPicture{255, 0, 255, 255};
 constexpr Rgba kBackground{0, 0, 0, 255};
-constexpr float kDefaultParticleSize = 24;  // canvas pixels, for effects with no size of their own
 
-Rgba Faded(Rgba color, float alpha)
+SDL_Texture* TextureOf(Painter::Picture picture)
 {
-    color.a = static_cast<uint8_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * color.a));
-    return color;
+    return static_cast<SDL_Texture*>(const_cast<void*>(picture));
 }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-float Fraction(float value)
-{
-    return value - std::floor(value);
-}
-
-// Scatter that looks random but is the same every frame for the same particle.
-float Jitter(int index)
-{
-    uint32_t h = static_cast<uint32_t>(index) * 2654435761u;
-    h ^= h >> 15;
-    return static_cast<float>(h % 1000) / 1000.0f;
-}
-
-}  // namespace
-
-Rgba ParseColor(std::string_view text)
-{
-    if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return {};
-    std::array<uint8_t, 4> channels{255, 255, 255, 255};
-    for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
-        const int high = HexDigit(text[1 + i * 2]);
-        const int low = HexDigit(text[2 + i * 2]);
-        if (high < 0 || low < 0) return {};
-        channels[i] = static_cast<uint8_t>(high * 16 + low);
-    }
-    return {channels[0], channels[1], channels[2], channels[3]};
-}
-
-namespace {
 
 bool KeepsPixels(SDL_Renderer& renderer)
 {
@@ -82,6 +37,16 @@ bool KeepsPixels(SDL_Renderer& renderer)
 bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
 {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// How many whole output pixels a rectangle covers once its edges are rounded.
+float CoveredWidth(const OutputRect& target)
+{
+    return std::round(target.x + target.w) - std::round(target.x);
+}
+float CoveredHeight(const OutputRect& target)
+{
+    return std::round(target.y + target.h) - std::round(target.y);
 }
 
 }  // namespace
@@ -95,36 +60,30 @@ SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& as
 {
 }
 
-void SdlRenderer::Relayout(const GameObject& root)
+void SdlRenderer::OutputSize(int& width, int& height) const
 {
-    layout_ = LayOut(root);
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(&renderer_, &w, &h);
-    viewport_ = FitCanvas(w, h, layout_.canvasWidth, layout_.canvasHeight);
+    SDL_GetRendererOutputSize(&renderer_, &width, &height);
 }
 
-SdlRenderer::Drawn SdlRenderer::Draw(const GameObject& root, const Label* editing, double time)
+// Every call is recorded, drawn or not, so that pictures and texts are
+// looked up and kept alike either way.
+void SdlRenderer::Begin(const OutputRect& canvas)
 {
-    Relayout(root);
-    editing_ = editing;
-    time_ = time;
+    canvasNow_ = SDL_Rect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                          static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
+    next_.Clear();
+}
+
+// The frame's calls against the last frame's: only what differs is drawn.
+void SdlRenderer::End()
+{
+    RecordNotice();
     int outputW = 0;
     int outputH = 0;
     SDL_GetRendererOutputSize(&renderer_, &outputW, &outputH);
-    // The letterbox bars stay empty: nothing is drawn outside the canvas.
-    const SDL_Rect canvas{static_cast<int>(std::lround(viewport_.x + offsetX_ * viewport_.scale)),
-                          static_cast<int>(std::lround(viewport_.y + offsetY_ * viewport_.scale)),
-                          static_cast<int>(std::lround(layout_.canvasWidth * viewport_.scale)),
-                          static_cast<int>(std::lround(layout_.canvasHeight * viewport_.scale))};
-
-    // Every call is made, drawn or not, so that pictures and texts are
-    // looked up and kept alike either way.
-    next_.Clear();
-    Record();
 
     Drawn drawn;
-    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvas, canvas_);
+    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
     // An output that forgets its pixels still shows the last frame while
     // nothing changes: that frame is simply not drawn or shown again.
     const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
@@ -134,35 +93,23 @@ SdlRenderer::Drawn SdlRenderer::Draw(const GameObject& root, const Label* editin
     if (compare && region.empty()) {
         // Nothing to draw.
     } else if (compare && caching_ && region.area() * 2 <= outputArea) {
-        DrawPieces(region, canvas);
+        DrawPieces(region, canvasNow_);
         drawn.changed = true;
         for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
     } else {
         // Past half the output, one pass over everything is cheaper than pieces.
-        DrawWhole(canvas);
+        DrawWhole(canvasNow_);
         drawn.changed = true;
         drawn.rects.push_back({0, 0, outputW, outputH});
     }
     shown_ = true;
     outputW_ = outputW;
     outputH_ = outputH;
-    canvas_ = canvas;
+    canvas_ = canvasNow_;
     std::swap(drawn_, next_);
+    drawnNow_ = std::move(drawn);
     texts_.EndFrame();
     pictures_.EndFrame();
-    return drawn;
-}
-
-void SdlRenderer::Record()
-{
-    shade_ = 1;
-    for (const Placement& placement : layout_.world) DrawObject(placement);
-    for (const Placement& placement : layout_.ui) {
-        shade_ = ControlShade(*placement.object);
-        DrawObject(placement);
-    }
-    shade_ = 1;
-    RecordNotice();
 }
 
 void SdlRenderer::DrawWhole(const SDL_Rect& canvas)
@@ -199,94 +146,44 @@ void SdlRenderer::DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas)
     SDL_RenderSetClipRect(&renderer_, nullptr);
 }
 
+// The notice is part of the frame, over everything else.
 void SdlRenderer::RecordNotice()
 {
     if (notice_.empty()) return;
     constexpr float kFontSize = 26;  // canvas pixels
     constexpr float kPadding = 12;
     constexpr Rgba kNoticeBand{150, 20, 20, 235};
-    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * viewport_.scale)));
-    const float width = layout_.canvasWidth * viewport_.scale;
-    const float padding = kPadding * viewport_.scale;
+    const Viewport& viewport = scene_.viewport();
+    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * viewport.scale)));
+    const float width = scene_.layout().canvasWidth * viewport.scale;
+    const float padding = kPadding * viewport.scale;
     const int wrap = std::max(1, static_cast<int>(width - 2 * padding));
     const TextCache::Text* const line = texts_.Get(notice_, pixels, false, wrap, TextAlign::Center);
     if (line == nullptr) return;
-    const SDL_FRect band{viewport_.x, viewport_.y, width, static_cast<float>(line->h) + 2 * padding};
-    Quad(nullptr, band, 0, 0, 1, 1, kNoticeBand);
-    const SDL_FRect where{std::round(band.x + (band.w - static_cast<float>(line->w)) / 2),
-                          std::round(band.y + padding), static_cast<float>(line->w),
-                          static_cast<float>(line->h)};
-    Quad(line->texture, where, 0, 0, 1, 1, Rgba{});
+    const OutputRect band{viewport.x, viewport.y, width, static_cast<float>(line->h) + 2 * padding};
+    AddQuad(nullptr, band, 0, 0, 1, 1, kNoticeBand, false);
+    const OutputRect where{std::round(band.x + (band.w - static_cast<float>(line->w)) / 2),
+                           std::round(band.y + padding), static_cast<float>(line->w),
+                           static_cast<float>(line->h)};
+    AddQuad(line->texture, where, 0, 0, 1, 1, Rgba{}, false);
 }
 
-// A held button and everything on it darken a little; a switched-off button
-// or toggle greys out with its contents.
-float SdlRenderer::ControlShade(const GameObject& object) const
+// Rasterised as the quad covers it, on whole output pixels.
+Painter::Picture SdlRenderer::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
 {
-    constexpr float kPressedShade = 0.8f;
-    constexpr float kDisabledShade = 0.55f;
-    bool pressed = false;
-    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
-        const auto* button = o->GetComponent<Button>();
-        const auto* toggle = o->GetComponent<Toggle>();
-        if ((button != nullptr && !button->enabled) || (toggle != nullptr && !toggle->enabled))
-            return kDisabledShade;
-        if (o == pressed_) pressed = true;
-    }
-    return pressed ? kPressedShade : 1.0f;
+    const float w = CoveredWidth(target);
+    const float h = CoveredHeight(target);
+    return quiet ? pictures_.Optional(name, w, h) : pictures_.Get(name, w, h);
 }
 
-Rgba SdlRenderer::Tinted(Rgba color, float alpha) const
+void SdlRenderer::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
+                       Rgba color)
 {
-    color = Faded(color, alpha);
-    if (shade_ != 1) {
-        color.r = static_cast<uint8_t>(std::lround(color.r * shade_));
-        color.g = static_cast<uint8_t>(std::lround(color.g * shade_));
-        color.b = static_cast<uint8_t>(std::lround(color.b * shade_));
-    }
-    return color;
+    AddQuad(TextureOf(picture), target, u0, v0, u1, v1, color, false);
 }
 
-void SdlRenderer::DrawObject(const Placement& placement)
-{
-    for (const auto& component : placement.object->components()) {
-        if (!component->enabled) continue;
-        const Component* const c = component.get();
-        if (const auto* image = dynamic_cast<const Image*>(c)) {
-            DrawImage(*image, placement);
-        } else if (const auto* label = dynamic_cast<const Label*>(c)) {
-            DrawLabel(*label, placement);
-        } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(c)) {
-            DrawSprite(*sprite, placement);
-        } else if (const auto* tiled = dynamic_cast<const Renderer*>(c)) {
-            DrawTiled(*tiled, placement);
-        } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(c)) {
-            DrawParticles(*effect, placement);
-        }
-    }
-}
-
-SDL_FRect SdlRenderer::Output(const ScreenRect& rect) const
-{
-    return {viewport_.x + (rect.x + offsetX_) * viewport_.scale,
-            viewport_.y + (rect.y + offsetY_) * viewport_.scale, rect.w * viewport_.scale,
-            rect.h * viewport_.scale};
-}
-
-SDL_Texture* SdlRenderer::Picture(const std::string& name, const SDL_FRect& target, bool& missing)
-{
-    missing = false;
-    if (name.empty()) return nullptr;
-    // Sized as the quad covers it, on whole output pixels.
-    const float w = std::round(target.x + target.w) - std::round(target.x);
-    const float h = std::round(target.y + target.h) - std::round(target.y);
-    SDL_Texture* const texture = pictures_.Get(name, w, h);
-    missing = texture == nullptr;
-    return texture;
-}
-
-void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
-                       Rgba color, bool pixelForPixel)
+void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1,
+                          float v1, Rgba color, bool pixelForPixel)
 {
     if (target.w <= 0 || target.h <= 0 || color.a == 0) return;
     const SDL_Color c{color.r, color.g, color.b, color.a};
@@ -309,231 +206,50 @@ void SdlRenderer::Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, 
               static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
-// A pie sweep from twelve o'clock, clockwise, over `fraction` of a turn, cut
-// out of the rectangle (corners included), as a fan of triangles.
-void SdlRenderer::Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color)
+// The pie as a fan of triangles around its centre.
+void SdlRenderer::Pie(Picture picture, const OutputRect& target, float fraction, Rgba color)
 {
-    if (target.w <= 0 || target.h <= 0 || color.a == 0 || fraction <= 0) return;
+    if (color.a == 0) return;
+    const std::vector<PiePoint> outline = PieOutline(target, fraction);
+    if (outline.size() < 3) return;
     const SDL_Color c{color.r, color.g, color.b, color.a};
-    const float halfW = target.w / 2;
-    const float halfH = target.h / 2;
-    const float cx = target.x + halfW;
-    const float cy = target.y + halfH;
-    const float sweep = std::min(fraction, 1.0f) * 2 * std::numbers::pi_v<float>;
-
-    // The edge point in the direction `angle` (clockwise from up).
-    const auto edge = [&](float angle) {
-        const float dx = std::sin(angle);
-        const float dy = -std::cos(angle);
-        const float reach = std::min(std::abs(dx) > 1e-6f ? halfW / std::abs(dx) : 1e30f,
-                                     std::abs(dy) > 1e-6f ? halfH / std::abs(dy) : 1e30f);
-        // Texture coordinates a rounding step outside 0..1 make SDL refuse the
-        // whole fan, so they are clamped and the point follows them.
-        const float u = std::clamp(0.5f + dx * reach / target.w, 0.0f, 1.0f);
-        const float v = std::clamp(0.5f + dy * reach / target.h, 0.0f, 1.0f);
-        return SDL_Vertex{{target.x + u * target.w, target.y + v * target.h}, c, {u, v}};
-    };
-
     std::vector<SDL_Vertex> vertices;
-    vertices.push_back({{cx, cy}, c, {0.5f, 0.5f}});
-    vertices.push_back(edge(0));
-    // Between corners the edge is straight, so the corners are the only points needed.
-    const float corner = std::atan2(halfW, halfH);
-    const float pi = std::numbers::pi_v<float>;
-    for (const float angle : {corner, pi - corner, pi + corner, 2 * pi - corner})
-        if (angle < sweep) vertices.push_back(edge(angle));
-    vertices.push_back(edge(sweep));
-
+    for (const PiePoint& p : outline) vertices.push_back({{p.x, p.y}, c, {p.u, p.v}});
     std::vector<int> indices;
     for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i) {
         indices.push_back(0);
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+    next_.Add(TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
               static_cast<int>(indices.size()));
-}
-
-void SdlRenderer::DrawImage(const Image& image, const Placement& placement)
-{
-    SDL_FRect target = Output(placement.rect);
-    bool missing = false;
-    SDL_Texture* const texture = Picture(image.sprite.name, target, missing);
-    const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(image.color), placement.alpha);
-
-    const bool filled = image.fillMethod != "none";
-    const float fill = filled ? std::clamp(image.fill, 0.0f, 1.0f) : 1.0f;
-    if (fill <= 0) return;
-    float u0 = 0;
-    float u1 = 1;
-    if (placement.mirrored) std::swap(u0, u1);
-
-    if (filled && image.fillMethod == "radial") {
-        Pie(missing ? nullptr : texture, target, fill, color);
-    } else if (filled && image.fillMethod == "horizontal") {
-        target.w *= fill;
-        Quad(texture, target, u0, 0, u0 + (u1 - u0) * fill, 1, color);
-    } else if (filled && image.fillMethod == "vertical") {
-        // Fills from the bottom up, like a level bar.
-        target.y += target.h * (1 - fill);
-        target.h *= fill;
-        Quad(texture, target, u0, 1 - fill, u1, 1, color);
-    } else {
-        Quad(texture, target, u0, 0, u1, 1, color);
-    }
-}
-
-SdlRenderer::LaidText SdlRenderer::LayText(const Label& label, const Placement& placement)
-{
-    LaidText laid;
-    laid.pixels =
-        static_cast<int>(std::lround(static_cast<float>(label.fontSize) * placement.unit * viewport_.scale));
-    if (laid.pixels < 2) return laid;
-    laid.bold = label.fontSize >= kBoldFontSize;
-    laid.align = ParseAlign(label.align);
-    const SDL_FRect box = Output(placement.rect);
-    const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
-
-    laid.text = texts_.Get(label.text, laid.pixels, laid.bold, wrap, laid.align);
-    const float w = laid.text != nullptr ? static_cast<float>(laid.text->w) : 0;
-    const float h = laid.text != nullptr ? static_cast<float>(laid.text->h) : static_cast<float>(laid.pixels);
-    float x = box.x + (box.w - w) / 2;
-    if (laid.align == TextAlign::Left && box.w >= 1) x = box.x;
-    if (laid.align == TextAlign::Right && box.w >= 1) x = box.x + box.w - w;
-    const float y = box.y + (box.h - h) / 2;
-    // Whole output pixels keep the glyphs crisp.
-    laid.target = {std::round(x), std::round(y), w, h};
-    return laid;
-}
-
-ScreenRect SdlRenderer::TextArea(const Label& label, const Placement& placement)
-{
-    if (label.text.empty()) return {};
-    const LaidText laid = LayText(label, placement);
-    if (laid.text == nullptr) return {};
-    ScreenRect area{viewport_.CanvasX(laid.target.x) - offsetX_, viewport_.CanvasY(laid.target.y) - offsetY_,
-                    laid.target.w / viewport_.scale, laid.target.h / viewport_.scale};
-    // A wrapped texture spans the whole box; a text that fits on one line
-    // covers only its own width of it, where its alignment puts it.
-    if (label.text.find('\n') == std::string::npos) {
-        const float line =
-            static_cast<float>(texts_.LastLineWidth(label.text, laid.pixels, laid.bold)) / viewport_.scale;
-        if (line < area.w) {
-            const ScreenRect& box = placement.rect;
-            area.x = box.x + (box.w - line) / 2;
-            if (laid.align == TextAlign::Left) area.x = box.x;
-            if (laid.align == TextAlign::Right) area.x = box.x + box.w - line;
-            area.w = line;
-        }
-    }
-    return area;
-}
-
-void SdlRenderer::DrawLabel(const Label& label, const Placement& placement)
-{
-    const bool caret = &label == editing_;
-    if (label.text.empty() && !caret) return;
-    const LaidText laid = LayText(label, placement);
-    if (laid.pixels < 2) return;
-    const SDL_FRect& target = laid.target;
-    const Rgba color = Tinted(ParseColor(label.color), placement.alpha);
-    if (laid.text != nullptr) Quad(laid.text->texture, target, 0, 0, 1, 1, color);
-
-    if (caret && std::fmod(time_, 1.0) < 0.5) {
-        const float lineWidth = static_cast<float>(texts_.LastLineWidth(label.text, laid.pixels, laid.bold));
-        float caretX = target.x + lineWidth;
-        if (laid.align == TextAlign::Center) caretX = target.x + (target.w + lineWidth) / 2;
-        if (laid.align == TextAlign::Right) caretX = target.x + target.w;
-        const float lineHeight = static_cast<float>(laid.pixels) * 1.2f;
-        const SDL_FRect bar{caretX + 1, target.y + target.h - lineHeight,
-                            std::max(1.0f, static_cast<float>(laid.pixels) / 12.0f), lineHeight};
-        Quad(nullptr, bar, 0, 0, 1, 1, color);
-    }
-}
-
-void SdlRenderer::DrawSprite(const SpriteRenderer& sprite, const Placement& placement)
-{
-    const SDL_FRect target = Output(placement.rect);
-    bool missing = false;
-    // A figure with an animation state shows "<sprite>-<state>" when there is such a picture.
-    SDL_Texture* texture = nullptr;
-    const Animator* const animator = placement.object->GetComponent<Animator>();
-    if (animator != nullptr && !animator->state().empty() && !sprite.sprite.name.empty())
-        texture = pictures_.Optional(sprite.sprite.name + "-" + animator->state(),
-                                     std::round(target.x + target.w) - std::round(target.x),
-                                     std::round(target.y + target.h) - std::round(target.y));
-    if (texture == nullptr) texture = Picture(sprite.sprite.name, target, missing);
-    if (texture == nullptr && !missing) return;
-    const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);
-    if (placement.mirrored) {
-        Quad(texture, target, 1, 0, 0, 1, color);
-    } else {
-        Quad(texture, target, 0, 0, 1, 1, color);
-    }
-}
-
-// The texture covers the rectangle once and wraps around: the offset, in
-// texture sizes, slides it without bound.
-void SdlRenderer::DrawTiled(const Renderer& renderer, const Placement& placement)
-{
-    const SDL_FRect target = Output(placement.rect);
-    bool missing = false;
-    SDL_Texture* const texture = Picture(renderer.material().texture.name, target, missing);
-    if (texture == nullptr && !missing) return;
-    const Rgba color = Tinted(missing ? kMissingPicture : Rgba{}, placement.alpha);
-    const auto [u, v] = renderer.material().TextureOffset("_MainTex");
-    // The picture shown at x across the rectangle is the texture at x + u;
-    // texture v runs upwards, the screen downwards.
-    const float shiftX = Fraction(u);
-    const float shiftY = Fraction(-v);
-    if (DrawTiledPixelForPixel(texture, target, shiftX, shiftY, color)) return;
-
-    struct Span {
-        float from, to;    // across the rectangle, 0..1
-        float tex0, tex1;  // in the texture, 0..1
-    };
-    const auto spans = [](float shift) {
-        std::vector<Span> out;
-        if (shift <= 0) {
-            out.push_back({0, 1, 0, 1});
-        } else {
-            out.push_back({0, 1 - shift, shift, 1});
-            out.push_back({1 - shift, 1, 0, shift});
-        }
-        return out;
-    };
-    for (const Span& across : spans(shiftX)) {
-        for (const Span& down : spans(shiftY)) {
-            const SDL_FRect piece{target.x + target.w * across.from, target.y + target.h * down.from,
-                                  target.w * (across.to - across.from), target.h * (down.to - down.from)};
-            Quad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color);
-        }
-    }
 }
 
 // A texture as big as the rectangle slides by whole texels and is copied in
 // up to four pieces, none stretched: cheap, and exact through any clip.
-bool SdlRenderer::DrawTiledPixelForPixel(SDL_Texture* texture, const SDL_FRect& target, float shiftX,
-                                         float shiftY, Rgba color)
+// Any other size is left to the scene's stretched pieces.
+bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, float shiftY, Rgba color)
 {
+    SDL_Texture* const texture = TextureOf(picture);
     if (texture == nullptr) return false;
     int texW = 0;
     int texH = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return false;
+    if (CoveredWidth(target) != static_cast<float>(texW) || CoveredHeight(target) != static_cast<float>(texH))
+        return false;
     const float x0 = std::round(target.x);
     const float y0 = std::round(target.y);
-    if (std::round(target.x + target.w) - x0 != static_cast<float>(texW) ||
-        std::round(target.y + target.h) - y0 != static_cast<float>(texH))
-        return false;
 
     struct Span {
-        int from, to;        // across the rectangle, pixels
-        float tex0, tex1;    // in the texture, 0..1
+        int from, to;      // across the rectangle, pixels
+        float tex0, tex1;  // in the texture, 0..1
     };
     // SDL cuts the texture at whole texels, rounding down: a quarter of a
     // texel past the edge keeps the cut where it is meant to be.
     const auto texel = [](int at, int size) {
-        return at <= 0 ? 0.0f : at >= size ? 1.0f : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
+        return at <= 0      ? 0.0f
+               : at >= size ? 1.0f
+                            : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
     };
     const auto spans = [&](float shift, int size) {
         const int k = static_cast<int>(std::lround(shift * static_cast<float>(size))) % size;
@@ -548,41 +264,26 @@ bool SdlRenderer::DrawTiledPixelForPixel(SDL_Texture* texture, const SDL_FRect& 
     };
     for (const Span& across : spans(shiftX, texW)) {
         for (const Span& down : spans(shiftY, texH)) {
-            const SDL_FRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
-                                  static_cast<float>(across.to - across.from),
-                                  static_cast<float>(down.to - down.from)};
-            Quad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color, true);
+            const OutputRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
+                                   static_cast<float>(across.to - across.from),
+                                   static_cast<float>(down.to - down.from)};
+            AddQuad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color, true);
         }
     }
     return true;
 }
 
-// Copies of the sprite fly out from the object's centre and fade over the
-// effect's duration.
-void SdlRenderer::DrawParticles(const ParticleEffect& effect, const Placement& placement)
+Painter::Text SdlRenderer::RenderText(const std::string& text, int pixels, bool bold, int wrap,
+                                      TextAlign align)
 {
-    if (effect.duration <= 0 || effect.count <= 0) return;
-    const float progress = static_cast<float>(effect.elapsed() / effect.duration);
-    if (progress < 0 || progress >= 1) return;
+    const TextCache::Text* const made = texts_.Get(text, pixels, bold, wrap, align);
+    if (made == nullptr) return {};
+    return {made->texture, made->w, made->h};
+}
 
-    const float eased = 1 - (1 - progress) * (1 - progress);
-    const float w = placement.rect.w > 0 ? placement.rect.w : kDefaultParticleSize * placement.unit;
-    const float h = placement.rect.h > 0 ? placement.rect.h : kDefaultParticleSize * placement.unit;
-    bool missing = false;
-    SDL_Texture* const texture =
-        Picture(effect.sprite.name, SDL_FRect{0, 0, w * viewport_.scale, h * viewport_.scale}, missing);
-    const Rgba color = Tinted(missing ? kMissingPicture : Rgba{}, placement.alpha * (1 - progress));
-
-    constexpr float kGoldenAngle = 2.39996323f;
-    for (int i = 0; i < effect.count; ++i) {
-        const float angle = static_cast<float>(i) * kGoldenAngle;
-        const float reach = effect.spread * placement.unit * eased * (0.6f + 0.4f * Jitter(i));
-        const float size = 0.7f + 0.3f * Jitter(i + effect.count);
-        const ScreenRect piece{placement.rect.centerX() + std::cos(angle) * reach - w * size / 2,
-                               placement.rect.centerY() + std::sin(angle) * reach - h * size / 2, w * size,
-                               h * size};
-        Quad(texture, Output(piece), 0, 0, 1, 1, color);
-    }
+int SdlRenderer::LastLineWidth(const std::string& text, int pixels, bool bold)
+{
+    return texts_.LastLineWidth(text, pixels, bold);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "platform/DirtyRegion.h"
 #include "platform/GameObject.h"
+#include "platform/SceneDrawing.h"
 #include "platform/SceneLayout.h"
 #include "platform/sdl/SdlArt.h"
 #include "platform/sdl/SdlDrawList.h"
@@ -22,32 +23,27 @@
 
 namespace encore {
 
-class Image;
-class Label;
-class ParticleEffect;
-class Renderer;
-class SpriteRenderer;
-
-struct Rgba {
-    uint8_t r = 255, g = 255, b = 255, a = 255;
-};
-// "#rrggbb" or "#rrggbbaa"; anything else is white.
-Rgba ParseColor(std::string_view text);
-
-class SdlRenderer {
+// The scene's drawing on an SDL renderer: pictures as textures, texts
+// rendered with SDL2_ttf, pies as fans of triangles. Each call is recorded
+// in the frame's draw list and put on the output when the frame ends.
+class SdlRenderer final : private Painter {
 public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
     SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
 
     // What a frame changed on the output.
     struct Drawn {
-        bool changed = false;           // false: the output is as the last frame left it
-        std::vector<SDL_Rect> rects;    // where it changed, output pixels
+        bool changed = false;         // false: the output is as the last frame left it
+        std::vector<SDL_Rect> rects;  // where it changed, output pixels
     };
     // Draws one frame of the scene under `root` (not presented). `editing`
     // is the label the player is typing into, which gets a blinking caret;
     // `time` is seconds of real time, for the blink.
-    Drawn Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+    Drawn Draw(const GameObject& root, const Label* editing = nullptr, double time = 0)
+    {
+        scene_.Draw(root, editing, time);
+        return std::move(drawnNow_);
+    }
 
     // With caching off every frame is drawn whole. On by default where the
     // output keeps its pixels; an output that forgets them (a GPU's back
@@ -63,81 +59,59 @@ public:
 
     // Moves everything the next frames draw by this many canvas pixels (the
     // view's shake); the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY)
-    {
-        offsetX_ = canvasX;
-        offsetY_ = canvasY;
-    }
+    void SetOffset(float canvasX, float canvasY) { scene_.SetOffset(canvasX, canvasY); }
 
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
-    void SetPressed(const GameObject* control) { pressed_ = control; }
+    void SetPressed(const GameObject* control) { scene_.SetPressed(control); }
 
     // What the last Draw showed, for the pointer.
-    const SceneLayout& layout() const { return layout_; }
-    const Viewport& viewport() const { return viewport_; }
+    const SceneLayout& layout() const { return scene_.layout(); }
+    const Viewport& viewport() const { return scene_.viewport(); }
     // Lays the scene out again at the current output size, without drawing.
-    void Relayout(const GameObject& root);
+    void Relayout(const GameObject& root) { scene_.Relayout(root); }
 
     PictureCache& pictures() { return pictures_; }
     TextCache& texts() { return texts_; }
 
     // Where a label's text is drawn at the current output size (the last
     // Draw or Relayout), in canvas pixels; empty for no text.
-    ScreenRect TextArea(const Label& label, const Placement& placement);
+    ScreenRect TextArea(const Label& label, const Placement& placement)
+    {
+        return scene_.TextArea(label, placement);
+    }
 
 private:
-    // A label's text rendered for the output, and where it goes there.
-    struct LaidText {
-        const TextCache::Text* text = nullptr;
-        SDL_FRect target{};
-        int pixels = 0;  // font size on the output; below 2 nothing is drawn
-        bool bold = false;
-        TextAlign align = TextAlign::Center;
-    };
-    LaidText LayText(const Label& label, const Placement& placement);
+    void OutputSize(int& width, int& height) const override;
+    void Begin(const OutputRect& canvas) override;
+    void End() override;
+    Picture FindPicture(const std::string& name, const OutputRect& target, bool quiet) override;
+    void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
+              Rgba color) override;
+    void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) override;
+    bool Tile(Picture picture, const OutputRect& target, float shiftX, float shiftY, Rgba color) override;
+    Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) override;
+    int LastLineWidth(const std::string& text, int pixels, bool bold) override;
 
-    void DrawObject(const Placement& placement);
-    float ControlShade(const GameObject& object) const;
-    Rgba Tinted(Rgba color, float alpha) const;
-    void DrawImage(const Image& image, const Placement& placement);
-    void DrawLabel(const Label& label, const Placement& placement);
-    void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
-    void DrawTiled(const Renderer& renderer, const Placement& placement);
-    bool DrawTiledPixelForPixel(SDL_Texture* texture, const SDL_FRect& target, float shiftX, float shiftY,
-                                Rgba color);
-    void DrawParticles(const ParticleEffect& effect, const Placement& placement);
-
-    void Record();
+    void AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1, float v1,
+                 Rgba color, bool pixelForPixel);
     void RecordNotice();
     void DrawWhole(const SDL_Rect& canvas);
     void DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas);
-
-    SDL_FRect Output(const ScreenRect& rect) const;
-    // A picture by name: null for no name; `missing` set when named but absent.
-    SDL_Texture* Picture(const std::string& name, const SDL_FRect& target, bool& missing);
-    void Quad(SDL_Texture* texture, const SDL_FRect& target, float u0, float v0, float u1, float v1,
-              Rgba color, bool pixelForPixel = false);
-    void Pie(SDL_Texture* texture, const SDL_FRect& target, float fraction, Rgba color);
 
     SDL_Renderer& renderer_;
     const bool keepsPixels_;
     bool caching_;
     bool shown_ = false;  // the output shows the last frame's calls
     int outputW_ = 0, outputH_ = 0;
-    SDL_Rect canvas_{};
-    DrawList drawn_, next_;    // the last frame's calls, the calls of the frame being made
+    SDL_Rect canvas_{};      // the last frame's
+    SDL_Rect canvasNow_{};   // the frame being made
+    DrawList drawn_, next_;  // the last frame's calls, the calls of the frame being made
+    Drawn drawnNow_;         // what the frame that just ended changed
+    std::string notice_;
     PictureCache pictures_;
     TextCache texts_;
-    SceneLayout layout_;
-    Viewport viewport_;
-    std::string notice_;
-    const Label* editing_ = nullptr;
-    double time_ = 0;
-    float offsetX_ = 0;
-    float offsetY_ = 0;
-    const GameObject* pressed_ = nullptr;
-    float shade_ = 1;  // brightness of the object being drawn, for button looks
+    SceneDrawing scene_{*this};
 };
 
 // Writes what the renderer shows now to a PNG file; false with `error` set

@@ -45,13 +45,6 @@ FontFiles DefaultFontFiles(const std::filesystem::path& chosen)
     return {kDejaVuSans, kDejaVuSansBold};
 }
 
-TextAlign ParseAlign(std::string_view align)
-{
-    if (align == "left") return TextAlign::Left;
-    if (align == "right") return TextAlign::Right;
-    return TextAlign::Center;
-}
-
 TextCache::TextCache(SDL_Renderer& renderer, FontFiles files) : renderer_(renderer), files_(std::move(files))
 {
     // Both faces are opened now so that a missing font stops the game before it starts.

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/SceneDrawing.h"
+
 namespace encore {
 
 struct FontFiles {
@@ -29,12 +31,6 @@ class FontError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-enum class TextAlign { Left, Center, Right };
-TextAlign ParseAlign(std::string_view align);
-
-// Labels at or above this size (canvas pixels) use the bold face.
-constexpr int kBoldFontSize = 36;
 
 class TextCache {
 public:

@@ -1,0 +1,155 @@
+#pragma once
+
+// How the live scene is drawn, whatever draws it: the world through the
+// camera, then the UI on top, letterboxed into the output; buttons shaded
+// while held or switched off, fills, pies, tiled textures and particles.
+// A front-end supplies a Painter that puts pictures, texts and plain
+// rectangles on its output (SDL's renderer, a browser's canvas).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/SceneLayout.h"
+
+namespace encore {
+
+class Image;
+class Label;
+class ParticleEffect;
+class Renderer;
+class SpriteRenderer;
+
+struct Rgba {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+// "#rrggbb" or "#rrggbbaa"; anything else is white.
+Rgba ParseColor(std::string_view text);
+
+enum class TextAlign { Left, Center, Right };
+TextAlign ParseAlign(std::string_view align);
+
+// Labels at or above this size (canvas pixels) use the bold face.
+constexpr int kBoldFontSize = 36;
+
+// A rectangle on the output, in output pixels.
+struct OutputRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+// A point of a pie's outline, on the output and in the picture (0..1).
+struct PiePoint {
+    float x = 0, y = 0, u = 0, v = 0;
+};
+// A pie sweep from twelve o'clock, clockwise, over `fraction` of a turn, cut
+// out of the rectangle (corners included): the centre, then the outline in
+// order. Empty for nothing to draw.
+std::vector<PiePoint> PieOutline(const OutputRect& target, float fraction);
+
+class Painter {
+public:
+    // A picture or a rendered text, as the painter knows it; null for none.
+    using Picture = const void*;
+    struct Text {
+        Picture picture = nullptr;  // white; tinted when drawn
+        int w = 0, h = 0;
+    };
+
+    virtual ~Painter() = default;
+    virtual void OutputSize(int& width, int& height) const = 0;
+    // The output is cleared to black; nothing is drawn outside `canvas` until End.
+    virtual void Begin(const OutputRect& canvas) = 0;
+    virtual void End() = 0;
+    // The picture, sharp enough to cover `target`; null when there is none
+    // (said once unless `quiet`).
+    virtual Picture FindPicture(const std::string& name, const OutputRect& target, bool quiet) = 0;
+    // The part u0..u1, v0..v1 of the picture (u0 > u1 mirrors it) over
+    // `target`, multiplied by `color`; a null picture is a plain rectangle.
+    virtual void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
+                      Rgba color) = 0;
+    // The picture cut to a pie (PieOutline), multiplied by `color`.
+    virtual void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) = 0;
+    // The picture over `target`, slid by `shiftX`, `shiftY` (0..1 of its
+    // size) and wrapped around, multiplied by `color`; false leaves it to
+    // the scene, which draws it as up to four quads.
+    virtual bool Tile(Picture /*picture*/, const OutputRect& /*target*/, float /*shiftX*/, float /*shiftY*/,
+                      Rgba /*color*/)
+    {
+        return false;
+    }
+    // `pixels` is the font size on the output; lines wrap at `wrap` output
+    // pixels (0: only at line breaks). A null picture for an empty text.
+    virtual Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) = 0;
+    // The width of the text's last line, for the editing caret.
+    virtual int LastLineWidth(const std::string& text, int pixels, bool bold) = 0;
+};
+
+class SceneDrawing {
+public:
+    explicit SceneDrawing(Painter& painter) : painter_(painter) {}
+
+    // Draws one frame of the scene under `root`. `editing` is the label the
+    // player is typing into, which gets a blinking caret; `time` is seconds
+    // of real time, for the blink.
+    void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
+
+    // Moves everything the next frames draw by this many canvas pixels (the
+    // view's shake); the pointer's mapping, viewport(), stays where it is.
+    void SetOffset(float canvasX, float canvasY)
+    {
+        offsetX_ = canvasX;
+        offsetY_ = canvasY;
+    }
+
+    // The control the pointer holds down (compared only, never followed),
+    // drawn pressed; null for none.
+    void SetPressed(const GameObject* control) { pressed_ = control; }
+
+    // What the last Draw showed, for the pointer.
+    const SceneLayout& layout() const { return layout_; }
+    const Viewport& viewport() const { return viewport_; }
+    // Lays the scene out again at the current output size, without drawing.
+    void Relayout(const GameObject& root);
+
+    // Where a label's text is drawn at the current output size (the last
+    // Draw or Relayout), in canvas pixels; empty for no text.
+    ScreenRect TextArea(const Label& label, const Placement& placement);
+
+private:
+    // A label's text rendered for the output, and where it goes there.
+    struct LaidText {
+        Painter::Text text;
+        OutputRect target;
+        int pixels = 0;  // font size on the output; below 2 nothing is drawn
+        bool bold = false;
+        TextAlign align = TextAlign::Center;
+    };
+    LaidText LayText(const Label& label, const Placement& placement);
+
+    void DrawObject(const Placement& placement);
+    float ControlShade(const GameObject& object) const;
+    Rgba Tinted(Rgba color, float alpha) const;
+    void DrawImage(const Image& image, const Placement& placement);
+    void DrawLabel(const Label& label, const Placement& placement);
+    void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
+    void DrawTiled(const Renderer& renderer, const Placement& placement);
+    void DrawParticles(const ParticleEffect& effect, const Placement& placement);
+
+    OutputRect Output(const ScreenRect& rect) const;
+    // A picture by name: null for no name; `missing` set when named but absent.
+    Painter::Picture Picture(const std::string& name, const OutputRect& target, bool& missing);
+
+    Painter& painter_;
+    SceneLayout layout_;
+    Viewport viewport_;
+    const Label* editing_ = nullptr;
+    double time_ = 0;
+    float offsetX_ = 0;
+    float offsetY_ = 0;
+    const GameObject* pressed_ = nullptr;
+    float shade_ = 1;  // brightness of the object being drawn, for button looks
+};
+
+}  // namespace encore

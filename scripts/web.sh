@@ -1,0 +1,21 @@
+#!/bin/sh
+# Builds the web version of Encore into build/web/ and serves it on
+# http://127.0.0.1:8080/ (installing what it needs from Debian first).
+#   scripts/web.sh          build, then serve until Ctrl+C
+#   scripts/web.sh build    build only
+# ENCORE_WEB_PORT picks another port.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --web
+export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its node modules there
+port="${ENCORE_WEB_PORT:-8080}"
+
+emcmake cmake -S web -B build/web-obj -DENCORE_WERROR="${ENCORE_WERROR:-OFF}" >/dev/null
+cmake --build build/web-obj -j "$(nproc)"
+python3 scripts/web_page.py build/web-obj build/web
+
+if [ "${1:-}" = "build" ]; then
+    exit 0
+fi
+echo "Encore is served on http://127.0.0.1:$port/ (Ctrl+C stops it)"
+exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web

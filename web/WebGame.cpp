@@ -1,0 +1,410 @@
+// The web front-end: the game in a browser's page, drawn on its canvas,
+// heard through Web Audio, played with the pointer (a finger on a phone),
+// saved in localStorage. The page (web/host.js) calls these functions: one
+// frame for each animation frame it is shown, the pointer's presses and
+// releases in output pixels, the text field's text, and the page being
+// hidden or shown again.
+
+#include <emscripten.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "app/GameComponents.h"
+#include "app/HeadlessDriver.h"
+#include "platform/Engine.h"
+#include "platform/FieldPath.h"
+#include "platform/PointerControls.h"
+#include "platform/SaveDocument.h"
+#include "platform/SceneDrawing.h"
+#include "platform/SceneLoader.h"
+#include "platform/Song.h"
+#include "platform/Widgets.h"
+#include "platform/web/CanvasPainter.h"
+#include "platform/web/WebAudio.h"
+#include "platform/web/WebHaptics.h"
+#include "platform/web/WebStore.h"
+
+namespace encore {
+
+namespace {
+
+// Where the page's file system holds the scene and the song (packed with the build).
+constexpr const char* kSceneFile = "/assets/scene.json";
+constexpr const char* kSongFile = "/assets/song.json";
+// A stall (a tab in the background, a phone asleep) counts as this much game
+// time at most, as on the desktop.
+constexpr double kLongestFrame = 0.25;
+
+EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const char* text, int maxLength), {
+    encoreHost.textField(shown !== 0, x, y, w, h, UTF8ToString(text), maxLength);
+});
+
+Scene LoadScene()
+{
+    ComponentFactory factory;
+    AddEngineComponents(factory);
+    AddGameComponents(factory);
+    return LoadSceneFile(kSceneFile, factory);
+}
+
+class WebGame {
+public:
+    // Throws SongError for a song that cannot be read.
+    explicit WebGame(std::unique_ptr<WebStore> store)
+        : store_(std::move(store)),
+          log_(events_, false),
+          haptics_(events_),
+          random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())),
+          audio_(LoadSong(kSongFile), log_)
+    {
+    }
+
+    // The creation and before-first-frame steps, as a desktop start runs them.
+    void Begin()
+    {
+        Scene scene = LoadScene();
+        Services services;
+        services.store = store_.get();
+        services.clock = &clock_;
+        services.audio = &audio_;
+        services.haptics = &haptics_;
+        services.log = &log_;
+        services.events = &events_;
+        services.random = &random_;
+        services.platform = RuntimePlatform::Other;
+        services.saveFolder = "/save";
+        engine_ = std::make_unique<Engine>(services);
+        engine_->Load(std::move(scene));
+        controls_ = std::make_unique<PointerControls>(engine_->root());
+        controls_->onTyping = [this](bool typing) { ShowField(typing); };
+        engine_->Begin();
+        Commit();
+    }
+
+    // The quit steps (the leave time is saved), then everything is written.
+    void Quit()
+    {
+        if (!engine_) return;
+        controls_->StopEditing();
+        engine_->Quit();
+        Commit();
+        controls_.reset();
+        engine_.reset();
+        audio_.StopAll();
+    }
+
+    bool running() const { return engine_ != nullptr; }
+
+    // Between runs: the save as it is stored now, as a restarted desktop
+    // game reads its file again.
+    void Reopen(std::unique_ptr<WebStore> store) { store_ = std::move(store); }
+
+    void Frame(double seconds)
+    {
+        if (!engine_) return;
+        const double deltaTime = std::clamp(seconds, 0.0, kLongestFrame);
+        gameTime_ += deltaTime;
+        haptics_.SetTime(gameTime_);
+        engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
+        controls_->BeginFrame();
+        events_.Take();  // the record is for the driver; nobody reads it here
+        Commit();
+
+        const ShakeOffset shake = haptics_.ViewOffset();
+        drawing_.SetOffset(shake.x, shake.y);
+        drawing_.SetPressed(controls_->held());
+        drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
+        if (controls_->typing()) ShowField(true);  // follows the label as the view changes
+    }
+
+    // Presses are acted on at once; the tap award goes to the next frame.
+    void Pointer(bool down, float outputX, float outputY)
+    {
+        if (!engine_) return;
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        if (down) {
+            controls_->Press(view.CanvasX(outputX), view.CanvasY(outputY));
+        } else {
+            controls_->Release(view.CanvasX(outputX), view.CanvasY(outputY));
+        }
+    }
+
+    void Typed(const std::string& text)
+    {
+        if (controls_) controls_->ReplaceTyped(text);
+    }
+    void StopTyping()
+    {
+        if (controls_) controls_->StopEditing();
+    }
+    void Escape()
+    {
+        if (controls_ && !controls_->typing()) controls_->PressCloseControl();
+    }
+
+    const SynthClip* Clip(const std::string& name, int rate) { return audio_.Clip(name, rate); }
+
+    // A read-only word of the driver on the game as it plays.
+    std::string Query(const std::string& line)
+    {
+        if (!engine_) throw CommandError("the game is not running (the page is hidden)");
+        return QueryAnswer(*engine_, *store_, line);
+    }
+
+    // Where the object at a scene or field path was last drawn, in canvas
+    // pixels, as JSON; null when it is not shown. For tests that tap it.
+    std::string Rect(const std::string& path)
+    {
+        if (!engine_) return "null";
+        try {
+            const GameObject& object = ResolveObject(*engine_, path);
+            drawing_.Relayout(engine_->root());
+            for (const Placement& placement : drawing_.layout().ui) {
+                if (placement.object != &object) continue;
+                return fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", placement.rect.x, placement.rect.y,
+                                   placement.rect.w, placement.rect.h);
+            }
+        } catch (const PathError&) {
+        }
+        return "null";
+    }
+
+private:
+    void Commit()
+    {
+        if (!store_->HasPendingWrites()) return;
+        try {
+            store_->Commit();
+        } catch (const DocumentError& error) {
+            // Kept in memory; written once the text that cannot be is gone.
+            log_.Write(error.what());
+        }
+    }
+
+    // The page's text field over the label being typed into, so that a
+    // phone shows its keyboard; hidden when typing ends.
+    void ShowField(bool shown)
+    {
+        const GameObject* const object = controls_ ? controls_->typingInto() : nullptr;
+        if (!shown || object == nullptr) {
+            ShowTextField(0, 0, 0, 0, 0, "", 0);
+            return;
+        }
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        for (const Placement& placement : drawing_.layout().ui) {
+            if (placement.object != object) continue;
+            const Label* const label = object->GetComponent<Label>();
+            const TextInput* const input = object->GetComponent<TextInput>();
+            ShowTextField(1, view.x + placement.rect.x * view.scale, view.y + placement.rect.y * view.scale,
+                          placement.rect.w * view.scale, placement.rect.h * view.scale,
+                          label != nullptr ? label->text.c_str() : "", input != nullptr ? input->maxLength : 0);
+            return;
+        }
+    }
+
+    std::unique_ptr<WebStore> store_;
+    SystemClock clock_;
+    EventLog events_;
+    Log log_;
+    WebHaptics haptics_;
+    Random random_;
+    WebAudio audio_;
+    CanvasPainter painter_;
+    SceneDrawing drawing_{painter_};
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PointerControls> controls_;
+    double gameTime_ = 0;
+};
+
+std::unique_ptr<WebGame> gGame;
+
+// The page opened with ?headless: the headless driver on the virtual clock,
+// its save in the page's memory, fed a script a piece at a time.
+struct PageDriver {
+    HeadlessOptions options;
+    std::unique_ptr<WebStore> store;
+    std::ostringstream out;
+    std::unique_ptr<HeadlessDriver> driver;
+    int status = 0;
+    std::string error;
+};
+std::unique_ptr<PageDriver> gDriver;
+std::string gNotice;
+std::string gError;
+
+}  // namespace
+
+}  // namespace encore
+
+using encore::gGame;
+
+extern "C" {
+
+// Opens the save and starts the game; 0 when it runs, else 1 with the
+// reason in encore_error().
+EMSCRIPTEN_KEEPALIVE int encore_start()
+{
+    try {
+        encore::WebStore::Opened opened = encore::WebStore::Open();
+        encore::gNotice = opened.notice;
+        gGame = std::make_unique<encore::WebGame>(std::move(opened.store));
+        gGame->Begin();
+        return 0;
+    } catch (const std::exception& error) {
+        encore::gError = error.what();
+        gGame.reset();
+        return 1;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_notice()
+{
+    return encore::gNotice.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_error()
+{
+    return encore::gError.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_frame(double seconds)
+{
+    if (gGame) gGame->Frame(seconds);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_pointer(int down, float outputX, float outputY)
+{
+    if (gGame) gGame->Pointer(down != 0, outputX, outputY);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_typed(const char* text)
+{
+    if (gGame) gGame->Typed(text);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_stop_typing()
+{
+    if (gGame) gGame->StopTyping();
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_escape()
+{
+    if (gGame) gGame->Escape();
+}
+
+// The page is hidden or closed: the quit steps run and the save is written.
+EMSCRIPTEN_KEEPALIVE void encore_hide()
+{
+    if (gGame) gGame->Quit();
+}
+
+// The page is shown again after being hidden: the game starts again, as a
+// desktop game started again would (the reward for time away included).
+EMSCRIPTEN_KEEPALIVE void encore_show()
+{
+    if (!gGame || gGame->running()) return;
+    encore::WebStore::Opened opened = encore::WebStore::Open();
+    if (!opened.notice.empty()) encore::gNotice = opened.notice;
+    gGame->Reopen(std::move(opened.store));
+    gGame->Begin();
+}
+
+// The samples of a synthesised clip at `rate`, 16-bit, the channels of each
+// frame side by side, with the count of frames and channels; null for an
+// unknown clip.
+EMSCRIPTEN_KEEPALIVE const int16_t* encore_clip(const char* name, int rate, int* frames, int* channels)
+{
+    const encore::SynthClip* const clip = gGame ? gGame->Clip(name, rate) : nullptr;
+    *frames = clip != nullptr ? static_cast<int>(clip->frames()) : 0;
+    *channels = clip != nullptr ? clip->channels : 0;
+    return clip != nullptr ? clip->samples.data() : nullptr;
+}
+
+// Starts the driver with the options of encore headless; 0, or 2 with the
+// reason in encore_error().
+EMSCRIPTEN_KEEPALIVE int encore_driver_start(int seed, int fps, const char* clock)
+{
+    auto driver = std::make_unique<encore::PageDriver>();
+    driver->options.scene = encore::kSceneFile;
+    driver->options.assets = "/assets";
+    driver->options.save = "/save/save.db";
+    driver->options.seed = static_cast<uint32_t>(seed);
+    driver->options.fps = fps;
+    if (*clock != '\0') {
+        driver->options.clock = encore::ParseLocalTime(clock);
+        if (!driver->options.clock) {
+            encore::gError = fmt::format("encore: --clock: {} is not YYYY-MM-DDTHH:MM:SS", clock);
+            return 2;
+        }
+    }
+    if (fps < 1 || !encore::ClockInRange(driver->options)) {
+        encore::gError = "encore: the clock must start between the years 1717 and 2222, at 1 frame a second or more";
+        return 2;
+    }
+    driver->store = encore::WebStore::Open().store;
+    driver->driver = std::make_unique<encore::HeadlessDriver>(driver->options, *driver->store, driver->out);
+    encore::gDriver = std::move(driver);
+    return 0;
+}
+
+// Runs lines of the driver's words; answers {"answers":[...],"status":N,"error":TEXT}.
+// After a failure the script has stopped: later calls answer nothing more.
+EMSCRIPTEN_KEEPALIVE const char* encore_driver(const char* text)
+{
+    static std::string answer;
+    encore::PageDriver* const driver = encore::gDriver.get();
+    nlohmann::json answers = nlohmann::json::array();
+    if (driver == nullptr) {
+        answer = R"({"answers":[],"status":2,"error":"encore: the page was not opened with ?headless"})";
+        return answer.c_str();
+    }
+    if (driver->status == 0) {
+        std::istringstream lines{std::string(text)};
+        std::string line;
+        try {
+            while (std::getline(lines, line)) driver->driver->Line(line);
+        } catch (...) {
+            driver->status = driver->driver->Failure(driver->error);
+        }
+        std::istringstream printed(driver->out.str());
+        driver->out.str("");
+        while (std::getline(printed, line)) answers.push_back(line);
+    }
+    answer = nlohmann::json{{"answers", answers}, {"status", driver->status}, {"error", driver->error}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// A read-only word (get, pref get, pref has, pref dump) on the game as it
+// plays: {"answer":LINE} or {"error":TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* encore_query(const char* line)
+{
+    static std::string answer;
+    nlohmann::json result;
+    try {
+        if (!gGame) throw encore::CommandError("the game is not running");
+        result["answer"] = gGame->Query(line);
+    } catch (const std::exception& error) {
+        result["error"] = error.what();
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_rect(const char* path)
+{
+    static std::string answer;
+    answer = gGame ? gGame->Rect(path) : "null";
+    return answer.c_str();
+}
+
+}  // extern "C"

@@ -1,0 +1,612 @@
+// The page's side of the web build: what the game's C++ asks of the browser
+// (a canvas to paint on, Web Audio, storage, vibration, a text field) and the
+// browser's events handed to the game (animation frames, the pointer, the
+// page being hidden or shown). Loaded before encore.js, which emscripten makes.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const headless = params.has('headless');
+  const canvas = document.getElementById('game');
+  // Opaque: the page need not blend the canvas with what lies under it.
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const field = document.getElementById('name-field');
+  const notice = document.getElementById('notice');
+  const host = {};
+  window.encoreHost = host;
+  let game = null; // emscripten's Module once it runs
+
+  // --- the save ------------------------------------------------------------
+  // One name holds the whole save; setItem replaces it in one step. The
+  // driver's page (?headless) keeps its save in memory, away from the
+  // player's.
+  const SAVE = 'encore.save';
+  const memory = new Map();
+  const storage = headless
+    ? {
+        getItem: (k) => (memory.has(k) ? memory.get(k) : null),
+        setItem: (k, v) => memory.set(k, String(v)),
+        removeItem: (k) => memory.delete(k),
+      }
+    : window.localStorage;
+  host.store = {
+    read() {
+      return storage.getItem(SAVE);
+    },
+    write(text) {
+      storage.setItem(SAVE, text);
+    },
+    // Keeps the stored save under a name of its own; the name.
+    setAside() {
+      const text = storage.getItem(SAVE);
+      let name = SAVE + '.unreadable';
+      for (let n = 2; storage.getItem(name) !== null; ++n) name = SAVE + '.unreadable.' + n;
+      storage.setItem(name, text);
+      storage.removeItem(SAVE);
+      return name;
+    },
+  };
+
+  // --- pictures and texts ----------------------------------------------------
+  // Both are surfaces numbered from 1, drawn tinted by multiplying with a
+  // colour. A picture is known from the build's list of art; it loads on
+  // first use and draws nothing until it has loaded.
+  const surfaces = new Map(); // id -> {source, w, h, tints, lastUsed, text}
+  let nextSurface = 1;
+  const pictureIds = new Map(); // name -> id
+  const artNames = new Set(window.encoreArt || []);
+  const warned = new Set();
+  const texts = new Map(); // key -> id
+  const KEEP_FRAMES = 120; // texts not drawn for two seconds are dropped
+  let frame = 0;
+
+  function addSurface(surface) {
+    const id = nextSurface++;
+    surface.tints = new Map();
+    surfaces.set(id, surface);
+    return id;
+  }
+
+  function loadPicture(name) {
+    const image = new Image();
+    const surface = { source: null, w: 0, h: 0 };
+    image.onload = () => {
+      surface.w = image.naturalWidth || 1;
+      surface.h = image.naturalHeight || 1;
+      surface.source = image;
+    };
+    image.src = 'art/' + encodeURIComponent(name) + '.svg';
+    return addSurface(surface);
+  }
+
+  // The surface multiplied by the colour, as a bitmap at least `pixels` on
+  // its longer side: an SVG is rasterised once for each size step rather
+  // than every frame, and again, larger, when drawn bigger, so it stays sharp.
+  function tinted(surface, r, g, b, pixels) {
+    const white = r === 255 && g === 255 && b === 255;
+    if (white && surface.text) return surface.source;
+    const key = r + ',' + g + ',' + b;
+    const longer = Math.max(surface.w, surface.h);
+    const wanted = surface.text ? longer : Math.min(2048, Math.ceil(Math.max(pixels, 1)));
+    let copy = surface.tints.get(key);
+    if (!copy || Math.max(copy.width, copy.height) < wanted) {
+      const scale = wanted / longer;
+      copy = document.createElement('canvas');
+      copy.width = Math.max(1, Math.round(surface.w * scale));
+      copy.height = Math.max(1, Math.round(surface.h * scale));
+      const c = copy.getContext('2d');
+      c.drawImage(surface.source, 0, 0, copy.width, copy.height);
+      if (!white) {
+        c.globalCompositeOperation = 'multiply';
+        c.fillStyle = 'rgb(' + key + ')';
+        c.fillRect(0, 0, copy.width, copy.height);
+        c.globalCompositeOperation = 'destination-in';
+        c.drawImage(surface.source, 0, 0, copy.width, copy.height);
+      }
+      surface.tints.set(key, copy);
+    }
+    return copy;
+  }
+
+  function fontOf(pixels, bold) {
+    return (bold ? 'bold ' : '') + pixels + 'px "DejaVu Sans"';
+  }
+
+  // Lines as the desktop wraps them: at line breaks, and at spaces before a
+  // line would pass `wrap` pixels (a longer word stands alone).
+  function wrapLines(c, text, wrap) {
+    const lines = [];
+    for (const paragraph of text.split('\n')) {
+      if (wrap <= 0) {
+        lines.push(paragraph);
+        continue;
+      }
+      let line = '';
+      for (const word of paragraph.split(' ')) {
+        const tried = line === '' ? word : line + ' ' + word;
+        if (line !== '' && c.measureText(tried).width > wrap) {
+          lines.push(line);
+          line = word;
+        } else {
+          line = tried;
+        }
+      }
+      lines.push(line);
+    }
+    return lines;
+  }
+
+  const measure = document.createElement('canvas').getContext('2d');
+  // DejaVu Sans: ascent 0.928 and descent 0.236 of the size.
+  const ASCENT = 0.928;
+  const LINE = 1.164;
+
+  host.painter = {
+    width: () => canvas.width,
+    height: () => canvas.height,
+    begin(x, y, w, h) {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.clip();
+    },
+    end() {
+      ctx.restore();
+      ++frame;
+      for (const [key, id] of texts) {
+        if (frame - surfaces.get(id).lastUsed > KEEP_FRAMES) {
+          surfaces.delete(id);
+          texts.delete(key);
+        }
+      }
+    },
+    picture(name, pixels, quiet) {
+      let id = pictureIds.get(name);
+      if (id !== undefined) return id;
+      if (!artNames.has(name)) {
+        if (!quiet && !warned.has(name)) {
+          warned.add(name);
+          console.warn('encore: no picture "' + name + '"');
+        }
+        return 0;
+      }
+      id = loadPicture(name);
+      pictureIds.set(name, id);
+      return id;
+    },
+    quad(id, x, y, w, h, u0, v0, u1, v1, r, g, b, a) {
+      // Edges on whole pixels, so that pieces that meet leave no seam.
+      const x0 = Math.round(x);
+      const y0 = Math.round(y);
+      const x1 = Math.round(x + w);
+      const y1 = Math.round(y + h);
+      if (x1 <= x0 || y1 <= y0) return;
+      ctx.globalAlpha = a / 255;
+      if (id === 0) {
+        ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+        ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+        return;
+      }
+      const surface = surfaces.get(id);
+      if (!surface || !surface.source) return;
+      if (surface.text) surface.lastUsed = frame;
+      const source = tinted(surface, r, g, b, Math.max(w, h));
+      const sw = source === surface.source ? surface.w : source.width;
+      const sh = source === surface.source ? surface.h : source.height;
+      const mirrored = u0 > u1;
+      const left = Math.min(u0, u1) * sw;
+      const width = Math.abs(u1 - u0) * sw;
+      const top = v0 * sh;
+      const height = (v1 - v0) * sh;
+      if (width <= 0 || height <= 0) return;
+      if (mirrored) {
+        ctx.save();
+        ctx.translate(x0 + x1, 0);
+        ctx.scale(-1, 1);
+      }
+      // Drawn at its own size, a bitmap is copied as it is: filtering it
+      // would cost a software-drawn page half its time and change nothing.
+      ctx.imageSmoothingEnabled = Math.abs(width - (x1 - x0)) >= 1 || Math.abs(height - (y1 - y0)) >= 1;
+      ctx.drawImage(source, left, top, width, height, x0, y0, x1 - x0, y1 - y0);
+      if (mirrored) ctx.restore();
+    },
+    pie(id, x, y, w, h, outline, r, g, b, a) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.moveTo(outline[0], outline[1]);
+      for (let i = 4; i < outline.length; i += 4) ctx.lineTo(outline[i], outline[i + 1]);
+      ctx.closePath();
+      ctx.globalAlpha = a / 255;
+      const surface = id !== 0 ? surfaces.get(id) : null;
+      if (id === 0) {
+        ctx.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+        ctx.fill();
+      } else if (surface && surface.source) {
+        ctx.clip();
+        ctx.drawImage(tinted(surface, r, g, b, Math.max(w, h)), x, y, w, h);
+      }
+      ctx.restore();
+    },
+    text(text, pixels, bold, wrap, align) {
+      const key = pixels + '|' + bold + '|' + wrap + '|' + align + '|' + text;
+      const found = texts.get(key);
+      if (found !== undefined) {
+        const surface = surfaces.get(found);
+        surface.lastUsed = frame;
+        return { id: found, w: surface.w, h: surface.h };
+      }
+      measure.font = fontOf(pixels, bold);
+      const lines = wrapLines(measure, text, wrap);
+      const widths = lines.map((line) => Math.ceil(measure.measureText(line).width));
+      const lineHeight = Math.ceil(pixels * LINE);
+      const w = Math.max(1, ...widths);
+      const h = lineHeight * lines.length;
+      const made = document.createElement('canvas');
+      made.width = w;
+      made.height = h;
+      const c = made.getContext('2d');
+      c.font = fontOf(pixels, bold);
+      c.fillStyle = '#fff';
+      lines.forEach((line, i) => {
+        const lx = align === 0 ? 0 : align === 2 ? w - widths[i] : (w - widths[i]) / 2;
+        c.fillText(line, lx, i * lineHeight + Math.round(pixels * ASCENT));
+      });
+      const id = addSurface({ source: made, w, h, text: true, lastUsed: frame });
+      texts.set(key, id);
+      return { id, w, h };
+    },
+    lastLineWidth(text, pixels, bold) {
+      measure.font = fontOf(pixels, bold);
+      return Math.ceil(measure.measureText(text.slice(text.lastIndexOf('\n') + 1)).width);
+    },
+  };
+
+  // --- sound -----------------------------------------------------------------
+  // The audio context may only start after a gesture: until then one-shots
+  // go unheard and loops wait, to start in time on the first tap.
+  let audio = null;
+  const voices = new Map(); // id -> {clip, loop, volume, node, gain, start}
+  const buffers = new Map(); // clip -> AudioBuffer or null
+  const FADE = 0.005; // seconds: a loop joining mid-note does not click
+  const LEAD = 0.02; // seconds
+
+  function bufferOf(clip) {
+    if (buffers.has(clip)) return buffers.get(clip);
+    let buffer = null;
+    const sizes = game._malloc(8);
+    const samples = game.ccall('encore_clip', 'number', ['string', 'number', 'number', 'number'], [clip, audio.sampleRate, sizes, sizes + 4]);
+    const frames = game.HEAP32[sizes >> 2];
+    const channels = game.HEAP32[(sizes >> 2) + 1];
+    game._free(sizes);
+    if (samples !== 0 && frames > 0 && channels > 0) {
+      buffer = audio.createBuffer(channels, frames, audio.sampleRate);
+      const pcm = game.HEAP16.subarray(samples >> 1, (samples >> 1) + frames * channels);
+      for (let c = 0; c < channels; ++c) {
+        const out = buffer.getChannelData(c);
+        for (let i = 0; i < frames; ++i) out[i] = pcm[i * channels + c] / 32768;
+      }
+    }
+    buffers.set(clip, buffer);
+    return buffer;
+  }
+
+  function startVoice(voice) {
+    const buffer = bufferOf(voice.clip);
+    if (!buffer) return;
+    const node = audio.createBufferSource();
+    const gain = audio.createGain();
+    node.buffer = buffer;
+    node.connect(gain).connect(audio.destination);
+    // A little ahead, so that the start lands on the very sample planned.
+    const now = audio.currentTime + LEAD;
+    let offset = 0;
+    if (voice.loop) {
+      node.loop = true;
+      // The band's parts are loops of one length: a part joins the others at
+      // the very sample they have reached.
+      for (const other of voices.values()) {
+        if (other !== voice && other.loop && other.node && other.node.buffer.length === buffer.length) {
+          offset = (now - other.start) % buffer.duration;
+          break;
+        }
+      }
+      gain.gain.setValueAtTime(0, now);
+      gain.gain.linearRampToValueAtTime(voice.volume, now + FADE);
+    } else {
+      gain.gain.value = voice.volume;
+      node.onended = () => {
+        if (voice.node === node) voice.node = null;
+      };
+    }
+    voice.start = now - offset;
+    voice.node = node;
+    voice.gain = gain;
+    node.start(now, offset);
+  }
+
+  // A loop fades out over the same few milliseconds, so that a pause does
+  // not click either.
+  function stopVoice(voice) {
+    if (!voice || !voice.node) return;
+    voice.node.onended = null;
+    if (voice.loop && audio.state === 'running') {
+      const now = audio.currentTime;
+      voice.gain.gain.cancelScheduledValues(now);
+      voice.gain.gain.setValueAtTime(voice.gain.gain.value, now);
+      voice.gain.gain.linearRampToValueAtTime(0, now + FADE);
+      voice.node.stop(now + FADE);
+    } else {
+      voice.node.stop();
+    }
+    voice.node = null;
+  }
+
+  host.audio = {
+    play(id, clip, loop, volume) {
+      stopVoice(voices.get(id));
+      const voice = { clip, loop, volume, node: null, start: 0 };
+      voices.set(id, voice);
+      if (audio && audio.state === 'running') startVoice(voice);
+    },
+    stop(id) {
+      stopVoice(voices.get(id));
+      voices.delete(id);
+    },
+    stopAll() {
+      for (const voice of voices.values()) stopVoice(voice);
+      voices.clear();
+    },
+    state: () => (audio ? audio.state : 'none'),
+    // The sources that are heard now.
+    heard: () => [...voices.values()].filter((v) => v.node).map((v) => v.clip),
+  };
+
+  function startAudio() {
+    if (headless || !game) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    if (!audio) audio = new Context();
+    // The loops that waited for sound join in, in time with each other.
+    const waiting = () => {
+      for (const voice of voices.values()) if (voice.loop && !voice.node) startVoice(voice);
+    };
+    if (audio.state === 'running') {
+      waiting();
+      return;
+    }
+    audio
+      .resume()
+      .then(waiting)
+      .catch((error) => console.warn('encore: no sound: ' + error));
+  }
+
+  // --- vibration -------------------------------------------------------------
+  host.vibrate = (ms) => typeof navigator.vibrate === 'function' && navigator.vibrate(ms);
+
+  // --- the band name's text field ----------------------------------------------
+  // A real text field over the label, so that a phone shows its keyboard;
+  // the game draws the label, the field only takes the typing.
+  host.textField = (shown, x, y, w, h, text, maxLength) => {
+    if (!shown) {
+      if (!field.hidden) {
+        field.hidden = true;
+        field.blur();
+      }
+      return;
+    }
+    const dpr = canvas.width / canvas.clientWidth;
+    field.style.left = canvas.offsetLeft + x / dpr + 'px';
+    field.style.top = canvas.offsetTop + y / dpr + 'px';
+    field.style.width = w / dpr + 'px';
+    field.style.height = h / dpr + 'px';
+    if (field.hidden) {
+      field.value = text;
+      if (maxLength > 0) field.maxLength = maxLength;
+      field.hidden = false;
+      field.focus();
+    }
+  };
+  field.addEventListener('input', () => {
+    if (!game) return;
+    touched();
+    game.ccall('encore_typed', null, ['string'], [field.value]);
+  });
+  field.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'Escape') {
+      event.preventDefault();
+      game._encore_stop_typing();
+    }
+  });
+  field.addEventListener('blur', () => game && game._encore_stop_typing());
+
+  // --- the output ---------------------------------------------------------------
+  // The canvas fills the page inside the phone's safe areas, at the device's
+  // pixel ratio; the game letterboxes its 9:16 picture into it.
+  function fitCanvas() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
+    const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+  }
+
+  function outputPoint(event) {
+    const box = canvas.getBoundingClientRect();
+    return [((event.clientX - box.left) * canvas.width) / box.width, ((event.clientY - box.top) * canvas.height) / box.height];
+  }
+
+  // Pointer events only (no mouse or touch events), so a tap counts once.
+  canvas.addEventListener('pointerdown', (event) => {
+    if (!event.isPrimary || !game) return;
+    event.preventDefault();
+    touched();
+    startAudio();
+    game._encore_pointer(1, ...outputPoint(event));
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!event.isPrimary || !game) return;
+    event.preventDefault();
+    touched();
+    startAudio(); // a touch's release is what lets sound start
+    game._encore_pointer(0, ...outputPoint(event));
+  });
+  // A cancelled touch (a scroll, a system gesture) clicks nothing.
+  canvas.addEventListener('pointercancel', (event) => {
+    if (event.isPrimary && game) game._encore_pointer(0, -1e9, -1e9);
+  });
+  window.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && game && document.activeElement !== field) game._encore_escape();
+  });
+
+  // --- the page's life ----------------------------------------------------------
+  // Hidden or closed: the quit steps run and the save is written (a killed
+  // tab gets no event: its last frame's save stands). Shown again: the game
+  // starts again as a restarted desktop game would.
+  //
+  // An idle screen (no touch for a few seconds) plays and is drawn 20 times
+  // a second instead of at the display's rate: painting the whole canvas is
+  // what costs a phone its battery, and the idle scene moves slowly.
+  const IDLE_AFTER = 3000; // ms without a touch
+  const IDLE_FRAME = 1000 / 20;
+  let last = null;
+  let firstFrame = null;
+  let lastTouch = -Infinity;
+  let scheduled = false;
+
+  function schedule() {
+    if (scheduled || document.hidden) return;
+    scheduled = true;
+    const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
+    if (idle) {
+      setTimeout(() => requestAnimationFrame(loop), IDLE_FRAME - 8);
+    } else {
+      requestAnimationFrame(loop);
+    }
+  }
+
+  function loop(now) {
+    scheduled = false;
+    if (document.hidden) return;
+    const seconds = last === null ? 0 : (now - last) / 1000;
+    last = now;
+    fitCanvas();
+    game._encore_frame(seconds);
+    if (firstFrame === null) {
+      firstFrame = performance.now();
+      document.documentElement.dataset.firstFrame = String(firstFrame);
+    }
+    schedule();
+  }
+
+  function touched() {
+    lastTouch = performance.now();
+    schedule();
+  }
+
+  function hide() {
+    if (!game) return;
+    game._encore_hide();
+    if (audio) audio.suspend();
+    last = null;
+  }
+  function show() {
+    if (!game) return;
+    game._encore_show();
+    tellNotice();
+    schedule();
+    if (audio && audio.state === 'suspended') startAudio();
+  }
+  document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
+  window.addEventListener('pagehide', hide);
+  window.addEventListener('pageshow', (event) => event.persisted && show());
+
+  function tellNotice() {
+    const told = game.UTF8ToString(game._encore_notice());
+    if (told) say('Your saved game could not be read (' + told + ').');
+  }
+
+  function say(line) {
+    notice.textContent = line;
+    notice.hidden = false;
+  }
+
+  // --- start ---------------------------------------------------------------------
+  const fonts = Promise.all([
+    document.fonts.load('24px "DejaVu Sans"'),
+    document.fonts.load('bold 24px "DejaVu Sans"'),
+  ]).catch(() => {});
+  let resolveReady;
+  const ready = new Promise((resolve) => (resolveReady = resolve));
+  window.encore = {
+    ready,
+    headless,
+    // For tests: the audio context's state ("none" before the first tap).
+    audioState: () => host.audio.state(),
+    // For tests: the clips heard now, one entry a source.
+    heard: () => host.audio.heard(),
+    // The headless driver's words (docs/headless.md), in ?headless: the
+    // answers, one JSON text each, as encore headless prints them. A bad
+    // command throws an Error with the driver's one line and its exit status.
+    driver(text) {
+      const result = JSON.parse(game.UTF8ToString(game.ccall('encore_driver', 'number', ['string'], [text])));
+      if (result.status !== 0) {
+        const error = new Error(result.error);
+        error.status = result.status;
+        error.answers = result.answers;
+        throw error;
+      }
+      return result.answers;
+    },
+    // A read-only word (get, pref get, pref has, pref dump) on the game as it
+    // plays; its answer as the driver prints it.
+    query(line) {
+      const result = JSON.parse(game.UTF8ToString(game.ccall('encore_query', 'number', ['string'], [line])));
+      if (result.error !== undefined) throw new Error(result.error);
+      return result.answer;
+    },
+    // For tests: where an object (a scene or field path) is drawn, in the
+    // canvas's pixels; null when it is not shown.
+    rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
+  };
+
+  window.Module = {
+    canvas,
+    print: (line) => console.log(line),
+    printErr: (line) => console.warn(line),
+    onRuntimeInitialized() {
+      fonts.then(() => {
+        game = window.Module;
+        window.encore.module = game;
+        if (headless) {
+          const status = game.ccall('encore_driver_start', 'number', ['number', 'number', 'string'], [
+            Number(params.get('seed') || 0),
+            Number(params.get('fps') || 60),
+            params.get('clock') || '',
+          ]);
+          if (status !== 0) say(game.UTF8ToString(game._encore_error()));
+          resolveReady();
+          return;
+        }
+        fitCanvas();
+        if (game._encore_start() !== 0) {
+          say('Encore cannot start: ' + game.UTF8ToString(game._encore_error()));
+          resolveReady();
+          return;
+        }
+        tellNotice();
+        schedule();
+        resolveReady();
+      });
+    },
+  };
+
+  if ('serviceWorker' in navigator && !headless) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
+})();

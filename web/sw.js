@@ -1,0 +1,36 @@
+// Plays the game offline: every file of the build is cached when the service
+// worker is installed, and served from the cache first. Each build stamps
+// its own version here, so a new build's worker fills a new cache and drops
+// the old one.
+'use strict';
+
+const VERSION = '@VERSION@';
+const FILES = @FILES@;
+const CACHE = 'encore-' + VERSION;
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(
+    caches
+      .open(CACHE)
+      .then((cache) => cache.addAll(FILES))
+      .then(() => self.skipWaiting()),
+  );
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil(
+    caches
+      .keys()
+      .then((names) => Promise.all(names.filter((name) => name.startsWith('encore-') && name !== CACHE).map((name) => caches.delete(name))))
+      .then(() => self.clients.claim()),
+  );
+});
+
+self.addEventListener('fetch', (event) => {
+  if (event.request.method !== 'GET') return;
+  event.respondWith(
+    caches.open(CACHE).then((cache) =>
+      cache.match(event.request, { ignoreSearch: true }).then((cached) => cached || fetch(event.request)),
+    ),
+  );
+});
