@@ -161,14 +161,50 @@ WindowPtr OpenWindow(Log& log)
     return WindowPtr(window);
 }
 
+// SDL's software renderer over the window's own pixels: a frame then costs
+// what it changes, and no OpenGL is loaded (under a software OpenGL, that
+// alone took more than a core and most of the memory).
+// SDL_FRAMEBUFFER_ACCELERATION=1 or SDL_RENDER_DRIVER choose otherwise.
 RendererPtr OpenRenderer(SDL_Window& window, Log& log)
 {
     const LibraryMessages held(log, "video library");
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_Renderer* renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer == nullptr)
+        renderer = SDL_CreateRenderer(&window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer == nullptr) throw StartError(fmt::format("cannot draw in the window: {}", SDL_GetError()));
     return RendererPtr(renderer);
+}
+
+// Shows what the frame changed: on the window's own pixels only the changed
+// parts are sent; a frame that changed nothing is not shown at all.
+void Present(SDL_Window& window, SDL_Renderer& renderer, const SdlRenderer::Drawn& drawn)
+{
+    if (!drawn.changed) return;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        SDL_RenderFlush(&renderer);
+        if (SDL_UpdateWindowSurfaceRects(&window, drawn.rects.data(), static_cast<int>(drawn.rects.size())) ==
+            0)
+            return;
+    }
+    SDL_RenderPresent(&renderer);
+}
+
+// Window events after which the window's pixels must be drawn and sent whole.
+bool LosesPixels(const SDL_Event& event)
+{
+    if (event.type != SDL_WINDOWEVENT) return false;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            return true;
+        default:
+            return false;
+    }
 }
 
 PointerInput::View ViewOf(SDL_Window& window, SDL_Renderer& renderer, const Viewport& viewport)
@@ -366,6 +402,7 @@ int Play(const DesktopOptions& options)
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
                     budget = FrameBudget(RefreshRate(*window));
+                if (LosesPixels(event)) drawing->Invalidate();
                 input->Handle(event, view);
                 haptics.Handle(event);
             }
@@ -425,8 +462,9 @@ int Play(const DesktopOptions& options)
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input->held());
-            drawing->Draw(engine->root(), input->Editing(), gameTime);
-            if (saveTrouble.failing()) drawing->DrawNotice(SaveTrouble::kNotice);
+            drawing->SetNotice(saveTrouble.failing() ? SaveTrouble::kNotice : "");
+            if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
+            const SdlRenderer::Drawn drawn = drawing->Draw(engine->root(), input->Editing(), gameTime);
             if (shoot) {
                 std::string error;
                 if (!SaveScreenshot(*renderer, screenshot.file, error)) {
@@ -436,7 +474,7 @@ int Play(const DesktopOptions& options)
                 }
                 break;
             }
-            SDL_RenderPresent(renderer.get());
+            Present(*window, *renderer, drawn);
         }
 
         // Vsync paces the frames that are shown; this paces the others and a

@@ -1,6 +1,8 @@
 // Drawing cost of a busy screen: about 500 objects (panels, rows of labels,
 // icons, a crowd of world figures, a scrolling floor) drawn by the software
-// renderer into an offscreen surface, as a window without a GPU would.
+// renderer into an offscreen surface, as the window draws. Each frame one
+// fan walks, a counter counts and the offer's ring runs down, as on the main
+// screen; drawn whole every frame, then only where it changed.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -38,7 +40,7 @@ std::unique_ptr<GameObject> BusyScene()
     auto root = std::make_unique<GameObject>("");
     GameObject& camera = Add(*root, "Camera", {0, 0, 0}, 10, 0);
     (void)camera;
-    GameObject& floor = Add(*root, "Floor", {0, 0, 3}, 12, 6);
+    GameObject& floor = Add(*root, "Floor", {0, 0, 3}, 8, 8);  // square, as its picture
     With<Renderer>(floor).material().texture = Picture{"floor"};
     floor.GetComponent<Renderer>()->material().SetTextureOffset("_MainTex", -0.3f, -0.7f);
     for (int i = 0; i < 200; ++i) {
@@ -73,7 +75,18 @@ std::unique_ptr<GameObject> BusyScene()
     return root;
 }
 
-void DrawBusyScreen(benchmark::State& state)
+// What moves between two frames of the busy screen.
+void Animate(GameObject& root, int frame)
+{
+    GameObject& canvas = *root.FindChild("Canvas");
+    canvas.FindChild("Ring")->GetComponent<Image>()->fill = static_cast<float>(frame % 360) / 360;
+    GameObject& walker = *root.FindChild("Fan7");
+    walker.SetLocalPosition({static_cast<float>(frame % 120) * 0.05f - 3, 1, -4});
+    Label& counter = *canvas.FindChild("Shop")->FindChild("Row3")->FindChild("Price")->GetComponent<Label>();
+    counter.text = std::to_string(frame / 30) + "k";
+}
+
+void DrawBusyScreen(benchmark::State& state, bool caching)
 {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
@@ -83,19 +96,32 @@ void DrawBusyScreen(benchmark::State& state)
         SDL_Renderer* const target = SDL_CreateSoftwareRenderer(surface);
         const std::unique_ptr<GameObject> root = BusyScene();
         SdlRenderer renderer(*target, ENCORE_BENCH_DATA, DefaultFontFiles({}));
-        size_t objects = 0;
-        for (auto _ : state) {
+        renderer.SetCaching(caching);
+        int frame = 0;
+        for (int warm = 0; warm < 3; ++warm) {
+            Animate(*root, frame++);
             renderer.Draw(*root);
+        }
+        size_t objects = 0;
+        double redrawn = 0;
+        for (auto _ : state) {
+            Animate(*root, frame++);
+            const SdlRenderer::Drawn drawn = renderer.Draw(*root);
+            SDL_RenderFlush(target);
+            for (const SDL_Rect& rect : drawn.rects) redrawn += static_cast<double>(rect.w) * rect.h;
             objects = renderer.layout().ui.size() + renderer.layout().world.size();
         }
         state.counters["objects"] = static_cast<double>(objects);
+        state.counters["redrawn"] =
+            redrawn / (static_cast<double>(state.iterations()) * surface->w * surface->h);
         SDL_DestroyRenderer(target);
         SDL_FreeSurface(surface);
     }
     TTF_Quit();
     SDL_Quit();
 }
-BENCHMARK(DrawBusyScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawBusyScreen, whole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawBusyScreen, cached, true)->Unit(benchmark::kMillisecond);
 
 void LayOutBusyScreen(benchmark::State& state)
 {

@@ -188,7 +188,7 @@ Painter::Picture SceneDrawing::Picture(const std::string& name, const OutputRect
 {
     missing = false;
     if (name.empty()) return nullptr;
-    const Painter::Picture picture = painter_.FindPicture(name, std::max(target.w, target.h), false);
+    const Painter::Picture picture = painter_.FindPicture(name, target, false);
     missing = picture == nullptr;
     return picture;
 }
@@ -299,8 +299,7 @@ void SceneDrawing::DrawSprite(const SpriteRenderer& sprite, const Placement& pla
     Painter::Picture picture = nullptr;
     const Animator* const animator = placement.object->GetComponent<Animator>();
     if (animator != nullptr && !animator->state().empty() && !sprite.sprite.name.empty())
-        picture = painter_.FindPicture(sprite.sprite.name + "-" + animator->state(),
-                                       std::max(target.w, target.h), true);
+        picture = painter_.FindPicture(sprite.sprite.name + "-" + animator->state(), target, true);
     if (picture == nullptr) picture = Picture(sprite.sprite.name, target, missing);
     if (picture == nullptr && !missing) return;
     const Rgba color = Tinted(missing ? kMissingPicture : ParseColor(sprite.color), placement.alpha);
@@ -325,6 +324,7 @@ void SceneDrawing::DrawTiled(const Renderer& renderer, const Placement& placemen
     // texture v runs upwards, the screen downwards.
     const float shiftX = Fraction(u);
     const float shiftY = Fraction(-v);
+    if (painter_.Tile(picture, target, shiftX, shiftY, color)) return;
 
     struct Span {
         float from, to;    // across the rectangle, 0..1

@@ -62,15 +62,23 @@ public:
     // The output is cleared to black; nothing is drawn outside `canvas` until End.
     virtual void Begin(const OutputRect& canvas) = 0;
     virtual void End() = 0;
-    // The picture, sharp enough to cover `pixels` on its longer side; null
-    // when there is none (said once unless `quiet`).
-    virtual Picture FindPicture(const std::string& name, float pixels, bool quiet) = 0;
+    // The picture, sharp enough to cover `target`; null when there is none
+    // (said once unless `quiet`).
+    virtual Picture FindPicture(const std::string& name, const OutputRect& target, bool quiet) = 0;
     // The part u0..u1, v0..v1 of the picture (u0 > u1 mirrors it) over
     // `target`, multiplied by `color`; a null picture is a plain rectangle.
     virtual void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
                       Rgba color) = 0;
     // The picture cut to a pie (PieOutline), multiplied by `color`.
     virtual void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) = 0;
+    // The picture over `target`, slid by `shiftX`, `shiftY` (0..1 of its
+    // size) and wrapped around, multiplied by `color`; false leaves it to
+    // the scene, which draws it as up to four quads.
+    virtual bool Tile(Picture /*picture*/, const OutputRect& /*target*/, float /*shiftX*/, float /*shiftY*/,
+                      Rgba /*color*/)
+    {
+        return false;
+    }
     // `pixels` is the font size on the output; lines wrap at `wrap` output
     // pixels (0: only at line breaks). A null picture for an empty text.
     virtual Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) = 0;

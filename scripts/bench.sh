@@ -17,7 +17,8 @@ trap 'rm -f "$results"' EXIT
 rows='a game day at 60 fps (advance 86400): quiet frames passed over | BM_GameDay/0/iterations:1 | BM_GameDay/1/iterations:1
 one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes | -
 a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
-a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites'
+a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
+the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole'
 
 filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' |
     sed 's/[][().*+?^$\\]/\\&/g; s/^/^/; s/$/$/' | paste -sd '|')"

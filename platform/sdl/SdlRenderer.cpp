@@ -2,9 +2,9 @@
 
 #include <SDL_image.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -28,10 +28,35 @@ SDL_Texture* TextureOf(Painter::Picture picture)
     return static_cast<SDL_Texture*>(const_cast<void*>(picture));
 }
 
+bool KeepsPixels(SDL_Renderer& renderer)
+{
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
+// How many whole output pixels a rectangle covers once its edges are rounded.
+float CoveredWidth(const OutputRect& target)
+{
+    return std::round(target.x + target.w) - std::round(target.x);
+}
+float CoveredHeight(const OutputRect& target)
+{
+    return std::round(target.y + target.h) - std::round(target.y);
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts)
-    : renderer_(renderer), pictures_(renderer, assets / "art"), texts_(renderer, std::move(fonts))
+    : renderer_(renderer),
+      keepsPixels_(KeepsPixels(renderer)),
+      caching_(keepsPixels_),
+      pictures_(renderer, assets / "art"),
+      texts_(renderer, std::move(fonts))
 {
 }
 
@@ -40,51 +65,125 @@ void SdlRenderer::OutputSize(int& width, int& height) const
     SDL_GetRendererOutputSize(&renderer_, &width, &height);
 }
 
+// Every call is recorded, drawn or not, so that pictures and texts are
+// looked up and kept alike either way.
 void SdlRenderer::Begin(const OutputRect& canvas)
+{
+    canvasNow_ = SDL_Rect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                          static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
+    next_.Clear();
+}
+
+// The frame's calls against the last frame's: only what differs is drawn.
+void SdlRenderer::End()
+{
+    RecordNotice();
+    int outputW = 0;
+    int outputH = 0;
+    SDL_GetRendererOutputSize(&renderer_, &outputW, &outputH);
+
+    Drawn drawn;
+    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
+    // An output that forgets its pixels still shows the last frame while
+    // nothing changes: that frame is simply not drawn or shown again.
+    const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
+    DirtyRegion region(PixelRect{0, 0, outputW, outputH});
+    if (compare) DrawList::Differences(drawn_, next_, region);
+    const long outputArea = static_cast<long>(outputW) * outputH;
+    if (compare && region.empty()) {
+        // Nothing to draw.
+    } else if (compare && caching_ && region.area() * 2 <= outputArea) {
+        DrawPieces(region, canvasNow_);
+        drawn.changed = true;
+        for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
+    } else {
+        // Past half the output, one pass over everything is cheaper than pieces.
+        DrawWhole(canvasNow_);
+        drawn.changed = true;
+        drawn.rects.push_back({0, 0, outputW, outputH});
+    }
+    shown_ = true;
+    outputW_ = outputW;
+    outputH_ = outputH;
+    canvas_ = canvasNow_;
+    std::swap(drawn_, next_);
+    drawnNow_ = std::move(drawn);
+    texts_.EndFrame();
+    pictures_.EndFrame();
+}
+
+void SdlRenderer::DrawWhole(const SDL_Rect& canvas)
 {
     SDL_RenderSetClipRect(&renderer_, nullptr);
     SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
     SDL_RenderClear(&renderer_);
-    const SDL_Rect clip{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
-                        static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
-    SDL_RenderSetClipRect(&renderer_, &clip);
+    SDL_RenderSetClipRect(&renderer_, &canvas);
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
-}
-
-void SdlRenderer::End()
-{
+    for (const DrawList::Call& call : next_.calls()) next_.Replay(renderer_, call);
     SDL_RenderSetClipRect(&renderer_, nullptr);
-    texts_.EndFrame();
 }
 
-void SdlRenderer::DrawNotice(const std::string& text)
+// Each piece is cleared and drawn again by the calls that reach it, through
+// a clip; the calls that would not clip exactly lie wholly inside a piece.
+void SdlRenderer::DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas)
 {
+    const PixelRect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
+    for (const PixelRect& piece : region.rects()) {
+        const SDL_Rect whole{piece.x, piece.y, piece.w, piece.h};
+        SDL_RenderSetClipRect(&renderer_, &whole);
+        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderFillRect(&renderer_, &whole);
+        const PixelRect inside = piece.Intersection(canvasRect);
+        if (inside.empty()) continue;
+        const SDL_Rect clip{inside.x, inside.y, inside.w, inside.h};
+        SDL_RenderSetClipRect(&renderer_, &clip);
+        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+        for (const DrawList::Call& call : next_.calls())
+            if (call.bounds.Overlaps(inside)) next_.Replay(renderer_, call);
+    }
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(&renderer_, nullptr);
+}
+
+// The notice is part of the frame, over everything else.
+void SdlRenderer::RecordNotice()
+{
+    if (notice_.empty()) return;
     constexpr float kFontSize = 26;  // canvas pixels
     constexpr float kPadding = 12;
-    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * scene_.viewport().scale)));
-    const float width = scene_.layout().canvasWidth * scene_.viewport().scale;
-    const float padding = kPadding * scene_.viewport().scale;
+    constexpr Rgba kNoticeBand{150, 20, 20, 235};
+    const Viewport& viewport = scene_.viewport();
+    const int pixels = std::max(8, static_cast<int>(std::lround(kFontSize * viewport.scale)));
+    const float width = scene_.layout().canvasWidth * viewport.scale;
+    const float padding = kPadding * viewport.scale;
     const int wrap = std::max(1, static_cast<int>(width - 2 * padding));
-    const TextCache::Text* const line = texts_.Get(text, pixels, false, wrap, TextAlign::Center);
+    const TextCache::Text* const line = texts_.Get(notice_, pixels, false, wrap, TextAlign::Center);
     if (line == nullptr) return;
-    const SDL_FRect band{scene_.viewport().x, scene_.viewport().y, width, static_cast<float>(line->h) + 2 * padding};
-    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(&renderer_, 150, 20, 20, 235);
-    SDL_RenderFillRectF(&renderer_, &band);
-    const SDL_FRect where{band.x + (band.w - static_cast<float>(line->w)) / 2, band.y + padding,
-                          static_cast<float>(line->w), static_cast<float>(line->h)};
-    SDL_SetTextureColorMod(line->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(line->texture, 255);
-    SDL_RenderCopyF(&renderer_, line->texture, nullptr, &where);
+    const OutputRect band{viewport.x, viewport.y, width, static_cast<float>(line->h) + 2 * padding};
+    AddQuad(nullptr, band, 0, 0, 1, 1, kNoticeBand, false);
+    const OutputRect where{std::round(band.x + (band.w - static_cast<float>(line->w)) / 2),
+                           std::round(band.y + padding), static_cast<float>(line->w),
+                           static_cast<float>(line->h)};
+    AddQuad(line->texture, where, 0, 0, 1, 1, Rgba{}, false);
 }
 
-Painter::Picture SdlRenderer::FindPicture(const std::string& name, float pixels, bool quiet)
+// Rasterised as the quad covers it, on whole output pixels.
+Painter::Picture SdlRenderer::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
 {
-    return quiet ? pictures_.Optional(name, pixels) : pictures_.Get(name, pixels);
+    const float w = CoveredWidth(target);
+    const float h = CoveredHeight(target);
+    return quiet ? pictures_.Optional(name, w, h) : pictures_.Get(name, w, h);
 }
 
 void SdlRenderer::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
                        Rgba color)
+{
+    AddQuad(TextureOf(picture), target, u0, v0, u1, v1, color, false);
+}
+
+void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1,
+                          float v1, Rgba color, bool pixelForPixel)
 {
     if (target.w <= 0 || target.h <= 0 || color.a == 0) return;
     const SDL_Color c{color.r, color.g, color.b, color.a};
@@ -103,8 +202,8 @@ void SdlRenderer::Quad(Picture picture, const OutputRect& target, float u0, floa
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(&renderer_, TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()),
-                       kIndices.data(), static_cast<int>(kIndices.size()));
+    next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
+              static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
 // The pie as a fan of triangles around its centre.
@@ -122,8 +221,56 @@ void SdlRenderer::Pie(Picture picture, const OutputRect& target, float fraction,
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    SDL_RenderGeometry(&renderer_, TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    next_.Add(TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+              static_cast<int>(indices.size()));
+}
+
+// A texture as big as the rectangle slides by whole texels and is copied in
+// up to four pieces, none stretched: cheap, and exact through any clip.
+// Any other size is left to the scene's stretched pieces.
+bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, float shiftY, Rgba color)
+{
+    SDL_Texture* const texture = TextureOf(picture);
+    if (texture == nullptr) return false;
+    int texW = 0;
+    int texH = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return false;
+    if (CoveredWidth(target) != static_cast<float>(texW) || CoveredHeight(target) != static_cast<float>(texH))
+        return false;
+    const float x0 = std::round(target.x);
+    const float y0 = std::round(target.y);
+
+    struct Span {
+        int from, to;      // across the rectangle, pixels
+        float tex0, tex1;  // in the texture, 0..1
+    };
+    // SDL cuts the texture at whole texels, rounding down: a quarter of a
+    // texel past the edge keeps the cut where it is meant to be.
+    const auto texel = [](int at, int size) {
+        return at <= 0      ? 0.0f
+               : at >= size ? 1.0f
+                            : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
+    };
+    const auto spans = [&](float shift, int size) {
+        const int k = static_cast<int>(std::lround(shift * static_cast<float>(size))) % size;
+        std::vector<Span> out;
+        if (k == 0) {
+            out.push_back({0, size, 0, 1});
+        } else {
+            out.push_back({0, size - k, texel(k, size), 1});
+            out.push_back({size - k, size, 0, texel(k, size)});
+        }
+        return out;
+    };
+    for (const Span& across : spans(shiftX, texW)) {
+        for (const Span& down : spans(shiftY, texH)) {
+            const OutputRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
+                                   static_cast<float>(across.to - across.from),
+                                   static_cast<float>(down.to - down.from)};
+            AddQuad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color, true);
+        }
+    }
+    return true;
 }
 
 Painter::Text SdlRenderer::RenderText(const std::string& text, int pixels, bool bold, int wrap,

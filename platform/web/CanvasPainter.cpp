@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -77,9 +78,9 @@ void CanvasPainter::End()
     CanvasEnd();
 }
 
-Painter::Picture CanvasPainter::FindPicture(const std::string& name, float pixels, bool quiet)
+Painter::Picture CanvasPainter::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
 {
-    return PictureOf(CanvasPicture(name.c_str(), pixels, quiet ? 1 : 0));
+    return PictureOf(CanvasPicture(name.c_str(), std::max(target.w, target.h), quiet ? 1 : 0));
 }
 
 void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,

@@ -13,7 +13,7 @@ public:
     void OutputSize(int& width, int& height) const override;
     void Begin(const OutputRect& canvas) override;
     void End() override;
-    Picture FindPicture(const std::string& name, float pixels, bool quiet) override;
+    Picture FindPicture(const std::string& name, const OutputRect& target, bool quiet) override;
     void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
               Rgba color) override;
     void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) override;

@@ -1,0 +1,134 @@
+// A frame drawn in pieces, where it differs from the last one, shows the
+// very pixels of the same frame drawn whole: the game's own scene played
+// through its busy moments (coins counting up, fans arriving, a shop
+// opening and closing with its tweens, an offer, the save's notice coming
+// and going), compared pixel for pixel.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/sdl/SdlRenderer.h"
+#include "tests/support/GameFixture.h"
+#include "tests/support/SdlTestKit.h"
+
+namespace encore {
+namespace {
+
+using testing::GameFixture;
+using testing::SurfaceCanvas;
+
+const std::filesystem::path kAssets = ENCORE_SOURCE_ASSETS;
+
+// The first pixel where the two surfaces differ, or "" when none does.
+std::string FirstDifference(const SDL_Surface& a, const SDL_Surface& b)
+{
+    for (int y = 0; y < a.h; ++y) {
+        const auto* rowA = static_cast<const uint8_t*>(a.pixels) + y * a.pitch;
+        const auto* rowB = static_cast<const uint8_t*>(b.pixels) + y * b.pitch;
+        if (std::memcmp(rowA, rowB, static_cast<size_t>(a.w) * 4) == 0) continue;
+        for (int x = 0; x < a.w; ++x)
+            if (std::memcmp(rowA + x * 4, rowB + x * 4, 3) != 0)
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
+    return "";
+}
+
+struct Pair {
+    SurfaceCanvas cachedSurface, wholeSurface;
+    SdlRenderer cached, whole;
+
+    Pair(int w, int h)
+        : cachedSurface(w, h),
+          wholeSurface(w, h),
+          cached(cachedSurface.renderer(), kAssets, DefaultFontFiles({})),
+          whole(wholeSurface.renderer(), kAssets, DefaultFontFiles({}))
+    {
+        whole.SetCaching(false);
+    }
+
+    // Draws the frame both ways; how much of it the cached one drew again.
+    double Draw(const GameObject& root, const std::string& when)
+    {
+        const SdlRenderer::Drawn pieces = cached.Draw(root);
+        const SdlRenderer::Drawn all = whole.Draw(root);
+        EXPECT_TRUE(all.changed);
+        SDL_RenderFlush(&cachedSurface.renderer());
+        SDL_RenderFlush(&wholeSurface.renderer());
+        EXPECT_EQ(FirstDifference(cachedSurface.surface(), wholeSurface.surface()), "") << when;
+        long area = 0;
+        for (const SDL_Rect& rect : pieces.rects) area += static_cast<long>(rect.w) * rect.h;
+        return pieces.changed ? static_cast<double>(area) / (cachedSurface.surface().w * cachedSurface.surface().h)
+                              : 0;
+    }
+};
+
+TEST(CachedDrawing, FramesDrawnInPiecesMatchFramesDrawnWhole)
+{
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{400, 300}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GameFixture game;
+        game.Launch(kAssets / "scene.json");
+        Pair pair(w, h);
+        EXPECT_TRUE(pair.cached.caching());
+        double redrawn = 0;
+        int frames = 0;
+        const auto play = [&](int count, const std::string& when) {
+            for (int i = 0; i < count; ++i) {
+                game.Frames(1);
+                redrawn += pair.Draw(game.engine().root(), when + " frame " + std::to_string(i));
+                ++frames;
+            }
+        };
+        play(60, "start");
+        game.Press("/Canvas/BandNamePanel/Panel/Confirm");
+        play(90, "name given");
+        for (int tap = 0; tap < 5; ++tap) {
+            game.Tap();
+            play(20, "tapping");
+        }
+        game.Press("/Canvas/BandButton");
+        play(40, "shop opening");
+        game.Press("/Canvas/BandShop/Panel/Close");
+        play(40, "shop closing");
+        game.Run(25);  // fans arrive, the first offer comes
+        play(120, "later");
+        // The save's notice comes and goes over the top of the frame.
+        pair.cached.SetNotice("Progress cannot be saved");
+        pair.whole.SetNotice("Progress cannot be saved");
+        play(10, "notice shown");
+        pair.cached.SetNotice("");
+        pair.whole.SetNotice("");
+        play(10, "notice gone");
+        // The main screen scrolls its lights and counts its coins, but most
+        // of it stands still.
+        EXPECT_LT(redrawn / frames, 0.5);
+    }
+}
+
+// An output that forgets its pixels, or a caller who asks, gets every frame whole.
+TEST(CachedDrawing, WithoutCachingEveryFrameIsDrawnWhole)
+{
+    GameFixture game;
+    game.Launch(kAssets / "scene.json");
+    SurfaceCanvas surface(180, 320);
+    SdlRenderer renderer(surface.renderer(), kAssets, DefaultFontFiles({}));
+    renderer.SetCaching(false);
+    for (int i = 0; i < 3; ++i) {
+        const SdlRenderer::Drawn drawn = renderer.Draw(game.engine().root());
+        EXPECT_TRUE(drawn.changed);
+        ASSERT_EQ(drawn.rects.size(), 1u);
+        EXPECT_EQ(drawn.rects[0].w, 180);
+        EXPECT_EQ(drawn.rects[0].h, 320);
+    }
+    renderer.SetCaching(true);
+    renderer.Draw(game.engine().root());
+    EXPECT_FALSE(renderer.Draw(game.engine().root()).changed) << "nothing moved between the two frames";
+    renderer.Invalidate();
+    EXPECT_TRUE(renderer.Draw(game.engine().root()).changed) << "a lost output is drawn again";
+}
+
+}  // namespace
+}  // namespace encore
