@@ -210,7 +210,8 @@ int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
     CommonFlags reportFlags;
     report->add_option("--scene", reportFlags.scene, "scene file (default: scene.json in the assets)")
         ->type_name("PATH");
-    report->add_option("--assets", reportFlags.assets, "assets folder (also ENCORE_ASSETS)")->type_name("DIR");
+    report->add_option("--assets", reportFlags.assets, "assets folder (also ENCORE_ASSETS)")
+        ->type_name("DIR");
     double hours = 24;
     std::string player = "buyer";
     uint32_t reportSeed = 0;
@@ -226,13 +227,16 @@ int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
         ->type_name("NAME")
         ->check(CLI::IsMember({"passive", "buyer", "tapper"}));
     report->add_option("--seed", reportSeed, "seed of the random numbers (default 0)")->type_name("N");
-    report->add_option("--clock", reportClock, "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
+    report
+        ->add_option("--clock", reportClock,
+                     "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
         ->type_name("TIME");
     report->add_option("--out", out, "the page to write (default report.html)")->type_name("FILE.html");
     report->add_option("--csv", csv, "also write the minute series as CSV")->type_name("FILE.csv");
     report->add_option("--script", reportScript, "also write the driver script that was played")
         ->type_name("FILE");
-    report->add_option("--svg", charts, "also write each chart to an SVG file in this folder")->type_name("DIR");
+    report->add_option("--svg", charts, "also write each chart to an SVG file in this folder")
+        ->type_name("DIR");
 
     try {
         app.parse(argc, argv);
@@ -267,13 +271,14 @@ int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
             options.scene = settings.scene;
             options.assets = settings.assets;
             options.hours = hours;
-            options.player = player == "passive" ? ReportPlayer::Passive
+            options.player = player == "passive"  ? ReportPlayer::Passive
                              : player == "tapper" ? ReportPlayer::Tapper
                                                   : ReportPlayer::Buyer;
             options.seed = reportSeed;
             const auto clockStart = ParseLocalTime(reportClock);
             if (!clockStart)
-                throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", reportClock));
+                throw UsageError(
+                    fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", reportClock));
             options.clock = *clockStart;
             options.out = out;
             options.csv = csv;

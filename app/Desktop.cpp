@@ -18,8 +18,8 @@
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Engine.h"
-#include "platform/SceneLoader.h"
 #include "platform/SaveBackups.h"
+#include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
 #include "platform/SqliteStore.h"
@@ -111,7 +111,8 @@ public:
         }
         // With no display SDL falls back to a window nobody sees, and the
         // game would play on unseen; asked for by name, it is allowed.
-        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" && !EnvironmentSetting("SDL_VIDEODRIVER")) {
+        if (std::string_view(SDL_GetCurrentVideoDriver()) == "offscreen" &&
+            !EnvironmentSetting("SDL_VIDEODRIVER")) {
             SDL_Quit();
             throw StartError(kNoDisplay);
         }

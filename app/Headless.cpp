@@ -1,5 +1,3 @@
-#include "app/HeadlessDriver.h"
-
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <ostream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,15 +18,16 @@
 
 #include "app/Environment.h"
 #include "app/GameComponents.h"
+#include "app/HeadlessDriver.h"
 #include "app/SaveTransfer.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/Quoted.h"
+#include "platform/SceneLayout.h"
 #include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
 #include "platform/Widgets.h"
-#include "platform/SceneLayout.h"
 
 namespace encore {
 
@@ -130,7 +129,8 @@ double ParseNumber(std::string_view text, std::string_view what)
 {
     const std::string copy(text);
     char* end = nullptr;
-    const bool plain = !copy.empty() && copy.front() != '+' && copy.find_first_of(" \t\n\r\f\vxXpP") == std::string::npos;
+    const bool plain =
+        !copy.empty() && copy.front() != '+' && copy.find_first_of(" \t\n\r\f\vxXpP") == std::string::npos;
     const double value = plain ? std::strtod(copy.c_str(), &end) : 0.0;
     if (!plain || end != copy.c_str() + copy.size() || !std::isfinite(value) || value < 0)
         throw CommandError(fmt::format("{} must be a number of at least 0, not {}", what, Quoted(text)));
@@ -590,7 +590,10 @@ void HeadlessDriver::EndOfInput()
     driver_->EndOfInput();
 }
 
-const Engine* HeadlessDriver::engine() const { return driver_->engine(); }
+const Engine* HeadlessDriver::engine() const
+{
+    return driver_->engine();
+}
 
 int HeadlessDriver::Failure(std::string& message) const
 {
@@ -615,15 +618,18 @@ std::string QueryAnswer(const Engine& engine, const SaveStore& store, std::strin
 {
     const Tokens tokens = Tokenize(line);
     if (tokens.size() == 2 && tokens[0] == "get") return GetAnswer(engine, tokens[1]);
-    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "get") return PrefGetAnswer(store, tokens[2]);
-    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "has") return PrefHasAnswer(store, tokens[2]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "get")
+        return PrefGetAnswer(store, tokens[2]);
+    if (tokens.size() == 3 && tokens[0] == "pref" && tokens[1] == "has")
+        return PrefHasAnswer(store, tokens[2]);
     if (tokens.size() == 2 && tokens[0] == "pref" && tokens[1] == "dump") return PrefDumpAnswer(store);
     throw CommandError("a query is get PATH, pref get KEY, pref has KEY or pref dump");
 }
 
 bool ClockInRange(const HeadlessOptions& options)
 {
-    return !options.clock || InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count());
+    return !options.clock ||
+           InClockRange(std::chrono::duration<double>(options.clock->time_since_epoch()).count());
 }
 
 }  // namespace encore

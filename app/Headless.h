@@ -28,8 +28,8 @@ struct HeadlessOptions {
     bool verbose = false;
     uint32_t seed = 0;
     int32_t fps = 60;
-    std::optional<WallTime> clock;  // the wall clock's start; now when unset
-    std::filesystem::path script;   // empty: standard input
+    std::optional<WallTime> clock;                  // the wall clock's start; now when unset
+    std::filesystem::path script;                   // empty: standard input
     Stepping stepping = Stepping::SkipQuietFrames;  // how `advance` runs its frames
     // False for a throwaway save (the balance report's): commands leave their
     // writes to the batched commits instead of each ending with one.

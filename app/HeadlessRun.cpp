@@ -75,14 +75,11 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     bool saveFailed = false;  // told once: the close fails the same way
     {
         Screenshots screenshots(options.assets);
-        HeadlessDriver driver(options, *store, out,
-                              [&screenshots](const GameObject& root, int w, int h,
-                                             const std::filesystem::path& file, double time) {
-                                  screenshots.Take(root, w, h, file, time);
-                              },
-                              [&store](const SaveEntries& entries, WallTime now) {
-                                  ReplaceSave(*store, entries, now);
-                              });
+        HeadlessDriver driver(
+            options, *store, out,
+            [&screenshots](const GameObject& root, int w, int h, const std::filesystem::path& file,
+                           double time) { screenshots.Take(root, w, h, file, time); },
+            [&store](const SaveEntries& entries, WallTime now) { ReplaceSave(*store, entries, now); });
         try {
             std::string line;
             while (std::getline(script, line)) driver.Line(line);
@@ -152,9 +149,15 @@ std::string HeadlessSession::Run(std::string_view line)
     return parts_->out.str();
 }
 
-const Engine* HeadlessSession::engine() const { return parts_->driver.engine(); }
+const Engine* HeadlessSession::engine() const
+{
+    return parts_->driver.engine();
+}
 
-const PrefsStore& HeadlessSession::store() const { return *parts_->store; }
+const PrefsStore& HeadlessSession::store() const
+{
+    return *parts_->store;
+}
 
 void HeadlessSession::Close()
 {

@@ -15,9 +15,12 @@ namespace encore {
 std::string_view ReportPlayerName(ReportPlayer player)
 {
     switch (player) {
-        case ReportPlayer::Passive: return "passive";
-        case ReportPlayer::Buyer: return "buyer";
-        case ReportPlayer::Tapper: return "tapper";
+        case ReportPlayer::Passive:
+            return "passive";
+        case ReportPlayer::Buyer:
+            return "buyer";
+        case ReportPlayer::Tapper:
+            return "tapper";
     }
     return "buyer";
 }
@@ -41,7 +44,8 @@ void CheckWritable(const std::filesystem::path& file)
 int RunReport(const ReportOptions& options)
 {
     try {
-        for (const std::filesystem::path& file : {options.out, options.csv, options.script}) CheckWritable(file);
+        for (const std::filesystem::path& file : {options.out, options.csv, options.script})
+            CheckWritable(file);
         if (!options.charts.empty()) CheckWritable(options.charts / "coins.svg");
         const ReportData data = PlayReport(options);
         const std::vector<ReportChart> charts = DrawReportCharts(data);

@@ -24,11 +24,11 @@ struct ReportOptions {
     double hours = 24;
     ReportPlayer player = ReportPlayer::Buyer;
     uint32_t seed = 0;
-    WallTime clock;                      // the wall clock when play begins
-    std::filesystem::path out;           // the page
-    std::filesystem::path csv;           // empty: no CSV
-    std::filesystem::path script;        // empty: the driver script is not kept
-    std::filesystem::path charts;        // empty: the charts are only on the page
+    WallTime clock;                // the wall clock when play begins
+    std::filesystem::path out;     // the page
+    std::filesystem::path csv;     // empty: no CSV
+    std::filesystem::path script;  // empty: the driver script is not kept
+    std::filesystem::path charts;  // empty: the charts are only on the page
 };
 
 std::string_view ReportPlayerName(ReportPlayer player);

@@ -52,11 +52,20 @@ std::string Escaped(std::string_view text)
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;
@@ -71,7 +80,8 @@ std::string Clock(double seconds)
 std::string Grouped(int64_t value)
 {
     std::string digits = std::to_string(value < 0 ? -value : value);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), " ");
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<size_t>(i), " ");
     return value < 0 ? "-" + digits : digits;
 }
 
@@ -158,7 +168,8 @@ std::string DrawChart(const Chart& chart)
         // The legend, above the plot, one entry per line and one for the marks.
         const PLINT count = static_cast<PLINT>(chart.lines.size() + (chart.marks.empty() ? 0 : 1));
         std::vector<PLINT> options(static_cast<size_t>(count), PL_LEGEND_LINE);
-        std::vector<PLINT> colours, styles(static_cast<size_t>(count), 1), textColours(static_cast<size_t>(count), 1);
+        std::vector<PLINT> colours, styles(static_cast<size_t>(count), 1),
+            textColours(static_cast<size_t>(count), 1);
         std::vector<PLFLT> widths;
         std::vector<const char*> texts;
         for (size_t i = 0; i < chart.lines.size(); ++i) {
@@ -174,9 +185,9 @@ std::string DrawChart(const Chart& chart)
         PLFLT legendWidth = 0, legendHeight = 0;
         pls.legend(&legendWidth, &legendHeight, PL_LEGEND_BACKGROUND | PL_LEGEND_BOUNDING_BOX,
                    PL_POSITION_TOP | PL_POSITION_INSIDE | PL_POSITION_LEFT, 0.02, 0.03, 0.07, 0, 1, 1,
-                   std::max<PLINT>(1, count), 1, count, options.data(), 0.6, 1.15, 1.5, 0,
-                   textColours.data(), texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(),
-                   styles.data(), widths.data(), nullptr, nullptr, nullptr, nullptr);
+                   std::max<PLINT>(1, count), 1, count, options.data(), 0.6, 1.15, 1.5, 0, textColours.data(),
+                   texts.data(), nullptr, nullptr, nullptr, nullptr, colours.data(), styles.data(),
+                   widths.data(), nullptr, nullptr, nullptr, nullptr);
     }
     std::ifstream file(pattern);
     std::stringstream text;
@@ -184,7 +195,8 @@ std::string DrawChart(const Chart& chart)
     std::remove(pattern);
     std::string svg = text.str();
     const size_t start = svg.find("<svg");
-    if (start == std::string::npos) throw ReportError("cannot draw a chart: the plotting library wrote no SVG");
+    if (start == std::string::npos)
+        throw ReportError("cannot draw a chart: the plotting library wrote no SVG");
     svg.erase(0, start);
     for (const std::string_view attribute : {"width=\"", "height=\""}) {
         const size_t at = svg.find(attribute);
@@ -247,22 +259,29 @@ std::vector<ReportChart> DrawReportCharts(const ReportData& data)
     std::vector<ReportChart> charts;
 
     Chart coins{"Coins held", "coins", hours, {}, marks};
-    coins.lines.push_back({"coins held", SeriesOf(data, 0, [](const ReportMinute& m) { return m.coins; }), {204, 153, 0}});
+    coins.lines.push_back(
+        {"coins held", SeriesOf(data, 0, [](const ReportMinute& m) { return m.coins; }), {204, 153, 0}});
     charts.push_back({"coins", coins.title, DrawChart(coins)});
 
     Chart earned{"Coins earned per minute, by source", "coins per minute", hours, {}, marks};
-    earned.lines.push_back({"income tick", SeriesOf(data, 0, [](const ReportMinute& m) { return m.income; }), {0, 114, 178}});
-    earned.lines.push_back({"taps", SeriesOf(data, 0, [](const ReportMinute& m) { return m.taps; }), {230, 159, 0}});
-    earned.lines.push_back({"fans' tickets", SeriesOf(data, 0, [](const ReportMinute& m) { return m.tickets; }), {0, 158, 115}});
-    earned.lines.push_back({"rewards", SeriesOf(data, 0, [](const ReportMinute& m) { return m.rewards; }), {204, 121, 167}});
+    earned.lines.push_back(
+        {"income tick", SeriesOf(data, 0, [](const ReportMinute& m) { return m.income; }), {0, 114, 178}});
+    earned.lines.push_back(
+        {"taps", SeriesOf(data, 0, [](const ReportMinute& m) { return m.taps; }), {230, 159, 0}});
+    earned.lines.push_back(
+        {"fans' tickets", SeriesOf(data, 0, [](const ReportMinute& m) { return m.tickets; }), {0, 158, 115}});
+    earned.lines.push_back(
+        {"rewards", SeriesOf(data, 0, [](const ReportMinute& m) { return m.rewards; }), {204, 121, 167}});
     charts.push_back({"earnings", earned.title, DrawChart(earned)});
 
     Chart fans{"Fans", "fans", hours, {}, marks};
-    fans.lines.push_back({"fans", SeriesOf(data, 0, [](const ReportMinute& m) { return m.fans; }), {0, 114, 178}});
+    fans.lines.push_back(
+        {"fans", SeriesOf(data, 0, [](const ReportMinute& m) { return m.fans; }), {0, 114, 178}});
     charts.push_back({"fans", fans.title, DrawChart(fans)});
 
     Chart levels{"Level", "level", hours, {}, marks};
-    levels.lines.push_back({"level", SeriesOf(data, 1, [](const ReportMinute& m) { return m.level; }), {213, 94, 0}});
+    levels.lines.push_back(
+        {"level", SeriesOf(data, 1, [](const ReportMinute& m) { return m.level; }), {213, 94, 0}});
     charts.push_back({"level", levels.title, DrawChart(levels)});
     return charts;
 }
@@ -278,17 +297,22 @@ std::string EventTable(const ReportData& data)
     std::vector<Row> rows;
     for (const ReportPurchase& p : data.purchases) {
         const std::string level = p.levelAfter > 0 ? fmt::format("level {}", p.levelAfter) : "";
-        rows.push_back({p.seconds, fmt::format("<td>{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td>",
-                                               Escaped(p.shop), Escaped(p.item), p.action, Grouped(p.price), level)});
+        rows.push_back(
+            {p.seconds, fmt::format("<td>{}</td><td>{}</td><td>{}</td><td class=\"n\">{}</td><td>{}</td>",
+                                    Escaped(p.shop), Escaped(p.item), p.action, Grouped(p.price), level)});
     }
     for (const ReportVenue& v : data.venues)
-        rows.push_back({v.seconds, fmt::format("<td>Venues</td><td>{}</td><td>moved in</td><td></td><td></td>",
-                                               Escaped(v.venue))});
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.seconds < b.seconds; });
+        rows.push_back(
+            {v.seconds,
+             fmt::format("<td>Venues</td><td>{}</td><td>moved in</td><td></td><td></td>", Escaped(v.venue))});
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.seconds < b.seconds; });
     std::string html =
-        "<h2>Purchases and venues</h2>\n<div class=\"wide\"><table id=\"events\"><thead><tr><th>Game time</th><th>Shop</th>"
+        "<h2>Purchases and venues</h2>\n<div class=\"wide\"><table id=\"events\"><thead><tr><th>Game "
+        "time</th><th>Shop</th>"
         "<th>Item</th><th>What</th><th>Price</th><th>Now</th></tr></thead><tbody>\n";
-    for (const Row& row : rows) html += fmt::format("<tr><td>{}</td>{}</tr>\n", Clock(row.seconds), row.cells);
+    for (const Row& row : rows)
+        html += fmt::format("<tr><td>{}</td>{}</tr>\n", Clock(row.seconds), row.cells);
     if (rows.empty()) html += "<tr><td colspan=\"6\">nothing bought</td></tr>\n";
     return html + "</tbody></table></div>\n";
 }
@@ -296,10 +320,12 @@ std::string EventTable(const ReportData& data)
 std::string LevelTable(const ReportData& data)
 {
     std::string html =
-        "<h2>Levels</h2>\n<table><thead><tr><th>Level</th><th>Reached</th><th>Took</th></tr></thead><tbody>\n";
+        "<h2>Levels</h2>\n<table><thead><tr><th>Level</th><th>Reached</th><th>Took</th></tr></"
+        "thead><tbody>\n";
     for (const ReportLevel& level : data.levels) {
         const std::string took = level.left ? Clock(*level.left - level.reached) : "still playing";
-        html += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", level.level, Clock(level.reached), took);
+        html += fmt::format("<tr><td>{}</td><td>{}</td><td>{}</td></tr>\n", level.level, Clock(level.reached),
+                            took);
     }
     return html + "</tbody></table>\n";
 }
@@ -317,11 +343,12 @@ std::string OfferTable(const ReportData& data)
 std::string WelcomeBackTable(const ReportData& data)
 {
     std::string html =
-        "<h2>Reward for time away</h2>\n<p>What the game offers at the next start after these absences, from the "
+        "<h2>Reward for time away</h2>\n<p>What the game offers at the next start after these absences, from "
+        "the "
         "state at the end of play.</p>\n<table><thead><tr><th>Away</th><th>Reward</th></tr></thead><tbody>\n";
     for (const ReportWelcomeBack& back : data.welcomeBack) {
-        const std::string away =
-            back.minutesAway % 60 == 0 ? fmt::format("{} h", back.minutesAway / 60) : fmt::format("{} min", back.minutesAway);
+        const std::string away = back.minutesAway % 60 == 0 ? fmt::format("{} h", back.minutesAway / 60)
+                                                            : fmt::format("{} min", back.minutesAway);
         html += fmt::format("<tr><td>{}</td><td class=\"n\">{}</td></tr>\n", away,
                             back.reward ? Grouped(*back.reward) + " coins" : "no offer");
     }
@@ -344,13 +371,16 @@ td.n { text-align: right; font-variant-numeric: tabular-nums; }
 void WriteReportPage(const ReportData& data, const std::vector<ReportChart>& charts,
                      const std::filesystem::path& file)
 {
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-    html += fmt::format("<title>Encore balance report: {} h, {} player</title>\n<style>{}</style>\n</head>\n<body>\n",
-                        data.options.hours, ReportPlayerName(data.options.player), kStyle);
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    html += fmt::format(
+        "<title>Encore balance report: {} h, {} player</title>\n<style>{}</style>\n</head>\n<body>\n",
+        data.options.hours, ReportPlayerName(data.options.player), kStyle);
     html += "<h1>Encore balance report</h1>\n";
     html += Summary(data);
-    for (const ReportChart& chart : charts) html += fmt::format("<h2>{}</h2>\n{}\n", Escaped(chart.title), chart.svg);
+    for (const ReportChart& chart : charts)
+        html += fmt::format("<h2>{}</h2>\n{}\n", Escaped(chart.title), chart.svg);
     html += EventTable(data);
     html += LevelTable(data);
     html += OfferTable(data);
@@ -363,15 +393,16 @@ void WriteReportCsv(const ReportData& data, const std::filesystem::path& file)
 {
     std::string csv = "minute,coins,fans,level,income,taps,tickets,rewards,purchases\n";
     for (const ReportMinute& m : data.minutes)
-        csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", m.minute, m.coins, m.fans, m.level, m.income, m.taps,
-                           m.tickets, m.rewards, m.purchases);
+        csv += fmt::format("{},{},{},{},{},{},{},{},{}\n", m.minute, m.coins, m.fans, m.level, m.income,
+                           m.taps, m.tickets, m.rewards, m.purchases);
     WriteWhole(file, csv);
 }
 
 void WriteReportCharts(const std::vector<ReportChart>& charts, const std::filesystem::path& folder)
 {
     for (const ReportChart& chart : charts)
-        WriteWhole(folder / (chart.file + ".svg"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + chart.svg + "\n");
+        WriteWhole(folder / (chart.file + ".svg"),
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + chart.svg + "\n");
 }
 
 }  // namespace encore

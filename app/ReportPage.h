@@ -16,7 +16,7 @@ namespace encore {
 struct ReportChart {
     std::string file;  // the name of its SVG file, without ".svg"
     std::string title;
-    std::string svg;   // an <svg> element that scales to its container's width
+    std::string svg;  // an <svg> element that scales to its container's width
 };
 
 // Coins held, coins earned per minute by source, fans and level, over game time.

@@ -22,7 +22,7 @@ namespace encore {
 namespace {
 
 constexpr int32_t kFps = 60;
-constexpr double kLookEvery = 1.0;   // seconds between two looks at the screen
+constexpr double kLookEvery = 1.0;  // seconds between two looks at the screen
 constexpr int kTapsPerSecond = 5;
 constexpr int kMostActionsPerLook = 40;  // a runaway scene cannot stall a look
 constexpr int32_t kAbsences[] = {60, 8 * 60, 24 * 60};
@@ -32,11 +32,12 @@ struct SceneButton {
     std::string path;
     bool cancel = false;
     std::vector<std::pair<std::string, std::optional<int32_t>>> calls;  // "Class.Operation", int argument
-    const Button* control = nullptr;  // in the running scene
+    const Button* control = nullptr;                                    // in the running scene
 
     bool Calls(std::string_view operation) const
     {
-        return std::any_of(calls.begin(), calls.end(), [&](const auto& call) { return call.first == operation; });
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const auto& call) { return call.first == operation; });
     }
     // The first call whose operation name ends with `suffix` (".BuyModel"...).
     const std::pair<std::string, std::optional<int32_t>>* CallEndingWith(std::string_view suffix) const
@@ -47,7 +48,8 @@ struct SceneButton {
     }
 };
 
-void CollectButtons(const nlohmann::json& object, const std::string& parent, std::vector<SceneButton>& buttons)
+void CollectButtons(const nlohmann::json& object, const std::string& parent,
+                    std::vector<SceneButton>& buttons)
 {
     const std::string path = parent + "/" + object.value("name", "");
     for (const nlohmann::json& component : object.value("components", nlohmann::json::array())) {
@@ -58,7 +60,8 @@ void CollectButtons(const nlohmann::json& object, const std::string& parent, std
         for (const nlohmann::json& entry : component.value("onClick", nlohmann::json::array())) {
             if (!entry.contains("call")) continue;
             std::optional<int32_t> arg;
-            if (entry.contains("intArg") && entry["intArg"].is_number_integer()) arg = entry["intArg"].get<int32_t>();
+            if (entry.contains("intArg") && entry["intArg"].is_number_integer())
+                arg = entry["intArg"].get<int32_t>();
             button.calls.emplace_back(entry["call"].get<std::string>(), arg);
         }
         buttons.push_back(std::move(button));
@@ -172,7 +175,8 @@ HeadlessOptions DriverOptions(const ReportOptions& options, const std::filesyste
 // only through the driver's words, as a player would through the controls.
 class Player {
 public:
-    Player(const ReportOptions& options, HeadlessSession& session, SceneControls controls, std::ostream* script)
+    Player(const ReportOptions& options, HeadlessSession& session, SceneControls controls,
+           std::ostream* script)
         : options_(options), session_(session), controls_(std::move(controls)), script_(script)
     {
         data_.options = options;
@@ -263,7 +267,10 @@ private:
         return found->second != nullptr && found->second->enabled;
     }
 
-    int64_t Saved(std::string_view key, int32_t fallback) const { return session_.store().GetInt(key, fallback); }
+    int64_t Saved(std::string_view key, int32_t fallback) const
+    {
+        return session_.store().GetInt(key, fallback);
+    }
 
     bool Pressable(const SceneButton& button) const
     {
@@ -386,8 +393,8 @@ private:
     // One thing a player does on seeing the screen; false when nothing is left.
     bool ActOnce()
     {
-        for (std::string_view operation :
-             {"GameManager.SetBandName", "GameManager.CollectWellcomeBackReward", "GameManager.RewardLevelComplete"}) {
+        for (std::string_view operation : {"GameManager.SetBandName", "GameManager.CollectWellcomeBackReward",
+                                           "GameManager.RewardLevelComplete"}) {
             if (const SceneButton* button = PressableCalling(operation)) {
                 Press(*button);
                 return true;
@@ -400,7 +407,8 @@ private:
             return true;
         }
         if (AnswerQuiz()) return true;
-        for (std::string_view operation : {"GameManager.CollectSponserReward", "GameManager.CollectDonationReward"}) {
+        for (std::string_view operation :
+             {"GameManager.CollectSponserReward", "GameManager.CollectDonationReward"}) {
             if (const SceneButton* collect = PressableCalling(operation)) {
                 Press(*collect);
                 ++data_.offers.taken;
@@ -413,7 +421,8 @@ private:
             return true;
         }
         if (options_.player == ReportPlayer::Passive) return false;
-        for (std::string_view operation : {"ShopModels.InstantiatenewModel", "ShopInstrument.InstantiatenewModel"}) {
+        for (std::string_view operation :
+             {"ShopModels.InstantiatenewModel", "ShopInstrument.InstantiatenewModel"}) {
             if (const SceneButton* confirm = PressableCalling(operation)) {
                 Press(*confirm);
                 return true;
@@ -472,13 +481,15 @@ private:
         if (list == nullptr) return false;
         Press(*list);
         const std::string scene = session_.store().GetString("CurrentScene", "Scene_1");
-        const int32_t next = scene.starts_with("Scene_") ? std::atoi(scene.c_str() + 6) : 1;  // 0-based row of the next
+        const int32_t next =
+            scene.starts_with("Scene_") ? std::atoi(scene.c_str() + 6) : 1;  // 0-based row of the next
         for (const SceneButton& button : controls_.buttons) {
             const auto* go = button.CallEndingWith(".GoButton");
             if (go == nullptr || go->second != next || !Pressable(button)) continue;
             Press(button);
-            const std::string name =
-                static_cast<size_t>(next) < controls_.venues.size() ? controls_.venues[next] : fmt::format("venue {}", next + 1);
+            const std::string name = static_cast<size_t>(next) < controls_.venues.size()
+                                         ? controls_.venues[next]
+                                         : fmt::format("venue {}", next + 1);
             data_.venues.push_back({Seconds(), name});
             CloseWindows();
             return true;
@@ -545,7 +556,8 @@ private:
         if (!upgrade) call = button.CallEndingWith(".BuyModel");
         const std::string controller = call->first.substr(0, call->first.find('.'));
         const int32_t row = call->second.value_or(0);
-        const std::string item = Look(fmt::format("{}.modelInfo[{}].name", controller, row)).get<std::string>();
+        const std::string item =
+            Look(fmt::format("{}.modelInfo[{}].name", controller, row)).get<std::string>();
         const int64_t coinsBefore = Saved("TotalCoins", 0);
         Press(button);
         ReportPurchase purchase;
@@ -590,7 +602,8 @@ void CopySave(const std::filesystem::path& from, const std::filesystem::path& to
     for (const char* side : {"-wal", "-shm"}) {
         const std::filesystem::path sideFile = from.string() + side;
         if (std::filesystem::exists(sideFile))
-            std::filesystem::copy_file(sideFile, to.string() + side, std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(sideFile, to.string() + side,
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 }
 
@@ -603,7 +616,8 @@ std::optional<int64_t> WelcomeBackAfter(const ReportOptions& options, const std:
     CopySave(save, copy);
     HeadlessSession session(DriverOptions(options, copy, left + std::chrono::minutes(minutes)));
     session.Run("start");
-    const nlohmann::ordered_json window = RenderTarget(ResolvePath(*session.engine(), "GameManager.panalWellcomeback"));
+    const nlohmann::ordered_json window =
+        RenderTarget(ResolvePath(*session.engine(), "GameManager.panalWellcomeback"));
     std::optional<int64_t> reward;
     if (window.is_object() && window.value("activeInHierarchy", false)) {
         const nlohmann::ordered_json label =
@@ -636,7 +650,8 @@ ReportData PlayReport(const ReportOptions& options)
         data = player.Take();
         const WallTime left = options.clock + std::chrono::seconds(std::llround(options.hours * 3600));
         for (const int32_t minutes : kAbsences)
-            data.welcomeBack.push_back({minutes, WelcomeBackAfter(options, save, left, minutes, folder.path())});
+            data.welcomeBack.push_back(
+                {minutes, WelcomeBackAfter(options, save, left, minutes, folder.path())});
     } catch (const SaveError& error) {
         throw ReportError(error.what());
     } catch (const HeadlessError& error) {
@@ -645,7 +660,8 @@ ReportData PlayReport(const ReportOptions& options)
     if (script.is_open()) {
         script.close();
         std::error_code failed;
-        if (!script || (std::filesystem::rename(options.script.string() + ".part", options.script, failed), failed))
+        if (!script ||
+            (std::filesystem::rename(options.script.string() + ".part", options.script, failed), failed))
             throw ReportError(fmt::format("cannot write {}", options.script.string()));
     }
     return data;

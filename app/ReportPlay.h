@@ -18,7 +18,7 @@ struct ReportMinute {
     int32_t minute = 0;  // 1 for the first minute of play
     int64_t coins = 0;
     int64_t fans = 0;
-    int32_t level = 0;  // as the player counts it, from 1
+    int32_t level = 0;      // as the player counts it, from 1
     int64_t income = 0;     // the income tick's awards
     int64_t taps = 0;       // tap awards
     int64_t tickets = 0;    // fans' tickets on the fan tick
@@ -30,8 +30,8 @@ struct ReportPurchase {
     double seconds = 0;  // game time
     std::string shop;    // "Band", "Gear" or "Stage"
     std::string item;
-    std::string action;  // "bought" or "upgraded"
-    int64_t price = 0;   // what the coin total lost
+    std::string action;      // "bought" or "upgraded"
+    int64_t price = 0;       // what the coin total lost
     int32_t levelAfter = 0;  // the item's level afterwards (0 for a decoration)
 };
 
@@ -41,14 +41,14 @@ struct ReportVenue {
 };
 
 struct ReportLevel {
-    int32_t level = 0;    // as the player counts it
-    double reached = 0;   // game seconds
+    int32_t level = 0;           // as the player counts it
+    double reached = 0;          // game seconds
     std::optional<double> left;  // when the next level was reached
 };
 
 struct ReportOffers {
-    int32_t came = 0;           // quizzes and rings that appeared
-    int32_t taken = 0;          // rewards collected from them
+    int32_t came = 0;   // quizzes and rings that appeared
+    int32_t taken = 0;  // rewards collected from them
     int32_t quizzes = 0;
     int32_t answeredRight = 0;
 };

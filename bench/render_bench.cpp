@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/SceneLayout.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
-#include "platform/SceneLayout.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace encore {

@@ -459,8 +459,8 @@ void GameManager::SetBandName(Label& label)
     // Typing stops at the field's limit, but a label's text can come from
     // anywhere: the stored name never holds more.
     const TextInput* const field = label.gameObject().GetComponent<TextInput>();
-    SetBandName(FirstCharacters(label.text, field != nullptr && field->maxLength > 0 ? field->maxLength
-                                                                                       : BandNameLimit()));
+    SetBandName(FirstCharacters(
+        label.text, field != nullptr && field->maxLength > 0 ? field->maxLength : BandNameLimit()));
     InvokeResetPopupringNotification();
 }
 

@@ -106,7 +106,8 @@ public:
     GameObject* panelBandGroup = nullptr;
     Label* textBandGroupName = nullptr;
     LocalDateTime currentDate;  // set by the welcome-back check
-    std::vector<std::string> stringpopup{"Question", "Question", "Sponser", "Question", "Donation", "Sponser"};
+    std::vector<std::string> stringpopup{"Question", "Question", "Sponser",
+                                         "Question", "Donation", "Sponser"};
     std::vector<Picture> spritRingPop;
     int32_t wellcomeBackRewardCoins = 0;  // set by the welcome-back check
     InFo info;
@@ -151,9 +152,9 @@ public:
     void CheckLevelComplete() override;
 
     // --- lifecycle
-    void Awake() override;              // creation step
-    void Start() override;              // before the first frame
-    void Update() override;             // keeps the leave time current
+    void Awake() override;   // creation step
+    void Start() override;   // before the first frame
+    void Update() override;  // keeps the leave time current
     // A frame passed over saves nothing, so the leave time waits for one that does.
     int64_t QuietFrames(double /*deltaTime*/, int64_t limit) const override { return limit; }
     void OnApplicationQuit() override;  // stores the leave time

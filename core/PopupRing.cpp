@@ -36,7 +36,8 @@ void GameManager::popupringNotification()
     }
 
     SetShown(panalPopupRing, true);
-    if (iconRingPopupBar != nullptr && slot < spritRingPop.size()) iconRingPopupBar->sprite = spritRingPop[slot];
+    if (iconRingPopupBar != nullptr && slot < spritRingPop.size())
+        iconRingPopupBar->sprite = spritRingPop[slot];
     if (ringPopupBar != nullptr) ringPopupBar->fill = 1;
 
     TweenOptions options;

@@ -25,8 +25,8 @@ void SetText(Label* label, const std::vector<std::string>& texts, size_t index)
 void GameManager::OpenQuesitonWindow()
 {
     SetIsPopUpWindowShow("Yes");
-    const auto fan = static_cast<size_t>(
-        engine().random().Range(0, static_cast<int32_t>(question.strNames.size())));
+    const auto fan =
+        static_cast<size_t>(engine().random().Range(0, static_cast<int32_t>(question.strNames.size())));
     if (question.panelQuestion != nullptr) question.panelQuestion->SetActive(true);
     // Name and portrait come from the same draw, so they always belong together.
     SetText(question.textName, question.strNames, fan);
@@ -35,8 +35,10 @@ void GameManager::OpenQuesitonWindow()
 
     const size_t q = QuestionSlot(QuestionNumber());
     SetText(question.textQuestion, question.strQuestion, q);
-    const std::vector<std::string>* answers[] = {&question.strAnswer1, &question.strAnswer2, &question.strAnswer3};
-    for (size_t i = 0; i < 3 && i < question.textAnswer.size(); ++i) SetText(question.textAnswer[i], *answers[i], q);
+    const std::vector<std::string>* answers[] = {&question.strAnswer1, &question.strAnswer2,
+                                                 &question.strAnswer3};
+    for (size_t i = 0; i < 3 && i < question.textAnswer.size(); ++i)
+        SetText(question.textAnswer[i], *answers[i], q);
 }
 
 void GameManager::CheckAnswer(int32_t answer)

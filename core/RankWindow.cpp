@@ -12,9 +12,9 @@ namespace encore {
 
 namespace {
 
-constexpr std::array<const char*, 6> kRankNames = {"BEGINNER", "TRAINEE", "MASTER", "PROFESSIONAL", "HERO", "LEGEND"};
+constexpr std::array<const char*, 6> kRankNames = {"BEGINNER",     "TRAINEE", "MASTER",
+                                                   "PROFESSIONAL", "HERO",    "LEGEND"};
 constexpr int32_t kLevelsPerRank = 5;
-
 
 }  // namespace
 

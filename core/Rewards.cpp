@@ -47,12 +47,8 @@ void GameManager::StartRewardCountUp(int32_t amount)
     TweenOptions options;
     options.delay = kCountUpDelay;
     // Played directly: the counter is heard whatever the sound setting.
-    options.onStart = [record] {
-        Play(CounterSound(*record->owner));
-    };
-    options.onComplete = [record] {
-        Pause(CounterSound(*record->owner));
-    };
+    options.onStart = [record] { Play(CounterSound(*record->owner)); };
+    options.onComplete = [record] { Pause(CounterSound(*record->owner)); };
     engine().tweens().Int(
         record->counted, amount, kCountUpSeconds,
         [record](int32_t value) {
@@ -73,7 +69,8 @@ void GameManager::FinishRewardCountUps()
     for (const std::weak_ptr<RewardCountUp>& running : countUps_) {
         const std::shared_ptr<RewardCountUp> record = running.lock();
         if (!record || coinsManager == nullptr) continue;
-        coinsManager->SetTotalCoins(SaturatingAdd(coinsManager->TotalCoins(), record->amount - record->counted));
+        coinsManager->SetTotalCoins(
+            SaturatingAdd(coinsManager->TotalCoins(), record->amount - record->counted));
         record->counted = record->amount;
     }
     countUps_.clear();

@@ -1,10 +1,10 @@
 // The reward for time away, measured in local wall-clock minutes from the
 // leave time saved at the last quit.
 
+#include "core/WelcomeBack.h"
+
 #include <algorithm>
 #include <limits>
-
-#include "core/WelcomeBack.h"
 
 #include "common/AmountText.h"
 #include "core/GameManager.h"
@@ -46,7 +46,8 @@ void GameManager::welcomeBackReward()
     const int32_t bonus = coinsManager != nullptr ? coinsManager->AFKincome() : 0;
     wellcomeBackRewardCoins = WelcomeBackAmount(minutesAway, bonus);
     if (panalWellcomeback != nullptr) panalWellcomeback->SetActive(true);
-    if (textWellcomeBackReward != nullptr) textWellcomeBackReward->text = PlusAmountText(wellcomeBackRewardCoins);
+    if (textWellcomeBackReward != nullptr)
+        textWellcomeBackReward->text = PlusAmountText(wellcomeBackRewardCoins);
     // No offers until this reward is collected.
     engine().scheduler().CancelInvoke(*this, "popupringNotification");
 }

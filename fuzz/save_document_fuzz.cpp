@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string written = WriteSaveDocument(document.entries, "fuzz", WallTime{});
     try {
-        if (ParseSaveDocument(written, "written").entries != document.entries) fuzz::Fail("round trip", written);
+        if (ParseSaveDocument(written, "written").entries != document.entries)
+            fuzz::Fail("round trip", written);
     } catch (const DocumentError& error) {
         fuzz::Fail("written document refused", error.what());
     }

@@ -13,10 +13,10 @@ namespace encore {
 class AudioSource : public ComponentOf<AudioSource> {
 public:
     static constexpr std::string_view kType = "AudioSource";
-    std::string clip;      // a sound's name: one the game synthesises, or a file in the assets' audio folder
+    std::string clip;  // a sound's name: one the game synthesises, or a file in the assets' audio folder
     bool loop = false;
     float volume = 1;
-    float length = 0.5f;   // seconds; how long a one-shot clip counts as playing without a mixer
+    float length = 0.5f;  // seconds; how long a one-shot clip counts as playing without a mixer
 
     // "Class.field" of the first controller field bound to this source; it
     // names the source in recorded events.
@@ -32,7 +32,7 @@ public:
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    virtual void Play(AudioSource& source) = 0;   // resumes a paused source
+    virtual void Play(AudioSource& source) = 0;  // resumes a paused source
     virtual void Pause(AudioSource& source) = 0;
     virtual bool IsPlaying(const AudioSource& source) const = 0;
     virtual void Update(double deltaTime) = 0;

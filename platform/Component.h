@@ -39,9 +39,8 @@ public:
     template <class T>
     void Add(std::string name, void (T::*method)())
     {
-        Push(std::move(name), ArgKind::None, [method](Component& c, const OperationArg&) {
-            (static_cast<T&>(c).*method)();
-        });
+        Push(std::move(name), ArgKind::None,
+             [method](Component& c, const OperationArg&) { (static_cast<T&>(c).*method)(); });
     }
     template <class T>
     void Add(std::string name, void (T::*method)(int32_t))

@@ -205,7 +205,8 @@ public:
 
     [[noreturn]] void NoFurther(size_t next, const std::string& described, std::string_view what) const
     {
-        throw PathError(fmt::format("{} is {}, so it has no {}", Quoted(described), what, StepText(At(next))));
+        throw PathError(
+            fmt::format("{} is {}, so it has no {}", Quoted(described), what, StepText(At(next))));
     }
 
 private:

@@ -67,17 +67,38 @@ public:
 // --- Visit: one overload per field kind -------------------------------------
 
 template <class T>
-concept Reflectable = requires(T& t, FieldVisitor& v) { t.Reflect(v); };
+concept Reflectable = requires(T& t, FieldVisitor& v)
+{
+    t.Reflect(v);
+};
 
-inline void Visit(FieldVisitor& v, std::string_view name, int32_t& value) { v.Int(name, value); }
-inline void Visit(FieldVisitor& v, std::string_view name, float& value) { v.Float(name, value); }
-inline void Visit(FieldVisitor& v, std::string_view name, bool& value) { v.Bool(name, value); }
-inline void Visit(FieldVisitor& v, std::string_view name, std::string& value) { v.Text(name, value); }
-inline void Visit(FieldVisitor& v, std::string_view name, Picture& value) { v.Sprite(name, value); }
-inline void Visit(FieldVisitor& v, std::string_view name, GameObject*& value) { v.Object(name, value); }
+inline void Visit(FieldVisitor& v, std::string_view name, int32_t& value)
+{
+    v.Int(name, value);
+}
+inline void Visit(FieldVisitor& v, std::string_view name, float& value)
+{
+    v.Float(name, value);
+}
+inline void Visit(FieldVisitor& v, std::string_view name, bool& value)
+{
+    v.Bool(name, value);
+}
+inline void Visit(FieldVisitor& v, std::string_view name, std::string& value)
+{
+    v.Text(name, value);
+}
+inline void Visit(FieldVisitor& v, std::string_view name, Picture& value)
+{
+    v.Sprite(name, value);
+}
+inline void Visit(FieldVisitor& v, std::string_view name, GameObject*& value)
+{
+    v.Object(name, value);
+}
 
 template <class T>
-    requires std::derived_from<T, Component>
+requires std::derived_from<T, Component>
 class TypedReference final : public ReferenceSlot {
 public:
     explicit TypedReference(T*& target) : target_(target) {}
@@ -101,7 +122,7 @@ private:
 };
 
 template <class T>
-    requires std::derived_from<T, Component>
+requires std::derived_from<T, Component>
 void Visit(FieldVisitor& v, std::string_view name, T*& value)
 {
     TypedReference<T> slot(value);
@@ -113,7 +134,7 @@ void Visit(FieldVisitor& v, std::string_view name, T*& value)
 // know the class itself, because the class sits in a folder above its own.
 // The scene sees the same field as a reference of that class.
 template <class Face>
-    requires std::derived_from<Face, Component>
+requires std::derived_from<Face, Component>
 class NamedReference final : public ReferenceSlot {
 public:
     NamedReference(Face*& target, std::string_view type) : target_(target), type_(type) {}
@@ -141,7 +162,7 @@ private:
 };
 
 template <class Face>
-    requires std::derived_from<Face, Component>
+requires std::derived_from<Face, Component>
 void Visit(FieldVisitor& v, std::string_view name, Face*& value, std::string_view type)
 {
     NamedReference<Face> slot(value, type);

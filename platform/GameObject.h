@@ -52,9 +52,9 @@ public:
     void LookAt(Vec3 target);
 
     // --- presentation, used by the front-ends and preset tweens
-    float alpha = 1;        // multiplies into the subtree
-    float scale = 1;        // multiplies into the subtree
-    float width = 0;        // size of the object's rectangle or picture
+    float alpha = 1;  // multiplies into the subtree
+    float scale = 1;  // multiplies into the subtree
+    float width = 0;  // size of the object's rectangle or picture
     float height = 0;
 
     // --- components
@@ -103,22 +103,20 @@ T* GameObject::GetComponentInChildren() const
 }
 
 template <class T>
-    requires std::derived_from<T, Component>
-Component* TypedReference<T>::FindOn(const GameObject& object) const
+requires std::derived_from<T, Component> Component* TypedReference<T>::FindOn(const GameObject& object) const
 {
     return object.GetComponent<T>();
 }
 
 template <class Face>
-    requires std::derived_from<Face, Component>
-Face* NamedReference<Face>::Accept(Component* component) const
+requires std::derived_from<Face, Component> Face* NamedReference<Face>::Accept(Component* component) const
 {
     return component->Type() == type_ ? dynamic_cast<Face*>(component) : nullptr;
 }
 
 template <class Face>
-    requires std::derived_from<Face, Component>
-Component* NamedReference<Face>::FindOn(const GameObject& object) const
+requires std::derived_from<Face, Component> Component* NamedReference<Face>::FindOn(
+    const GameObject& object) const
 {
     for (const auto& component : object.components())
         if (Accept(component.get()) != nullptr) return component.get();

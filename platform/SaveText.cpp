@@ -7,7 +7,8 @@
 
 namespace encore {
 
-TextSaveStore::TextSaveStore(SaveEntries entries, std::string gameVersion) : gameVersion_(std::move(gameVersion))
+TextSaveStore::TextSaveStore(SaveEntries entries, std::string gameVersion)
+    : gameVersion_(std::move(gameVersion))
 {
     values_ = std::move(entries);
 }

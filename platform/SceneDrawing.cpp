@@ -280,7 +280,8 @@ void SceneDrawing::DrawLabel(const Label& label, const Placement& placement)
     if (laid.text.picture != nullptr) painter_.Quad(laid.text.picture, target, 0, 0, 1, 1, color);
 
     if (caret && std::fmod(time_, 1.0) < 0.5) {
-        const float lineWidth = static_cast<float>(painter_.LastLineWidth(label.text, laid.pixels, laid.bold));
+        const float lineWidth =
+            static_cast<float>(painter_.LastLineWidth(label.text, laid.pixels, laid.bold));
         float caretX = target.x + lineWidth;
         if (laid.align == TextAlign::Center) caretX = target.x + (target.w + lineWidth) / 2;
         if (laid.align == TextAlign::Right) caretX = target.x + target.w;

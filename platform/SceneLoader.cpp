@@ -104,7 +104,6 @@ std::string Describe(const json& value)
     return text.substr(0, cut) + "...";
 }
 
-
 // Where a value sits: its JSON Pointer in the file and its field path in the
 // component ("board.countLabel", "buttons[2]").
 struct Site {
@@ -290,7 +289,8 @@ public:
         const GameObject& object = Target(value, site);
         Component* const component = slot.FindOn(object);
         if (component == nullptr || !slot.Set(component))
-            Fail(site.pointer, fmt::format("{} has no {}", Quoted(value.get<std::string>()), slot.TypeName()));
+            Fail(site.pointer,
+                 fmt::format("{} has no {}", Quoted(value.get<std::string>()), slot.TypeName()));
         if (auto* const source = dynamic_cast<AudioSource*>(component))
             audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field));
     }

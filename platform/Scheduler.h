@@ -42,10 +42,10 @@ private:
     struct Call {
         Component* owner;
         std::string operation;
-        double start;       // time of the first call
-        double period;      // <= 0: runs once
-        int64_t repeats;    // calls made so far
-        uint64_t order;     // scheduling order, for ties
+        double start;     // time of the first call
+        double period;    // <= 0: runs once
+        int64_t repeats;  // calls made so far
+        uint64_t order;   // scheduling order, for ties
         double due() const { return start + static_cast<double>(repeats) * period; }
     };
     Runner runner_;

@@ -43,7 +43,7 @@ class EventLog {
 public:
     void Analytics(std::string_view name, const EventParams& params);
     void Flush();
-    void Haptic(std::string_view pulse);                       // "selection" or "pop"
+    void Haptic(std::string_view pulse);                           // "selection" or "pop"
     void Audio(std::string_view source, std::string_view action);  // "play" or "pause"
     void Log(std::string_view text);
 
@@ -81,8 +81,8 @@ private:
 class Haptics {
 public:
     virtual ~Haptics() = default;
-    virtual void SelectionPulse() = 0;   // the lightest preset, used on Android
-    virtual void PopVibration() = 0;     // a short pop, used elsewhere
+    virtual void SelectionPulse() = 0;  // the lightest preset, used on Android
+    virtual void PopVibration() = 0;    // a short pop, used elsewhere
 };
 
 // Records each pulse; the desktop has no motor to drive.

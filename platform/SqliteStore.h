@@ -100,8 +100,8 @@ private:
     SaveCounts counts_;
     std::optional<Moment> lastCommit_;  // none yet: the first commit is due at once
     Moment lastSync_;
-    bool unsynced_ = false;  // commits in the journal that no sync has made durable
-    int journalPages_ = 0;      // in the journal since the last sync
+    bool unsynced_ = false;      // commits in the journal that no sync has made durable
+    int journalPages_ = 0;       // in the journal since the last sync
     int mostJournalPages_ = 64;  // a sync is due at this many
 };
 

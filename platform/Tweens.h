@@ -27,9 +27,9 @@ bool ParseEase(std::string_view name, Ease& ease);
 struct TweenOptions {
     float delay = 0;
     Ease ease = Ease::OutQuad;
-    std::string id;                     // empty: no id
-    std::function<void()> onStart;      // first update after the delay
-    std::function<void()> onComplete;   // after the last update
+    std::string id;                    // empty: no id
+    std::function<void()> onStart;     // first update after the delay
+    std::function<void()> onComplete;  // after the last update
 };
 
 class TweenPreset;
@@ -95,12 +95,12 @@ public:
     static constexpr std::string_view kType = "TweenPreset";
     std::string id;
     std::string kind = "moveBy";
-    float from = 0, to = 1;             // fade and scale
+    float from = 0, to = 1;                       // fade and scale
     float offsetX = 0, offsetY = 0, offsetZ = 0;  // moveBy
     float duration = 1;
     float delay = 0;
     std::string ease = "outQuad";
-    bool autoPlay = false;              // restart whenever the object becomes active
+    bool autoPlay = false;  // restart whenever the object becomes active
     bool hideOnComplete = false;
 
     TweenPreset() = default;
@@ -120,7 +120,7 @@ public:
     int64_t QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const;
     void SkipFrames(const FrameRate& rate, int64_t next, int64_t count);
 
-    void Awake() override;     // registers with the tween service
+    void Awake() override;  // registers with the tween service
     void OnEnable() override;
     void Reflect(FieldVisitor& v) override;
     void Validate(SceneCheck& check) const override;  // kind, ease, no negative times

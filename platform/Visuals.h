@@ -13,7 +13,7 @@
 namespace encore {
 
 struct AnimatorTransition {
-    std::string from;     // "" matches any state
+    std::string from;  // "" matches any state
     std::string trigger;
     std::string to;
 
@@ -85,7 +85,7 @@ public:
     Picture sprite;
     int32_t count = 12;
     float duration = 1;
-    float spread = 120;   // how far particles travel, in the object's units
+    float spread = 120;  // how far particles travel, in the object's units
     bool hideWhenDone = true;
 
     double elapsed() const { return elapsed_; }

@@ -14,9 +14,9 @@ namespace encore {
 // One thing a bound control does: call a controller operation, or show or
 // hide an object. Exactly one of `call`, `show`, `hide` is set.
 struct ControlAction {
-    std::string call;               // "Class.Operation"
-    int32_t intArg = 0;             // for operations taking an integer
-    std::string textArg;            // for operations taking a string
+    std::string call;                 // "Class.Operation"
+    int32_t intArg = 0;               // for operations taking an integer
+    std::string textArg;              // for operations taking a string
     GameObject* objectArg = nullptr;  // the label or toggle, for operations taking one
     GameObject* show = nullptr;
     GameObject* hide = nullptr;
@@ -40,10 +40,10 @@ class Image : public ComponentOf<Image> {
 public:
     static constexpr std::string_view kType = "Image";
     Picture sprite;
-    float fill = 1;                     // fill fraction 0..1 (values above 1 draw full)
-    std::string fillMethod = "none";    // none, horizontal, vertical, radial
+    float fill = 1;                   // fill fraction 0..1 (values above 1 draw full)
+    std::string fillMethod = "none";  // none, horizontal, vertical, radial
     bool raycastTarget = true;
-    std::string color = "#ffffff";      // tint; a plain rectangle when no sprite
+    std::string color = "#ffffff";  // tint; a plain rectangle when no sprite
 
     void Reflect(FieldVisitor& v) override;  // includes "enabled"
 };
@@ -51,7 +51,7 @@ public:
 class Toggle : public ComponentOf<Toggle> {
 public:
     static constexpr std::string_view kType = "Toggle";
-    GameObject* checkmark = nullptr;    // shown while on
+    GameObject* checkmark = nullptr;  // shown while on
     std::vector<ControlAction> onValueChanged;
 
     bool isOn() const { return on_; }
@@ -59,7 +59,7 @@ public:
     void SetIsOn(bool on);
 
     void Reflect(FieldVisitor& v) override;  // "isOn", "checkmark", "onValueChanged"
-    void Awake() override;  // shows the checkmark as the scene set the state
+    void Awake() override;                   // shows the checkmark as the scene set the state
 
 private:
     bool on_ = true;

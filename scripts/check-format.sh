@@ -11,7 +11,7 @@ if ! command -v clang-format >/dev/null 2>&1; then
 fi
 
 differ=""
-for file in $(find . \( -path ./build -o -path ./.git \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print |
+for file in $(find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o \( -name '*.h' -o -name '*.cpp' \) -print |
     sed 's|^\./||' | sort); do
     if ! clang-format --style=file "$file" | cmp -s - "$file"; then
         differ="$differ $file"

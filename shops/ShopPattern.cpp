@@ -35,7 +35,8 @@ void GameVibrate()
 
 void GameResetPopupTimer()
 {
-    if (GameManagerServices* const game = GameManagerServices::Instance) game->InvokeResetPopupringNotification();
+    if (GameManagerServices* const game = GameManagerServices::Instance)
+        game->InvokeResetPopupringNotification();
 }
 
 void GameSetWindowState(const std::string& state)

@@ -431,7 +431,8 @@ TEST(BandShop, EveryStartPlacesTheOwnedMembersHoldingTheirInstruments)
 // stops at signed overflow).
 TEST(BandShop, AHostileSavedInstrumentLevelHoldsNoInstrument)
 {
-    for (const int32_t level : {std::numeric_limits<int32_t>::min(), -1, 0, std::numeric_limits<int32_t>::max()}) {
+    for (const int32_t level :
+         {std::numeric_limits<int32_t>::min(), -1, 0, std::numeric_limits<int32_t>::max()}) {
         SCOPED_TRACE(::testing::Message() << "saved instrument level " << level);
         GameFixture game;
         game.store.SetString("firsttimeInstallProject", "yes");
@@ -441,7 +442,8 @@ TEST(BandShop, AHostileSavedInstrumentLevelHoldsNoInstrument)
         Launch(game);
 
         for (const char* instrument : {"Instrument1", "Instrument2", "Instrument3"})
-            EXPECT_FALSE(game.Object(std::string("/Guitarist_2/Hands/") + instrument).activeSelf()) << instrument;
+            EXPECT_FALSE(game.Object(std::string("/Guitarist_2/Hands/") + instrument).activeSelf())
+                << instrument;
         Shop(game).CurrentIndextemp = 1;
         Shop(game).InstantiatenewModel();
         EXPECT_EQ(game.store.GetInt("GuitarLevelNumberModel", 0), level);

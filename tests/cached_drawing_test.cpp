@@ -60,8 +60,9 @@ struct Pair {
         EXPECT_EQ(FirstDifference(cachedSurface.surface(), wholeSurface.surface()), "") << when;
         long area = 0;
         for (const SDL_Rect& rect : pieces.rects) area += static_cast<long>(rect.w) * rect.h;
-        return pieces.changed ? static_cast<double>(area) / (cachedSurface.surface().w * cachedSurface.surface().h)
-                              : 0;
+        return pieces.changed
+                   ? static_cast<double>(area) / (cachedSurface.surface().w * cachedSurface.surface().h)
+                   : 0;
     }
 };
 

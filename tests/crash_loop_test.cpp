@@ -41,8 +41,8 @@ std::string PlayScript(std::mt19937& random)
 {
     const auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
     const std::vector<std::string> actions = {
-        "call ShopModels.BuyModel ",     "call ShopModels.BuyUpModel ",
-        "call ShopInstrument.BuyModel ", "call ShopInstrument.BuyUpModel ",
+        "call ShopModels.BuyModel ",           "call ShopModels.BuyUpModel ",
+        "call ShopInstrument.BuyModel ",       "call ShopInstrument.BuyUpModel ",
         "call ShopDecorationScene1.BuyModel ",
     };
     std::string script = "pref set TotalCoins int 5000000\nstart\nadvance 1\n";
@@ -120,7 +120,8 @@ void PlayAndKill(const fs::path& save, const std::string& script, Kill kill, Cou
     posix_spawn_file_actions_adddup2(&actions, output[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string binary = ENCORE_BINARY;
-    std::vector<std::string> args = {binary, "headless", "--save", save.string(), "--assets", kAssets.string()};
+    std::vector<std::string> args = {binary,        "headless", "--save",
+                                     save.string(), "--assets", kAssets.string()};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -179,9 +180,10 @@ TEST(CrashLoop, EveryKillLeavesOneConsistentFrameAndTheGamePlaysOn)
         SCOPED_TRACE(::testing::Message() << "run " << run);
         const std::string script = PlayScript(random);
         // Now and then very early: while the first save is being made, or a run starts.
-        const Kill kill = run % 5 == 0
-                              ? Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 30)(random)), false}
-                              : Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 500)(random))};
+        const Kill kill =
+            run % 5 == 0
+                ? Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 30)(random)), false}
+                : Kill{std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 500)(random))};
         PlayAndKill(save, script, kill, acknowledged);
 
         std::unique_ptr<SqliteStore> store;
@@ -214,7 +216,8 @@ TEST(CrashLoop, EveryKillLeavesOneConsistentFrameAndTheGamePlaysOn)
         store->Close();
         for (const auto& entry : fs::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "save.db" || name == "save.db-wal" || name == "save.db-shm" || name == "backups")
+            EXPECT_TRUE(name == "save.db" || name == "save.db-wal" || name == "save.db-shm" ||
+                        name == "backups")
                 << name;
         }
         if (::testing::Test::HasFailure()) break;

@@ -213,8 +213,8 @@ TEST_F(DefaultSceneLayout, TextsStandClearOfThePicturesBesideThem)
     std::vector<Pair> pairs;
     for (const char* shop : {"BandShop", "GearShop"})
         for (int row = 1; row <= 5; ++row) {
-            const std::string bar = "/Canvas/" + std::string(shop) + "/Panel/Rows/Row" + std::to_string(row) +
-                                    "/Info/LevelBar";
+            const std::string bar =
+                "/Canvas/" + std::string(shop) + "/Panel/Rows/Row" + std::to_string(row) + "/Info/LevelBar";
             pairs.push_back({bar + "/Level", bar});
         }
     for (int venue = 1; venue <= 2; ++venue) {
@@ -242,7 +242,8 @@ TEST_F(DefaultSceneLayout, TextsStandClearOfThePicturesBesideThem)
             const ScreenRect picture = Ink(game.Object(pair.picture));
             constexpr float kClearance = 8;
             EXPECT_GE(GapAcross(picture, text), kClearance)
-                << pair.text << " " << Describe(text) << " beside " << pair.picture << " " << Describe(picture);
+                << pair.text << " " << Describe(text) << " beside " << pair.picture << " "
+                << Describe(picture);
         }
     }
 }
@@ -284,13 +285,12 @@ TEST_F(DefaultSceneLayout, EachBandMemberHasRoomAndTheCrowdsBubblesStayBelowThei
         for (size_t j = i + 1; j < band.size(); ++j) {
             const Member& a = band[i];
             const Member& b = band[j];
-            for (const auto& [what, x, y] :
-                 {std::tuple{"figures", a.figure, b.figure}, std::tuple{"instrument and figure", a.instrument, b.figure},
-                  std::tuple{"figure and instrument", a.figure, b.instrument},
-                  std::tuple{"instruments", a.instrument, b.instrument}})
-                EXPECT_FALSE(Overlap(x, y))
-                    << a.name << " and " << b.name << ": " << what << " overlap, " << Describe(x) << " and "
-                    << Describe(y);
+            for (const auto& [what, x, y] : {std::tuple{"figures", a.figure, b.figure},
+                                             std::tuple{"instrument and figure", a.instrument, b.figure},
+                                             std::tuple{"figure and instrument", a.figure, b.instrument},
+                                             std::tuple{"instruments", a.instrument, b.instrument}})
+                EXPECT_FALSE(Overlap(x, y)) << a.name << " and " << b.name << ": " << what << " overlap, "
+                                            << Describe(x) << " and " << Describe(y);
         }
 
     // The crowd: every fan's bubble, shown at its full size.
@@ -316,8 +316,10 @@ TEST_F(DefaultSceneLayout, EachBandMemberHasRoomAndTheCrowdsBubblesStayBelowThei
 TEST_F(DefaultSceneLayout, NoPropOfAnyVenueLiesUnderTheRoundButtons)
 {
     std::vector<GameObject*> props;
-    for (const auto& item : game.Controller<ShopDecorationScene1>().modelInfo) props.push_back(item.DecorationProb);
-    for (const auto& item : game.Controller<ShopDecorationScene2>().modelInfo) props.push_back(item.DecorationProb);
+    for (const auto& item : game.Controller<ShopDecorationScene1>().modelInfo)
+        props.push_back(item.DecorationProb);
+    for (const auto& item : game.Controller<ShopDecorationScene2>().modelInfo)
+        props.push_back(item.DecorationProb);
     for (GameObject* const prop : props) {
         ASSERT_NE(prop, nullptr);
         prop->parent()->SetActive(true);  // its venue
@@ -330,8 +332,8 @@ TEST_F(DefaultSceneLayout, NoPropOfAnyVenueLiesUnderTheRoundButtons)
             if (const GameObject* const second = prop->FindChild("Second")) pieces.push_back(second);
             for (const GameObject* const piece : pieces) {
                 const ScreenRect drawn = Ink(*piece);
-                EXPECT_FALSE(Overlap(round, drawn))
-                    << button << " " << Describe(round) << " covers " << PathOf(*piece) << " " << Describe(drawn);
+                EXPECT_FALSE(Overlap(round, drawn)) << button << " " << Describe(round) << " covers "
+                                                    << PathOf(*piece) << " " << Describe(drawn);
             }
         }
     }

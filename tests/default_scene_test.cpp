@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -428,10 +428,12 @@ TEST(DefaultScene, TheBandNameIsCappedAtTheFieldsLimitInCharacters)
 TEST(DefaultScene, ALongSavedBandNameIsShownCutAndKept)
 {
     GameFixture game;
-    const std::string saved = std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8" + std::string(5'000, 'n');
+    const std::string saved =
+        std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8" + std::string(5'000, 'n');
     game.store.SetString("BandName", saved);
     game.Launch(DefaultScene());
-    EXPECT_EQ(game.Text("/Canvas/HudTop/BandName"), std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8");
+    EXPECT_EQ(game.Text("/Canvas/HudTop/BandName"),
+              std::string(18, 'n') + "\xf0\x9f\x8e\xb8\xf0\x9f\x8e\xb8");
     game.Run(2);
     EXPECT_EQ(game.store.GetString("BandName", ""), saved);
 }

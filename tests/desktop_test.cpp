@@ -8,13 +8,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -127,7 +126,8 @@ TEST_F(DesktopTest, TheWindowShowsTheScene)
     }
     // The stage floor scrolls, so either of its two squares may be there.
     const Pixel floor = AtCanvas(shot, 40, 520);
-    EXPECT_TRUE(Near(floor, {0x5d, 0x40, 0x37}, 12) || Near(floor, {0x79, 0x55, 0x48}, 12)) << Describe(floor);
+    EXPECT_TRUE(Near(floor, {0x5d, 0x40, 0x37}, 12) || Near(floor, {0x79, 0x55, 0x48}, 12))
+        << Describe(floor);
 }
 
 TEST_F(DesktopTest, LeavingRunsTheQuitPhaseAndSaves)
@@ -298,7 +298,8 @@ TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "backups")) {
         const SaveEntries kept = SqliteStore::Read(entry.path());
         const auto count = kept.find("DemoCount");
-        keptTheReplacedGame = keptTheReplacedGame || (count != kept.end() && std::get<int32_t>(count->second) < 500);
+        keptTheReplacedGame =
+            keptTheReplacedGame || (count != kept.end() && std::get<int32_t>(count->second) < 500);
     }
     EXPECT_TRUE(keptTheReplacedGame);
 }
@@ -362,7 +363,8 @@ TEST_F(DesktopTest, BadInputsStopWithOneLine)
         if (c.saveText != nullptr) {
             EXPECT_EQ(ReadFile(options.save), c.saveText) << "the save is left as it was";
         } else if (c.sceneText != nullptr || c.songText != nullptr) {
-            EXPECT_FALSE(std::filesystem::exists(options.save)) << c.what << ": no save for a scene that cannot load";
+            EXPECT_FALSE(std::filesystem::exists(options.save))
+                << c.what << ": no save for a scene that cannot load";
         }
     }
 }
@@ -463,8 +465,8 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
         "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy ENCORE_SCREENSHOT='{}' "
         "ASAN_OPTIONS=\"${{ASAN_OPTIONS:+$ASAN_OPTIONS:}}detect_leaks=0\" "
         "xvfb-run -a -s '-screen 0 720x1280x24' '{}' --save '{}' --scene '{}' --assets '{}' >'{}' 2>&1",
-        shot.string(), ENCORE_DEMO_BINARY, options.save.string(), options.scene.string(), options.assets.string(),
-        (folder.path() / "output.txt").string());
+        shot.string(), ENCORE_DEMO_BINARY, options.save.string(), options.scene.string(),
+        options.assets.string(), (folder.path() / "output.txt").string());
     EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(folder.path() / "output.txt");
 
     const PngImage picture(shot);

@@ -350,12 +350,21 @@ TEST(EngineFind, PathsWalkChildNamesFromTheSceneOrTheTemplates)
         std::string_view path;
         const GameObject* found;
     } cases[] = {
-        {"/Canvas/Shop", &shop}, {"/Canvas", &canvas},      {"@Fan/Hat", &hat},
-        {"@Fan", &fan},          {"/Canvas/Nope", nullptr}, {"/Fan", nullptr},
-        {"@Canvas", nullptr},    {"Canvas/Shop", nullptr},  {"", nullptr},
+        {"/Canvas/Shop", &shop},
+        {"/Canvas", &canvas},
+        {"@Fan/Hat", &hat},
+        {"@Fan", &fan},
+        {"/Canvas/Nope", nullptr},
+        {"/Fan", nullptr},
+        {"@Canvas", nullptr},
+        {"Canvas/Shop", nullptr},
+        {"", nullptr},
         // Every step is a name, as in the scene file.
-        {"//Canvas", nullptr},   {"/Canvas/", nullptr},     {"/Canvas//Shop", nullptr},
-        {"/", nullptr},          {"@", nullptr},
+        {"//Canvas", nullptr},
+        {"/Canvas/", nullptr},
+        {"/Canvas//Shop", nullptr},
+        {"/", nullptr},
+        {"@", nullptr},
     };
     for (const auto& c : cases) EXPECT_EQ(rig.engine.Find(c.path), c.found) << c.path;
 }

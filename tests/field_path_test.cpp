@@ -45,8 +45,7 @@ const char* const kScene = R"({
 
 class FieldPathTest : public ::testing::Test {
 protected:
-    FieldPathTest()
-        : services_(1), engine_(services_.ForEngine())
+    FieldPathTest() : services_(1), engine_(services_.ForEngine())
     {
         engine_.Load(LoadSceneText(kScene, "paths.json", testing::ProbeFactory()));
         engine_.Begin();

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -437,12 +437,12 @@ TEST_F(Headless, WritesBeforeABadCommandAreKept)
 // replace what is not UTF-8, as pref get does.
 TEST_F(Headless, AnswersReplaceBytesThatAreNotUtf8)
 {
-    const RunResult result = Run(
-        "start\n"
-        "text DemoCounter.board.noteLabel \"a\xff\xc3z\"\n"
-        "get DemoCounter.board.noteLabel\n"
-        "pref set Name str \"\xfe\"\n"
-        "pref get Name\n");
+    const RunResult result =
+        Run("start\n"
+            "text DemoCounter.board.noteLabel \"a\xff\xc3z\"\n"
+            "get DemoCounter.board.noteLabel\n"
+            "pref set Name str \"\xfe\"\n"
+            "pref get Name\n");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<json> lines = Parsed(result);
     ASSERT_EQ(lines.size(), 2u) << result.out;
@@ -460,7 +460,8 @@ TEST_F(Headless, AFullDiskStopsTheScriptInOneLine)
     // The second start of the day takes the day's backup, before the disk fills.
     for (int run = 0; run < 2; ++run) ASSERT_EQ(Run("start\nadvance 2\nquit\n").status, 0);
     disk.Fill(40 * 1024);  // room to open the save, not for a long name
-    const RunResult result = Run("start\ncall DemoCounter.Rename \"" + std::string(30'000, 'n') + "\"\nadvance 2\n");
+    const RunResult result =
+        Run("start\ncall DemoCounter.Rename \"" + std::string(30'000, 'n') + "\"\nadvance 2\n");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find("encore: line "), std::string::npos) << result.err;

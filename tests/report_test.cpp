@@ -31,7 +31,8 @@ std::vector<CsvRow> ReadCsv(const std::filesystem::path& file)
         char comma = 0;
         std::istringstream fields(line);
         fields >> row.minute >> comma >> row.coins >> comma >> row.fans >> comma >> row.level >> comma >>
-            row.income >> comma >> row.taps >> comma >> row.tickets >> comma >> row.rewards >> comma >> row.purchases;
+            row.income >> comma >> row.taps >> comma >> row.tickets >> comma >> row.rewards >> comma >>
+            row.purchases;
         rows.push_back(row);
     }
     return rows;
@@ -48,7 +49,8 @@ std::vector<TableRow> ReadEventTable(const std::string& page)
     const size_t end = page.find("</table>", start);
     const std::string table = page.substr(start, end - start);
     static const std::regex row(
-        "<tr><td>[0-9:]+</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td[^>]*>[^<]*</td><td>([^<]*)</td></tr>");
+        "<tr><td>[0-9:]+</td><td>([^<]*)</td><td>([^<]*)</td><td>([^<]*)</td><td[^>]*>[^<]*</td><td>([^<]*)</"
+        "td></tr>");
     std::vector<TableRow> rows;
     for (std::sregex_iterator it(table.begin(), table.end(), row), last; it != last; ++it)
         rows.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
@@ -74,9 +76,10 @@ void ExpectSeriesAddUp(const std::vector<CsvRow>& rows)
 TEST(ReportTest, TheBuyersTableAndSeriesAreWhatTheDriverMakesOfTheSameRun)
 {
     const TempDir sandbox;
-    const RunResult report = RunEncore(
-        sandbox, {"report", "--hours", "0.25", "--player", "buyer", "--out", (sandbox / "page.html").string(), "--csv",
-                  (sandbox / "series.csv").string(), "--script", (sandbox / "run.txt").string(), "--clock", kClock});
+    const RunResult report =
+        RunEncore(sandbox, {"report", "--hours", "0.25", "--player", "buyer", "--out",
+                            (sandbox / "page.html").string(), "--csv", (sandbox / "series.csv").string(),
+                            "--script", (sandbox / "run.txt").string(), "--clock", kClock});
     ASSERT_EQ(report.status, 0) << report.err;
     EXPECT_EQ(report.err, "");
     const std::vector<CsvRow> series = ReadCsv(sandbox / "series.csv");
@@ -91,8 +94,9 @@ TEST(ReportTest, TheBuyersTableAndSeriesAreWhatTheDriverMakesOfTheSameRun)
     ASSERT_TRUE(script.ends_with("quit\n"));
     script.erase(script.size() - 5);
     script += "pref dump\nevents\n";
-    const RunResult replay = RunEncore(sandbox, {"headless", "--save", (sandbox / "replay.db").string(), "--clock",
-                                                 kClock, "--seed", "0", "--fps", "60"},
+    const RunResult replay = RunEncore(sandbox,
+                                       {"headless", "--save", (sandbox / "replay.db").string(), "--clock",
+                                        kClock, "--seed", "0", "--fps", "60"},
                                        script);
     ASSERT_EQ(replay.status, 0) << replay.err;
     const std::vector<std::string> lines = replay.OutLines();
@@ -133,8 +137,9 @@ TEST(ReportTest, PassiveAndTapperPlayersEarnWhatTheirWayOfPlayingGives)
     for (const std::string player : {"passive", "tapper"}) {
         SCOPED_TRACE(player);
         const std::filesystem::path csv = sandbox / (player + ".csv");
-        const RunResult report = RunEncore(sandbox, {"report", "--hours", "0.1", "--player", player, "--out",
-                                                     (sandbox / (player + ".html")).string(), "--csv", csv.string()});
+        const RunResult report =
+            RunEncore(sandbox, {"report", "--hours", "0.1", "--player", player, "--out",
+                                (sandbox / (player + ".html")).string(), "--csv", csv.string()});
         ASSERT_EQ(report.status, 0) << report.err;
         const std::vector<CsvRow> series = ReadCsv(csv);
         ASSERT_EQ(series.size(), 6u);

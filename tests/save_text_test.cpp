@@ -1,11 +1,10 @@
-#include "platform/SaveText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/SaveDocument.h"
+#include "platform/SaveText.h"
 
 namespace encore {
 namespace {
@@ -22,8 +21,9 @@ private:
 
 TEST(TextSaveStore, ACommitWritesTheWholeSaveAsOneDocumentOnlyWhenSomethingChanged)
 {
-    KeptText store(SaveEntries{{"TotalCoins", int32_t{5}}, {"OfflineTimer", std::string("-8584034474183044735")}},
-                   "0.1.0");
+    KeptText store(
+        SaveEntries{{"TotalCoins", int32_t{5}}, {"OfflineTimer", std::string("-8584034474183044735")}},
+        "0.1.0");
     store.SetInt("TotalCoins", 5);  // unchanged: nothing to write
     EXPECT_FALSE(store.HasPendingWrites());
     store.SetString("BandName", "Die Ärzte");

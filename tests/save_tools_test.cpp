@@ -80,7 +80,8 @@ void Damage(const fs::path& save)
     const size_t field = static_cast<unsigned char>(bytes[16]) * 256u + static_cast<unsigned char>(bytes[17]);
     const size_t page = field == 1 ? 65536 : field;
     ASSERT_GE(bytes.size(), 2 * page);
-    for (size_t i = page; i < page + std::min<size_t>(page, 1904); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    for (size_t i = page; i < page + std::min<size_t>(page, 1904); ++i)
+        bytes[i] = static_cast<char>(i * 7 + 3);
     WriteFile(save, bytes);
 }
 

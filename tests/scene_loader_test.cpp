@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/DemoCounter.h"
 #include "platform/Audio.h"
 #include "platform/SceneLoader.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
 #include "support/LoaderProbe.h"
+#include "tests/support/DemoCounter.h"
 
 namespace encore {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "platform/Widgets.h"
 #include "platform/SceneLayout.h"
+#include "platform/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"
@@ -245,7 +245,9 @@ TEST_F(Screenshots, BadShotsStopTheScript)
          1,
          "encore: line 2: cannot write the screenshot " + dir.path().string() + ": Is a directory\n"},
         // Every write is checked: a full disk is no success.
-        {{"start", "shot /dev/full"}, 1, "encore: line 2: cannot write the screenshot /dev/full: No space left on device\n"},
+        {{"start", "shot /dev/full"},
+         1,
+         "encore: line 2: cannot write the screenshot /dev/full: No space left on device\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script.back());
@@ -272,7 +274,8 @@ TEST_F(Screenshots, AFullDiskFailsTheShotAndKeepsTheEarlierPicture)
 
     const RunResult result = Run({"start", "shot " + shot});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "encore: line 2: cannot write the screenshot " + shot + ": No space left on device\n");
+    EXPECT_EQ(result.err,
+              "encore: line 2: cannot write the screenshot " + shot + ": No space left on device\n");
     EXPECT_EQ(test::ReadFile(shot), before);
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(disk.path()))

@@ -1,8 +1,8 @@
 #include "platform/Store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -557,13 +557,15 @@ TEST_F(SaveFile, SideFilesThatAreNotRegularFilesAreRefusedTouchingNothing)
     };
     const fs::path elsewhere = folder_.path() / "elsewhere";
     const Case cases[] = {
-        {"shm links to a missing file", "-shm", true, [&](const fs::path& side) { fs::create_symlink(elsewhere, side); }},
+        {"shm links to a missing file", "-shm", true,
+         [&](const fs::path& side) { fs::create_symlink(elsewhere, side); }},
         {"shm links to a file", "-shm", true,
          [&](const fs::path& side) {
              WriteBytes(elsewhere, "someone's file");
              fs::create_symlink(elsewhere, side);
          }},
-        {"wal is a FIFO", "-wal", true, [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
+        {"wal is a FIFO", "-wal", true,
+         [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
         {"wal is a FIFO, no save yet", "-wal", false,
          [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
         {"journal is a folder", "-journal", true, [](const fs::path& side) { fs::create_directory(side); }},
@@ -580,8 +582,8 @@ TEST_F(SaveFile, SideFilesThatAreNotRegularFilesAreRefusedTouchingNothing)
             SqliteStore::Open(file_);
             ADD_FAILURE() << "opened a save whose side file is not a regular file";
         } catch (const SaveError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      file_.string() + ": cannot open the save (" + side.string() + " is not a regular file)");
+            EXPECT_EQ(std::string(error.what()), file_.string() + ": cannot open the save (" + side.string() +
+                                                     " is not a regular file)");
         }
         EXPECT_EQ(Listing(folder_.path()), before);
     }

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -42,9 +42,12 @@ constexpr const char* kSongFile = "/assets/song.json";
 // time at most, as on the desktop.
 constexpr double kLongestFrame = 0.25;
 
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const char* text, int maxLength), {
     encoreHost.textField(shown !== 0, x, y, w, h, UTF8ToString(text), maxLength);
 });
+// clang-format on
 
 Scene LoadScene()
 {
@@ -206,7 +209,8 @@ private:
             const TextInput* const input = object->GetComponent<TextInput>();
             ShowTextField(1, view.x + placement.rect.x * view.scale, view.y + placement.rect.y * view.scale,
                           placement.rect.w * view.scale, placement.rect.h * view.scale,
-                          label != nullptr ? label->text.c_str() : "", input != nullptr ? input->maxLength : 0);
+                          label != nullptr ? label->text.c_str() : "",
+                          input != nullptr ? input->maxLength : 0);
             return;
         }
     }
@@ -347,7 +351,8 @@ EMSCRIPTEN_KEEPALIVE int encore_driver_start(int seed, int fps, const char* cloc
         }
     }
     if (fps < 1 || !encore::ClockInRange(driver->options)) {
-        encore::gError = "encore: the clock must start between the years 1717 and 2222, at 1 frame a second or more";
+        encore::gError =
+            "encore: the clock must start between the years 1717 and 2222, at 1 frame a second or more";
         return 2;
     }
     driver->store = encore::WebStore::Open().store;

@@ -77,7 +77,8 @@ bool Opaque(const SDL_Surface& surface)
     if (alpha == 0) return true;
     if (surface.format->BytesPerPixel != 4) return false;
     for (int y = 0; y < surface.h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch);
         for (int x = 0; x < surface.w; ++x)
             if ((row[x] & alpha) != alpha) return false;
     }
@@ -173,8 +174,9 @@ void PictureCache::EndFrame()
         entry.askedLastFrame = std::move(entry.askedThisFrame);
         entry.askedThisFrame.clear();
         if (!entry.svg || entry.rasters.size() < 2) continue;
-        const auto latest = std::max_element(entry.rasters.begin(), entry.rasters.end(),
-                                             [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+        const auto latest =
+            std::max_element(entry.rasters.begin(), entry.rasters.end(),
+                             [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
         const unsigned keepFrom = latest->lastUsed;
         std::erase_if(entry.rasters, [&](const Raster& raster) {
             const bool old = frame_ - raster.lastUsed > kKeepFrames && raster.lastUsed != keepFrom;
@@ -244,9 +246,11 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
     const float cover = std::max(across, down);
     const bool ownShape = entry.naturalWidth * cover - static_cast<float>(size.w) < 1.5f &&
                           entry.naturalHeight * cover - static_cast<float>(size.h) < 1.5f;
-    const int askedWidth = ownShape ? static_cast<int>(std::ceil(entry.naturalWidth * cover + 0.02f)) : size.w;
+    const int askedWidth =
+        ownShape ? static_cast<int>(std::ceil(entry.naturalWidth * cover + 0.02f)) : size.w;
     const int askedHeight = ownShape ? 0 : size.h;
-    const float scale = ownShape ? static_cast<float>(askedWidth) / entry.naturalWidth : std::min(across, down);
+    const float scale =
+        ownShape ? static_cast<float>(askedWidth) / entry.naturalWidth : std::min(across, down);
     SDL_RWops* const source = SDL_RWFromFile(entry.file.c_str(), "rb");
     SDL_Surface* const surface =
         source != nullptr ? IMG_LoadSizedSVG_RW(source, askedWidth, askedHeight) : nullptr;

@@ -40,8 +40,8 @@ bool CopiedPixelForPixel(SDL_Texture* texture, const SDL_Vertex* v, int vertexCo
     int w = 0;
     int h = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0) return false;
-    const bool wholeTexture = v[0].tex_coord.x == 0 && v[0].tex_coord.y == 0 && v[2].tex_coord.x == 1 &&
-                              v[2].tex_coord.y == 1;
+    const bool wholeTexture =
+        v[0].tex_coord.x == 0 && v[0].tex_coord.y == 0 && v[2].tex_coord.x == 1 && v[2].tex_coord.y == 1;
     return wholeTexture && v[2].position.x - v[0].position.x == static_cast<float>(w) &&
            v[2].position.y - v[0].position.y == static_cast<float>(h);
 }
@@ -80,7 +80,8 @@ void DrawList::Add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertexC
     // A pixel of margin all round: the rasteriser's edge rules are its own.
     const int x0 = static_cast<int>(std::floor(left)) - 1;
     const int y0 = static_cast<int>(std::floor(top)) - 1;
-    call.bounds = {x0, y0, static_cast<int>(std::ceil(right)) + 1 - x0, static_cast<int>(std::ceil(bottom)) + 1 - y0};
+    call.bounds = {x0, y0, static_cast<int>(std::ceil(right)) + 1 - x0,
+                   static_cast<int>(std::ceil(bottom)) + 1 - y0};
     call.clipsExactly = pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount);
 
     size_t hash = std::hash<const void*>{}(texture);
@@ -108,8 +109,8 @@ void DrawList::Replay(SDL_Renderer& renderer, const Call& call) const
 
 bool DrawList::Same(const Call& mine, const DrawList& other, const Call& theirs) const
 {
-    return mine.hash == theirs.hash && mine.texture == theirs.texture && mine.vertexCount == theirs.vertexCount &&
-           mine.indexCount == theirs.indexCount &&
+    return mine.hash == theirs.hash && mine.texture == theirs.texture &&
+           mine.vertexCount == theirs.vertexCount && mine.indexCount == theirs.indexCount &&
            std::memcmp(vertices_.data() + mine.firstVertex, other.vertices_.data() + theirs.firstVertex,
                        sizeof(SDL_Vertex) * static_cast<size_t>(mine.vertexCount)) == 0 &&
            std::memcmp(indices_.data() + mine.firstIndex, other.indices_.data() + theirs.firstIndex,

@@ -1,6 +1,5 @@
 #include "platform/sdl/SdlInput.h"
 
-
 namespace encore {
 
 namespace {
@@ -33,13 +32,13 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
         case SDL_MOUSEBUTTONDOWN: {
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
             controls_.Press(view.CanvasXOfWindow(static_cast<float>(event.button.x)),
-                  view.CanvasYOfWindow(static_cast<float>(event.button.y)));
+                            view.CanvasYOfWindow(static_cast<float>(event.button.y)));
             break;
         }
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT || event.button.which == SDL_TOUCH_MOUSEID) break;
             controls_.Release(view.CanvasXOfWindow(static_cast<float>(event.button.x)),
-                    view.CanvasYOfWindow(static_cast<float>(event.button.y)));
+                              view.CanvasYOfWindow(static_cast<float>(event.button.y)));
             break;
         }
         case SDL_FINGERDOWN: {

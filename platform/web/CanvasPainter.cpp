@@ -11,6 +11,8 @@ namespace encore {
 namespace {
 
 // Pictures and texts are numbered by the page from 1; 0 is none.
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(int, CanvasWidth, (), { return encoreHost.painter.width(); });
 EM_JS(int, CanvasHeight, (), { return encoreHost.painter.height(); });
 EM_JS(void, CanvasBegin, (float x, float y, float w, float h), { encoreHost.painter.begin(x, y, w, h); });
@@ -36,6 +38,7 @@ EM_JS(int, CanvasText, (const char* text, int pixels, int bold, int wrap, int al
 });
 EM_JS(int, CanvasLineWidth, (const char* text, int pixels, int bold),
       { return encoreHost.painter.lastLineWidth(UTF8ToString(text), pixels, bold !== 0); });
+// clang-format on
 
 int IdOf(Painter::Picture picture)
 {

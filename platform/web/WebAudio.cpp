@@ -9,10 +9,13 @@ namespace encore {
 
 namespace {
 
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(void, AudioPlay, (int id, const char* clip, int loop, float volume),
       { encoreHost.audio.play(id, UTF8ToString(clip), loop !== 0, volume); });
 EM_JS(void, AudioStop, (int id), { encoreHost.audio.stop(id); });
 EM_JS(void, AudioStopAll, (), { encoreHost.audio.stopAll(); });
+// clang-format on
 
 }  // namespace
 

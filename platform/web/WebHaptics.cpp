@@ -7,7 +7,10 @@ namespace encore {
 namespace {
 
 // True when the browser took the vibration.
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(int, Vibrate, (int ms), { return encoreHost.vibrate(ms) ? 1 : 0; });
+// clang-format on
 
 constexpr int kSelectionMs = 15;
 constexpr int kPopMs = 40;

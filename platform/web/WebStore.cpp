@@ -12,6 +12,8 @@ namespace encore {
 namespace {
 
 // The stored save, or null when there is none; malloc'd.
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(char*, StoredSave, (), {
     const text = encoreHost.store.read();
     if (text === null) return 0;
@@ -20,8 +22,11 @@ EM_JS(char*, StoredSave, (), {
     stringToUTF8(text, memory, size);
     return memory;
 });
+// clang-format on
 
 // Sets the stored save aside; the name it is kept under, malloc'd.
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(char*, SetStoredSaveAside, (), {
     const name = encoreHost.store.setAside();
     const size = lengthBytesUTF8(name) + 1;
@@ -29,8 +34,12 @@ EM_JS(char*, SetStoredSaveAside, (), {
     stringToUTF8(name, memory, size);
     return memory;
 });
+// clang-format on
 
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
 EM_JS(void, ReplaceStoredSave, (const char* text), { encoreHost.store.write(UTF8ToString(text)); });
+// clang-format on
 
 std::string Taken(char* text)
 {

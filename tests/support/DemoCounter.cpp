@@ -1,9 +1,8 @@
 #include "tests/support/DemoCounter.h"
 
-#include "app/GameComponents.h"
-
 #include <fmt/format.h>
 
+#include "app/GameComponents.h"
 #include "platform/Engine.h"
 #include "platform/Widgets.h"
 

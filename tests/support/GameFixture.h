@@ -153,8 +153,8 @@ public:
     }
 
     // --- services, shared by every run of the fixture
-    TempFolder folder;          // the Android analytics file goes here
-    ServiceBuilder builder;     // the event record, the log, the random numbers
+    TempFolder folder;       // the Android analytics file goes here
+    ServiceBuilder builder;  // the event record, the log, the random numbers
     MemoryStore store;
     EventLog& events = builder.events;
     Log& log = builder.log;
