@@ -34,11 +34,6 @@ struct SceneButton {
     std::vector<std::pair<std::string, std::optional<int32_t>>> calls;  // "Class.Operation", int argument
     const Button* control = nullptr;                                    // in the running scene
 
-    bool Calls(std::string_view operation) const
-    {
-        return std::any_of(calls.begin(), calls.end(),
-                           [&](const auto& call) { return call.first == operation; });
-    }
     // The first call whose operation name ends with `suffix` (".BuyModel"...).
     const std::pair<std::string, std::optional<int32_t>>* CallEndingWith(std::string_view suffix) const
     {

@@ -22,8 +22,9 @@ using nlohmann::json;
 constexpr std::string_view kInteger = "integer";
 constexpr std::string_view kText = "text";
 
-// A JSON string; throws json::type_error for bytes that are not UTF-8.
-std::string Quoted(std::string_view text)
+// A JSON string; throws json::type_error for bytes that are not UTF-8
+// (a document must hold what the save holds, never a replacement).
+std::string StrictlyQuoted(std::string_view text)
 {
     return json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::strict);
 }
@@ -31,7 +32,7 @@ std::string Quoted(std::string_view text)
 // A string for a message, whatever bytes it holds.
 std::string Shown(std::string_view text)
 {
-    return OneLine(json(std::string(text)).dump(-1, ' ', false, json::error_handler_t::replace));
+    return OneLine(Quoted(text));
 }
 
 std::string KindOfJson(const json& value)
@@ -110,20 +111,6 @@ private:
 
 }  // namespace
 
-std::string OneLine(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += fmt::format("\\x{:02x}", byte);
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 std::string UtcStamp(WallTime instant)
 {
     const std::time_t seconds = std::chrono::system_clock::to_time_t(instant);
@@ -136,21 +123,21 @@ std::string UtcStamp(WallTime instant)
 std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameVersion, WallTime exportedAt)
 {
     std::string text = "{\n";
-    text += fmt::format("  \"format\": {},\n", Quoted(kSaveFormatName));
+    text += fmt::format("  \"format\": {},\n", StrictlyQuoted(kSaveFormatName));
     text += fmt::format("  \"formatVersion\": {},\n", kSaveFormatVersion);
-    text += fmt::format("  \"gameVersion\": {},\n", Quoted(gameVersion));
-    text += fmt::format("  \"exportedAt\": {},\n", Quoted(UtcStamp(exportedAt)));
+    text += fmt::format("  \"gameVersion\": {},\n", StrictlyQuoted(gameVersion));
+    text += fmt::format("  \"exportedAt\": {},\n", StrictlyQuoted(UtcStamp(exportedAt)));
     text += "  \"keys\": [";
     bool first = true;
     for (const auto& [key, value] : entries) {
         std::string line;
         try {
             if (const int32_t* const number = std::get_if<int32_t>(&value)) {
-                line = fmt::format("{{\"key\": {}, \"kind\": \"{}\", \"value\": {}}}", Quoted(key), kInteger,
-                                   *number);
+                line = fmt::format("{{\"key\": {}, \"kind\": \"{}\", \"value\": {}}}", StrictlyQuoted(key),
+                                   kInteger, *number);
             } else {
-                line = fmt::format("{{\"key\": {}, \"kind\": \"{}\", \"value\": {}}}", Quoted(key), kText,
-                                   Quoted(std::get<std::string>(value)));
+                line = fmt::format("{{\"key\": {}, \"kind\": \"{}\", \"value\": {}}}", StrictlyQuoted(key),
+                                   kText, StrictlyQuoted(std::get<std::string>(value)));
             }
         } catch (const json::type_error&) {
             throw DocumentError(

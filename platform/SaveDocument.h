@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/Clock.h"
+#include "platform/Quoted.h"
 #include "platform/Store.h"
 
 namespace encore {
@@ -50,8 +51,5 @@ void WriteDocumentFile(const std::filesystem::path& file, std::string_view docum
 
 // "2026-12-25T18:30:00Z".
 std::string UtcStamp(WallTime instant);
-
-// A path, key or reason fit for a one-line message: control bytes escaped.
-std::string OneLine(std::string_view text);
 
 }  // namespace encore

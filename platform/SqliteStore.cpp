@@ -21,6 +21,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/Quoted.h"
+
 namespace encore {
 namespace {
 
@@ -42,28 +44,14 @@ constexpr int64_t kMostJournalBytes = 256 * 1024;
 constexpr int kPageSize = 512;
 
 // Paths and keys are shown in one-line messages, whatever bytes they hold.
-std::string Printable(std::string_view text)
-{
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += fmt::format("\\x{:02x}", byte);
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 [[noreturn]] void Fail(const fs::path& file, std::string_view what)
 {
-    throw SaveError(fmt::format("{}: {}", Printable(file.string()), what));
+    throw SaveError(fmt::format("{}: {}", OneLine(file.string()), what));
 }
 
 [[noreturn]] void NotOurs(const fs::path& file, std::string_view why)
 {
-    throw NotAnEncoreSave(fmt::format("{}: not an Encore save ({})", Printable(file.string()), why));
+    throw NotAnEncoreSave(fmt::format("{}: not an Encore save ({})", OneLine(file.string()), why));
 }
 
 [[noreturn]] void FailErrno(const fs::path& file, std::string_view doing)
@@ -204,7 +192,7 @@ void CreateFolder(const fs::path& folder, const fs::path& file)
     if (folder.empty() || fs::is_directory(folder, ignored)) return;
     CreateFolder(folder.parent_path(), file);
     if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-        FailErrno(file, fmt::format("create the folder {}", Printable(folder.string())));
+        FailErrno(file, fmt::format("create the folder {}", OneLine(folder.string())));
     }
 }
 
@@ -336,7 +324,7 @@ void CheckSideFiles(const fs::path& file)
         struct stat status {};
         const std::string side = file.string() + std::string(suffix);
         if (::lstat(side.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
-            Fail(file, fmt::format("cannot open the save ({} is not a regular file)", Printable(side)));
+            Fail(file, fmt::format("cannot open the save ({} is not a regular file)", OneLine(side)));
         }
     }
 }
@@ -436,7 +424,7 @@ std::map<std::string, PrefValue, std::less<>> ReadSave(const Sql& sql, const fs:
         std::string verdict = sql.Step(check.get()) ? Sql::ColumnText(check.get(), 0) : "";
         if (verdict != "ok") {
             std::replace(verdict.begin(), verdict.end(), '\n', ' ');
-            NotOurs(file, fmt::format("file is damaged: {}", Printable(verdict)));
+            NotOurs(file, fmt::format("file is damaged: {}", OneLine(verdict)));
         }
     }
     {
@@ -455,13 +443,13 @@ std::map<std::string, PrefValue, std::less<>> ReadSave(const Sql& sql, const fs:
         if (storageClass == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(rows.get(), 1);
             if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-                NotOurs(file, fmt::format("value of \"{}\" is outside 32 bits", Printable(key)));
+                NotOurs(file, fmt::format("value of \"{}\" is outside 32 bits", OneLine(key)));
             }
             values.emplace(std::move(key), static_cast<int32_t>(value));
         } else if (storageClass == SQLITE_TEXT) {
             values.emplace(std::move(key), Sql::ColumnText(rows.get(), 1));
         } else {
-            NotOurs(file, fmt::format("value of \"{}\" is {}", Printable(key), KindOf(storageClass)));
+            NotOurs(file, fmt::format("value of \"{}\" is {}", OneLine(key), KindOf(storageClass)));
         }
     }
     return values;
