@@ -3,7 +3,7 @@
 # http://127.0.0.1:8080/ (installing what it needs from Debian first).
 #   scripts/web.sh          build, then serve until Ctrl+C
 #   scripts/web.sh build    build only
-# ENCORE_WEB_PORT picks another port.
+# ENCORE_WEB_PORT picks another port; ENCORE_JOBS caps the parallel compilers.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --web
@@ -11,7 +11,7 @@ export NODE_PATH=/usr/share/nodejs  # Debian's emscripten finds its node modules
 port="${ENCORE_WEB_PORT:-8080}"
 
 emcmake cmake -S web -B build/web-obj -DENCORE_WERROR="${ENCORE_WERROR:-OFF}" >/dev/null
-cmake --build build/web-obj -j "$(nproc)"
+cmake --build build/web-obj -j "${ENCORE_JOBS:-$(nproc)}"
 python3 scripts/web_page.py build/web-obj build/web
 
 if [ "${1:-}" = "build" ]; then

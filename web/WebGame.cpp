@@ -24,6 +24,7 @@
 #include "platform/SaveDocument.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
 #include "platform/Widgets.h"
 #include "platform/web/CanvasPainter.h"
@@ -38,6 +39,8 @@ namespace {
 // Where the page's file system holds the scene and the song (packed with the build).
 constexpr const char* kSceneFile = "/assets/scene.json";
 constexpr const char* kSongFile = "/assets/song.json";
+// Where the engine is told its save lives (the Android analytics file's folder).
+constexpr const char* kSaveFolder = "/save";
 // A stall (a tab in the background, a phone asleep) counts as this much game
 // time at most, as on the desktop.
 constexpr double kLongestFrame = 0.25;
@@ -49,41 +52,23 @@ EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const
 });
 // clang-format on
 
-Scene LoadScene()
-{
-    ComponentFactory factory;
-    AddEngineComponents(factory);
-    AddGameComponents(factory);
-    return LoadSceneFile(kSceneFile, factory);
-}
-
 class WebGame {
 public:
     // Throws SongError for a song that cannot be read.
     explicit WebGame(std::unique_ptr<WebStore> store)
         : store_(std::move(store)),
-          log_(events_, false),
-          haptics_(events_),
-          random_(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())),
-          audio_(LoadSong(kSongFile), log_)
+          services_({static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+                     false, RuntimePlatform::Other, kSaveFolder}),
+          haptics_(services_.events),
+          audio_(LoadSong(kSongFile), services_.log)
     {
     }
 
     // The creation and before-first-frame steps, as a desktop start runs them.
     void Begin()
     {
-        Scene scene = LoadScene();
-        Services services;
-        services.store = store_.get();
-        services.clock = &clock_;
-        services.audio = &audio_;
-        services.haptics = &haptics_;
-        services.log = &log_;
-        services.events = &events_;
-        services.random = &random_;
-        services.platform = RuntimePlatform::Other;
-        services.saveFolder = "/save";
-        engine_ = std::make_unique<Engine>(services);
+        Scene scene = LoadSceneFile(kSceneFile, GameFactory());
+        engine_ = std::make_unique<Engine>(services_.Build({*store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
         controls_ = std::make_unique<PointerControls>(engine_->root());
         controls_->onTyping = [this](bool typing) { ShowField(typing); };
@@ -117,7 +102,7 @@ public:
         haptics_.SetTime(gameTime_);
         engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
         controls_->BeginFrame();
-        events_.Take();  // the record is for the driver; nobody reads it here
+        services_.events.Take();  // the record is for the driver; nobody reads it here
         Commit();
 
         const ShakeOffset shake = haptics_.ViewOffset();
@@ -188,7 +173,7 @@ private:
             store_->Commit();
         } catch (const DocumentError& error) {
             // Kept in memory; written once the text that cannot be is gone.
-            log_.Write(error.what());
+            services_.log.Write(error.what());
         }
     }
 
@@ -217,10 +202,8 @@ private:
 
     std::unique_ptr<WebStore> store_;
     SystemClock clock_;
-    EventLog events_;
-    Log log_;
+    ServiceBuilder services_;
     WebHaptics haptics_;
-    Random random_;
     WebAudio audio_;
     CanvasPainter painter_;
     SceneDrawing drawing_{painter_};
