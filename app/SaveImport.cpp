@@ -35,7 +35,13 @@ void CheckKindsForTheGame(const SaveDocument& document, std::string_view name)
 SaveDocument ReadImport(const std::filesystem::path& file)
 {
     const std::string name = file == "-" ? "standard input" : file.string();
-    SaveDocument document = ParseSaveDocument(ReadDocumentFile(file), name);
+    return ReadImportBytes(ReadDocumentFile(file), name);
+}
+
+SaveDocument ReadImportBytes(std::string_view bytes, std::string_view name)
+{
+    CheckDocumentSize(bytes.size(), OneLine(name));
+    SaveDocument document = ParseSaveDocument(bytes, name);
     CheckKindsForTheGame(document, name);
     return document;
 }

@@ -14,6 +14,9 @@ namespace encore {
 // own rules, then each key the game knows holding the kind the game reads.
 // Throws DocumentError naming the file and its first fault.
 SaveDocument ReadImport(const std::filesystem::path& file);
+// The same for a file's bytes already read (a file uploaded to the page);
+// `name` stands for it in messages.
+SaveDocument ReadImportBytes(std::string_view bytes, std::string_view name);
 // The same for a document already in memory.
 void CheckKindsForTheGame(const SaveDocument& document, std::string_view name);
 

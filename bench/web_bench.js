@@ -90,6 +90,8 @@ async function main() {
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
     const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const drawn = () => page.evaluate(() => window.encore.drawCounts());
+    const drawnBefore = await drawn();
     const before = treeTicks(process.pid);
     const mainBefore = await metric();
     const t0 = Date.now();
@@ -97,7 +99,12 @@ async function main() {
     const seconds = (Date.now() - t0) / 1000;
     const browserShare = (treeTicks(process.pid) - before) / TICKS / seconds;
     const mainShare = ((await metric()) - mainBefore) / seconds;
+    const drawnAfter = await drawn();
+    const canvasPixels = await page.evaluate(() => document.getElementById('game').width * document.getElementById('game').height);
     await context.close();
+    const framesOf = (kind) => drawnAfter[kind] - drawnBefore[kind];
+    const frameCount = framesOf('nothing') + framesOf('pieces') + framesOf('whole');
+    const painted = (drawnAfter.piecePixels - drawnBefore.piecePixels + framesOf('whole') * canvasPixels) / Math.max(1, frameCount);
 
     const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
     console.log(`first load, every file of build/web/: ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
@@ -110,6 +117,11 @@ async function main() {
     );
     console.log(`first frame after navigation (Pixel 7 profile, ${LOADS} loads): median ${median(frames).toFixed(0)} ms, min ${Math.min(...frames).toFixed(0)} ms, max ${Math.max(...frames).toFixed(0)} ms`);
     console.log(`idle main screen over ${IDLE_SECONDS} s: the whole browser ${(browserShare * 100).toFixed(1)}% of one core, the page's main thread ${(mainShare * 100).toFixed(1)}%`);
+    console.log(
+      `  its ${frameCount} frames (${(frameCount / seconds).toFixed(1)} a second): ${framesOf('nothing')} painted nothing, ` +
+        `${framesOf('pieces')} painted in pieces, ${framesOf('whole')} painted whole; ` +
+        `${((100 * painted) / canvasPixels).toFixed(1)}% of the canvas's ${(canvasPixels / 1e6).toFixed(2)} megapixels painted a frame on average`,
+    );
   } finally {
     await browser.close();
     await server.close();

@@ -38,6 +38,7 @@ public:
     bool empty() const { return rects_.empty(); }
     const std::vector<PixelRect>& rects() const { return rects_; }
     long area() const;
+    const PixelRect& bounds() const { return bounds_; }
 
 private:
     void Merge();

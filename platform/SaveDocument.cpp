@@ -216,6 +216,13 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
     return document;
 }
 
+void CheckDocumentSize(size_t bytes, std::string_view name)
+{
+    if (bytes <= kLargestSaveDocument) return;
+    throw DocumentError(
+        fmt::format("{}: too large for a save (over {} MiB)", name, kLargestSaveDocument / (1024 * 1024)));
+}
+
 std::string ReadDocumentFile(const std::filesystem::path& file)
 {
     const bool standardInput = file == "-";
@@ -242,7 +249,7 @@ std::string ReadDocumentFile(const std::filesystem::path& file)
         bytes.append(buffer, static_cast<size_t>(got));
         if (bytes.size() > kLargestSaveDocument) {
             if (!standardInput) ::close(fd);
-            fail(fmt::format("too large for a save (over {} MiB)", kLargestSaveDocument / (1024 * 1024)));
+            CheckDocumentSize(bytes.size(), name);
         }
     }
     if (!standardInput) ::close(fd);

@@ -41,6 +41,8 @@ SaveDocument ParseSaveDocument(std::string_view text, std::string_view name);
 
 // The largest document read; a save is a few kilobytes.
 constexpr size_t kLargestSaveDocument = 16 * 1024 * 1024;
+// Throws DocumentError, naming the document, when `bytes` is over kLargestSaveDocument.
+void CheckDocumentSize(size_t bytes, std::string_view name);
 
 // Reads a file's bytes for ParseSaveDocument, refusing a folder, an
 // unreadable file or one over kLargestSaveDocument.

@@ -15,9 +15,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/GameComponents.h"
 #include "app/HeadlessDriver.h"
+#include "app/SaveImport.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
@@ -136,6 +138,34 @@ public:
     void Escape()
     {
         if (controls_ && !controls_->typing()) controls_->PressCloseControl();
+    }
+
+    CanvasPainter& painter() { return painter_; }
+
+    // The save as the portable document, for the page's download.
+    std::string Download()
+    {
+        Commit();
+        return WriteSaveDocument(store_->Entries(), ENCORE_VERSION, clock_.Now());
+    }
+
+    // A file the player uploaded, read and checked as `encore save import`
+    // reads one: refused whole (DocumentError) or played on. The game it
+    // replaces runs its quit steps and is kept under another name, which is
+    // returned.
+    std::string Upload(std::string_view bytes, std::string_view name)
+    {
+        const SaveDocument document = ReadImportBytes(bytes, name);
+        const std::string text = WriteSaveDocument(document.entries, ENCORE_VERSION, clock_.Now());
+        const bool wasRunning = running();
+        Quit();
+        const std::string keptAs = WebStore::KeepAndReplace(text);
+        Reopen(WebStore::Open().store);
+        if (wasRunning) {
+            painter_.Invalidate();
+            Begin();
+        }
+        return keptAs;
     }
 
     const SynthClip* Clip(const std::string& name, int rate) { return audio_.Clip(name, rate); }
@@ -302,6 +332,7 @@ EMSCRIPTEN_KEEPALIVE void encore_show()
     encore::WebStore::Opened opened = encore::WebStore::Open();
     if (!opened.notice.empty()) encore::gNotice = opened.notice;
     gGame->Reopen(std::move(opened.store));
+    gGame->painter().Invalidate();  // a hidden page's canvas may have been let go
     gGame->Begin();
 }
 
@@ -381,6 +412,68 @@ EMSCRIPTEN_KEEPALIVE const char* encore_query(const char* line)
     try {
         if (!gGame) throw encore::CommandError("the game is not running");
         result["answer"] = gGame->Query(line);
+    } catch (const std::exception& error) {
+        result["error"] = error.what();
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// How the frames so far were put on the canvas, as JSON: skipped, drawn in
+// pieces (and the pixels those painted), drawn whole.
+EMSCRIPTEN_KEEPALIVE const char* encore_draw_counts()
+{
+    static std::string answer;
+    if (!gGame) return "null";
+    const encore::CanvasPainter::Counts& counts = gGame->painter().counts();
+    answer =
+        fmt::format(R"({{"nothing":{},"pieces":{},"whole":{},"piecePixels":{},"piecesSinceWhole":{}}})",
+                    counts.nothing, counts.pieces, counts.whole, counts.piecePixels, counts.piecesSinceWhole);
+    return answer.c_str();
+}
+
+// Off: every frame is drawn whole.
+EMSCRIPTEN_KEEPALIVE void encore_set_caching(int on)
+{
+    if (gGame) gGame->painter().SetCaching(on != 0);
+}
+
+// Paints the last frame again, whole, over what the canvas shows.
+EMSCRIPTEN_KEEPALIVE void encore_redraw_whole()
+{
+    if (gGame) gGame->painter().RedrawWhole();
+}
+
+// The save as the portable document: {"document":TEXT} or {"error":TEXT}.
+EMSCRIPTEN_KEEPALIVE const char* encore_download()
+{
+    static std::string answer;
+    nlohmann::json result;
+    try {
+        if (!gGame) throw encore::CommandError("the game is not running");
+        result["document"] = gGame->Download();
+    } catch (const std::exception& error) {
+        result["error"] = error.what();
+    }
+    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// The most bytes of an uploaded file worth reading: one more than a save may hold.
+EMSCRIPTEN_KEEPALIVE double encore_upload_limit()
+{
+    return static_cast<double>(encore::kLargestSaveDocument) + 1;
+}
+
+// Plays the uploaded file's `size` bytes at `bytes`, named `name`:
+// {"keptAs":NAME} (the game it replaced), or {"error":LINE} and nothing changed.
+EMSCRIPTEN_KEEPALIVE const char* encore_upload(const char* bytes, int size, const char* name)
+{
+    static std::string answer;
+    nlohmann::json result;
+    try {
+        if (!gGame) throw encore::CommandError("the game is not running");
+        result["keptAs"] = gGame->Upload(std::string_view(bytes, static_cast<size_t>(size)), name);
     } catch (const std::exception& error) {
         result["error"] = error.what();
     }

@@ -36,6 +36,16 @@
     write(text) {
       storage.setItem(SAVE, text);
     },
+    // Copies the stored save under a name of its own, before an upload
+    // replaces it; the name, or null when nothing is stored.
+    keep() {
+      const text = storage.getItem(SAVE);
+      if (text === null) return null;
+      let name = SAVE + '.before-upload';
+      for (let n = 2; storage.getItem(name) !== null; ++n) name = SAVE + '.before-upload.' + n;
+      storage.setItem(name, text);
+      return name;
+    },
     // Keeps the stored save under a name of its own; the name.
     setAside() {
       const text = storage.getItem(SAVE);
@@ -59,6 +69,12 @@
   const texts = new Map(); // key -> id
   const KEEP_FRAMES = 120; // texts not drawn for two seconds are dropped
   let frame = 0;
+  let clipped = false;
+  // A picture that came in, or a tinted copy made again larger, changes
+  // pixels that the calls drawing it do not; so does a canvas that lost them.
+  let lost = false;
+  canvas.addEventListener('contextlost', () => (lost = true));
+  canvas.addEventListener('contextrestored', () => (lost = true));
 
   function addSurface(surface) {
     const id = nextSurface++;
@@ -74,6 +90,7 @@
       surface.w = image.naturalWidth || 1;
       surface.h = image.naturalHeight || 1;
       surface.source = image;
+      lost = true;
     };
     image.src = 'art/' + encodeURIComponent(name) + '.svg';
     return addSurface(surface);
@@ -90,6 +107,7 @@
     const wanted = surface.text ? longer : Math.min(2048, Math.ceil(Math.max(pixels, 1)));
     let copy = surface.tints.get(key);
     if (!copy || Math.max(copy.width, copy.height) < wanted) {
+      if (copy) lost = true;
       const scale = wanted / longer;
       copy = document.createElement('canvas');
       copy.width = Math.max(1, Math.round(surface.w * scale));
@@ -144,18 +162,36 @@
   host.painter = {
     width: () => canvas.width,
     height: () => canvas.height,
-    begin(x, y, w, h) {
+    // The output is painted in pieces: each cleared to black, then drawn
+    // through a clip (platform/DrawList.h).
+    clear(x, y, w, h) {
+      host.painter.unclip();
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalAlpha = 1;
       ctx.fillStyle = '#000';
-      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      ctx.fillRect(x, y, w, h);
+    },
+    clip(x, y, w, h) {
+      host.painter.unclip();
       ctx.save();
+      clipped = true;
       ctx.beginPath();
       ctx.rect(x, y, w, h);
       ctx.clip();
     },
-    end() {
+    unclip() {
+      if (!clipped) return;
       ctx.restore();
+      clipped = false;
+    },
+    // True once after the canvas changed in a way no drawing call tells of:
+    // the next frame is painted whole.
+    lost() {
+      const was = lost;
+      lost = false;
+      return was;
+    },
+    endFrame() {
       ++frame;
       for (const [key, id] of texts) {
         if (frame - surfaces.get(id).lastUsed > KEEP_FRAMES) {
@@ -531,10 +567,63 @@
     if (told) say('Your saved game could not be read (' + told + ').');
   }
 
-  function say(line) {
+  // One line across the top; gone after `ms` when given.
+  let unsay = null;
+  function say(line, ms) {
     notice.textContent = line;
     notice.hidden = false;
+    clearTimeout(unsay);
+    if (ms) unsay = setTimeout(() => (notice.hidden = true), ms);
   }
+
+  // --- the saved game's download and upload ---------------------------------------
+  // The portable save document, the same file as `encore save export` writes
+  // and `encore save import` reads, so a game moves between desktop and phone.
+  const saveLinks = document.getElementById('save-links');
+  const upload = document.getElementById('save-upload');
+  if (headless) saveLinks.hidden = true;
+
+  function exportName() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return `encore-save-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
+  }
+
+  document.getElementById('save-download').addEventListener('click', (event) => {
+    event.preventDefault();
+    if (!game) return;
+    const result = JSON.parse(game.UTF8ToString(game._encore_download()));
+    if (result.error !== undefined) {
+      say('Cannot download the save: ' + result.error);
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([result.document], { type: 'application/json' }));
+    link.download = exportName();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  });
+
+  // The file's bytes go to the game as they are, checked as an import is.
+  upload.addEventListener('change', async () => {
+    const file = upload.files[0];
+    upload.value = '';
+    if (!file || !game) return;
+    const bytes = new Uint8Array(await file.slice(0, game._encore_upload_limit()).arrayBuffer());
+    const memory = game._malloc(Math.max(1, bytes.length));
+    game.HEAPU8.set(bytes, memory);
+    const answer = game.ccall('encore_upload', 'number', ['number', 'number', 'string'], [memory, bytes.length, file.name]);
+    game._free(memory);
+    const result = JSON.parse(game.UTF8ToString(answer));
+    if (result.error !== undefined) {
+      say('Upload refused, nothing changed: ' + result.error);
+      return;
+    }
+    say('Playing ' + file.name + (result.keptAs ? '; the game it replaced is kept as ' + result.keptAs : '') + '.', 8000);
+    schedule();
+  });
 
   // --- start ---------------------------------------------------------------------
   const fonts = Promise.all([
@@ -573,6 +662,13 @@
     // For tests: where an object (a scene or field path) is drawn, in the
     // canvas's pixels; null when it is not shown.
     rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
+    // For tests and the benchmark: how the frames so far were put on the
+    // canvas ({nothing, pieces, whole, piecePixels}).
+    drawCounts: () => JSON.parse(game.UTF8ToString(game._encore_draw_counts())),
+    // For tests: every frame drawn whole (false), or only what changed.
+    setCaching: (on) => game._encore_set_caching(on ? 1 : 0),
+    // For tests: paints the last frame again, whole, over the canvas.
+    redrawWhole: () => game._encore_redraw_whole(),
   };
 
   window.Module = {

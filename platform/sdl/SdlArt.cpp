@@ -282,7 +282,7 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
-    if (texture != nullptr && Opaque(*covered)) DrawList::MarkOpaque(*texture);
+    if (texture != nullptr && Opaque(*covered)) MarkOpaque(*texture);
     if (covered != nullptr) SDL_FreeSurface(covered);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {

@@ -87,20 +87,23 @@ void SdlRenderer::End()
     // An output that forgets its pixels still shows the last frame while
     // nothing changes: that frame is simply not drawn or shown again.
     const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
-    DirtyRegion region(PixelRect{0, 0, outputW, outputH});
-    if (compare) DrawList::Differences(drawn_, next_, region);
-    const long outputArea = static_cast<long>(outputW) * outputH;
-    if (compare && region.empty()) {
-        // Nothing to draw.
-    } else if (compare && caching_ && region.area() * 2 <= outputArea) {
-        DrawPieces(region, canvasNow_);
-        drawn.changed = true;
-        for (const PixelRect& rect : region.rects()) drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
-    } else {
-        // Past half the output, one pass over everything is cheaper than pieces.
-        DrawWhole(canvasNow_);
-        drawn.changed = true;
-        drawn.rects.push_back({0, 0, outputW, outputH});
+    const PixelRect output{0, 0, outputW, outputH};
+    const PixelRect canvas{canvasNow_.x, canvasNow_.y, canvasNow_.w, canvasNow_.h};
+    DirtyRegion region(output);
+    switch (PlanRedraw(drawn_, next_, compare, caching_, region)) {
+        case Redraw::Nothing:
+            break;
+        case Redraw::Pieces:
+            DrawPieces(next_, region, canvas, *this);
+            drawn.changed = true;
+            for (const PixelRect& rect : region.rects())
+                drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
+            break;
+        case Redraw::Whole:
+            DrawWhole(next_, output, canvas, *this);
+            drawn.changed = true;
+            drawn.rects.push_back({0, 0, outputW, outputH});
+            break;
     }
     shown_ = true;
     outputW_ = outputW;
@@ -112,36 +115,29 @@ void SdlRenderer::End()
     pictures_.EndFrame();
 }
 
-void SdlRenderer::DrawWhole(const SDL_Rect& canvas)
+void SdlRenderer::ClearTo(const PixelRect& rect)
 {
-    SDL_RenderSetClipRect(&renderer_, nullptr);
+    const SDL_Rect sdl{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderSetClipRect(&renderer_, &sdl);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-    SDL_RenderClear(&renderer_);
-    SDL_RenderSetClipRect(&renderer_, &canvas);
-    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
-    for (const DrawList::Call& call : next_.calls()) next_.Replay(renderer_, call);
-    SDL_RenderSetClipRect(&renderer_, nullptr);
+    SDL_RenderFillRect(&renderer_, &sdl);
 }
 
-// Each piece is cleared and drawn again by the calls that reach it, through
-// a clip; the calls that would not clip exactly lie wholly inside a piece.
-void SdlRenderer::DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas)
+void SdlRenderer::ClipTo(const PixelRect& rect)
 {
-    const PixelRect canvasRect{canvas.x, canvas.y, canvas.w, canvas.h};
-    for (const PixelRect& piece : region.rects()) {
-        const SDL_Rect whole{piece.x, piece.y, piece.w, piece.h};
-        SDL_RenderSetClipRect(&renderer_, &whole);
-        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-        SDL_RenderFillRect(&renderer_, &whole);
-        const PixelRect inside = piece.Intersection(canvasRect);
-        if (inside.empty()) continue;
-        const SDL_Rect clip{inside.x, inside.y, inside.w, inside.h};
-        SDL_RenderSetClipRect(&renderer_, &clip);
-        SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
-        for (const DrawList::Call& call : next_.calls())
-            if (call.bounds.Overlaps(inside)) next_.Replay(renderer_, call);
-    }
+    const SDL_Rect sdl{rect.x, rect.y, rect.w, rect.h};
+    SDL_RenderSetClipRect(&renderer_, &sdl);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::Replay(const DrawList& list, const DrawList::Call& call)
+{
+    ReplayGeometry(renderer_, list, call);
+}
+
+void SdlRenderer::Unclip()
+{
     SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(&renderer_, nullptr);
 }
@@ -202,8 +198,8 @@ void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float 
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    next_.Add(texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
-              static_cast<int>(kIndices.size()), pixelForPixel);
+    AddGeometry(next_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
+                static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
 // The pie as a fan of triangles around its centre.
@@ -221,8 +217,8 @@ void SdlRenderer::Pie(Picture picture, const OutputRect& target, float fraction,
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    next_.Add(TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-              static_cast<int>(indices.size()));
+    AddGeometry(next_, TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                static_cast<int>(indices.size()));
 }
 
 // A texture as big as the rectangle slides by whole texels and is copied in

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/DirtyRegion.h"
+#include "platform/DrawList.h"
 #include "platform/GameObject.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLayout.h"
@@ -26,7 +27,7 @@ namespace encore {
 // The scene's drawing on an SDL renderer: pictures as textures, texts
 // rendered with SDL2_ttf, pies as fans of triangles. Each call is recorded
 // in the frame's draw list and put on the output when the frame ends.
-class SdlRenderer final : private Painter {
+class SdlRenderer final : private Painter, private DrawListOutput {
 public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
     SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
@@ -96,8 +97,11 @@ private:
     void AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1, float v1,
                  Rgba color, bool pixelForPixel);
     void RecordNotice();
-    void DrawWhole(const SDL_Rect& canvas);
-    void DrawPieces(const DirtyRegion& region, const SDL_Rect& canvas);
+
+    void ClearTo(const PixelRect& rect) override;
+    void ClipTo(const PixelRect& rect) override;
+    void Replay(const DrawList& list, const DrawList::Call& call) override;
+    void Unclip() override;
 
     SDL_Renderer& renderer_;
     const bool keepsPixels_;

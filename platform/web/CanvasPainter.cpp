@@ -3,7 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace encore {
@@ -15,8 +17,11 @@ namespace {
 // clang-format off
 EM_JS(int, CanvasWidth, (), { return encoreHost.painter.width(); });
 EM_JS(int, CanvasHeight, (), { return encoreHost.painter.height(); });
-EM_JS(void, CanvasBegin, (float x, float y, float w, float h), { encoreHost.painter.begin(x, y, w, h); });
-EM_JS(void, CanvasEnd, (), { encoreHost.painter.end(); });
+EM_JS(int, CanvasLost, (), { return encoreHost.painter.lost() ? 1 : 0; });
+EM_JS(void, CanvasClear, (int x, int y, int w, int h), { encoreHost.painter.clear(x, y, w, h); });
+EM_JS(void, CanvasClip, (int x, int y, int w, int h), { encoreHost.painter.clip(x, y, w, h); });
+EM_JS(void, CanvasUnclip, (), { encoreHost.painter.unclip(); });
+EM_JS(void, CanvasEndFrame, (), { encoreHost.painter.endFrame(); });
 EM_JS(int, CanvasPicture, (const char* name, float pixels, int quiet),
       { return encoreHost.painter.picture(UTF8ToString(name), pixels, quiet !== 0); });
 EM_JS(void, CanvasQuad,
@@ -39,6 +44,19 @@ EM_JS(int, CanvasText, (const char* text, int pixels, int bold, int wrap, int al
 EM_JS(int, CanvasLineWidth, (const char* text, int pixels, int bold),
       { return encoreHost.painter.lastLineWidth(UTF8ToString(text), pixels, bold !== 0); });
 // clang-format on
+
+// One recorded call: all that the page is handed to draw it. A pie's
+// outline follows it, four floats a point (PiePoint).
+struct CanvasCall {
+    enum Kind : int32_t { kQuad, kPie };
+    int32_t kind = kQuad;
+    int32_t picture = 0;
+    float x = 0, y = 0, w = 0, h = 0;
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int32_t r = 0, g = 0, b = 0, a = 0;
+    int32_t points = 0;
+};
+static_assert(sizeof(CanvasCall) == 15 * 4, "no padding: calls are compared byte for byte");
 
 int IdOf(Painter::Picture picture)
 {
@@ -63,6 +81,27 @@ int AlignCode(TextAlign align)
     return 1;
 }
 
+CanvasCall CallOf(int kind, Painter::Picture picture, const OutputRect& target, Rgba color)
+{
+    CanvasCall call;
+    call.kind = kind;
+    call.picture = IdOf(picture);
+    call.x = target.x;
+    call.y = target.y;
+    call.w = target.w;
+    call.h = target.h;
+    call.r = color.r;
+    call.g = color.g;
+    call.b = color.b;
+    call.a = color.a;
+    return call;
+}
+
+PixelRect BoundsOf(const OutputRect& target)
+{
+    return CoveringPixels(target.x, target.y, target.x + target.w, target.y + target.h);
+}
+
 }  // namespace
 
 void CanvasPainter::OutputSize(int& width, int& height) const
@@ -71,14 +110,88 @@ void CanvasPainter::OutputSize(int& width, int& height) const
     height = CanvasHeight();
 }
 
+// Every call is recorded, drawn or not, so that pictures and texts are
+// looked up and kept alike either way.
 void CanvasPainter::Begin(const OutputRect& canvas)
 {
-    CanvasBegin(canvas.x, canvas.y, canvas.w, canvas.h);
+    canvasNow_ = PixelRect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                           static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
+    next_.Clear();
 }
 
+// The frame's calls against the last frame's: only what differs is painted.
 void CanvasPainter::End()
 {
-    CanvasEnd();
+    int outputW = 0;
+    int outputH = 0;
+    OutputSize(outputW, outputH);
+    // A picture that came in since, or a tinted copy made again larger,
+    // changes pixels that no call's bytes tell of.
+    const bool lost = CanvasLost() != 0;
+    const bool compare =
+        shown_ && !lost && outputW == outputW_ && outputH == outputH_ && canvasNow_ == canvas_ && caching_;
+    const PixelRect output{0, 0, outputW, outputH};
+    DirtyRegion region(output);
+    switch (PlanRedraw(drawn_, next_, compare, true, region)) {
+        case Redraw::Nothing:
+            ++counts_.nothing;
+            break;
+        case Redraw::Pieces:
+            DrawPieces(next_, region, canvasNow_, *this);
+            ++counts_.pieces;
+            ++counts_.piecesSinceWhole;
+            counts_.piecePixels += region.area();
+            break;
+        case Redraw::Whole:
+            DrawWhole(next_, output, canvasNow_, *this);
+            ++counts_.whole;
+            counts_.piecesSinceWhole = 0;
+            break;
+    }
+    shown_ = true;
+    outputW_ = outputW;
+    outputH_ = outputH;
+    canvas_ = canvasNow_;
+    std::swap(drawn_, next_);
+    CanvasEndFrame();
+}
+
+void CanvasPainter::RedrawWhole()
+{
+    if (!shown_) return;
+    DrawWhole(drawn_, PixelRect{0, 0, outputW_, outputH_}, canvas_, *this);
+}
+
+void CanvasPainter::ClearTo(const PixelRect& rect)
+{
+    CanvasClear(rect.x, rect.y, rect.w, rect.h);
+}
+
+void CanvasPainter::ClipTo(const PixelRect& rect)
+{
+    CanvasClip(rect.x, rect.y, rect.w, rect.h);
+}
+
+void CanvasPainter::Unclip()
+{
+    CanvasUnclip();
+}
+
+void CanvasPainter::Replay(const DrawList& list, const DrawList::Call& recorded)
+{
+    const unsigned char* const bytes = list.data(recorded);
+    CanvasCall call;
+    std::memcpy(&call, bytes, sizeof call);
+    if (call.kind == CanvasCall::kQuad) {
+        CanvasQuad(call.picture, call.x, call.y, call.w, call.h, call.u0, call.v0, call.u1, call.v1, call.r,
+                   call.g, call.b, call.a);
+        return;
+    }
+    static std::vector<float> outline;
+    outline.resize(static_cast<size_t>(call.points) * 4);
+    std::memcpy(outline.data(), bytes + sizeof call, sizeof(float) * outline.size());
+    CanvasPie(call.picture, call.x, call.y, call.w, call.h, outline.data(), call.points, call.r, call.g,
+              call.b, call.a);
 }
 
 Painter::Picture CanvasPainter::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
@@ -90,8 +203,12 @@ void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, fl
                          Rgba color)
 {
     if (target.w <= 0 || target.h <= 0 || color.a == 0) return;
-    CanvasQuad(IdOf(picture), target.x, target.y, target.w, target.h, u0, v0, u1, v1, color.r, color.g,
-               color.b, color.a);
+    CanvasCall call = CallOf(CanvasCall::kQuad, picture, target, color);
+    call.u0 = u0;
+    call.v0 = v0;
+    call.u1 = u1;
+    call.v1 = v1;
+    next_.Add(picture, &call, sizeof call, BoundsOf(target), true);
 }
 
 void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fraction, Rgba color)
@@ -99,10 +216,18 @@ void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fractio
     if (color.a == 0) return;
     const std::vector<PiePoint> outline = PieOutline(target, fraction);
     if (outline.size() < 3) return;
-    std::vector<float> points;
-    for (const PiePoint& p : outline) points.insert(points.end(), {p.x, p.y, p.u, p.v});
-    CanvasPie(IdOf(picture), target.x, target.y, target.w, target.h, points.data(),
-              static_cast<int>(outline.size()), color.r, color.g, color.b, color.a);
+    CanvasCall call = CallOf(CanvasCall::kPie, picture, target, color);
+    call.points = static_cast<int32_t>(outline.size());
+    static std::vector<unsigned char> bytes;
+    bytes.resize(sizeof call + outline.size() * 4 * sizeof(float));
+    std::memcpy(bytes.data(), &call, sizeof call);
+    unsigned char* at = bytes.data() + sizeof call;
+    for (const PiePoint& p : outline) {
+        const float point[4] = {p.x, p.y, p.u, p.v};
+        std::memcpy(at, point, sizeof point);
+        at += sizeof point;
+    }
+    next_.Add(picture, bytes.data(), bytes.size(), BoundsOf(target), true);
 }
 
 Painter::Text CanvasPainter::RenderText(const std::string& text, int pixels, bool bold, int wrap,

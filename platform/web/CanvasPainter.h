@@ -2,13 +2,17 @@
 
 // The scene's painter on the page's canvas (Canvas 2D, in web/host.js):
 // pictures are the SVG art the browser loaded, texts are drawn with the
-// DejaVu web font; both are tinted by the colour they are drawn with.
+// DejaVu web font; both are tinted by the colour they are drawn with. The
+// canvas keeps its pixels, so each frame's calls are recorded and compared
+// with the last frame's, and only the rectangles that differ are painted
+// again; a frame that changes nothing paints nothing.
 
+#include "platform/DrawList.h"
 #include "platform/SceneDrawing.h"
 
 namespace encore {
 
-class CanvasPainter final : public Painter {
+class CanvasPainter final : public Painter, private DrawListOutput {
 public:
     void OutputSize(int& width, int& height) const override;
     void Begin(const OutputRect& canvas) override;
@@ -19,6 +23,39 @@ public:
     void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) override;
     Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) override;
     int LastLineWidth(const std::string& text, int pixels, bool bold) override;
+
+    // How the frames so far were put on the canvas.
+    struct Counts {
+        long nothing = 0;  // skipped: nothing had changed
+        long pieces = 0;
+        long whole = 0;
+        long long piecePixels = 0;  // painted by the frames drawn in pieces
+        long piecesSinceWhole = 0;
+    };
+    const Counts& counts() const { return counts_; }
+
+    // With caching off every frame is drawn whole.
+    void SetCaching(bool on) { caching_ = on; }
+    // The canvas may have lost its pixels (the page was hidden): the next
+    // frame is drawn whole.
+    void Invalidate() { shown_ = false; }
+    // Paints the last frame again, whole, over what the canvas shows; the
+    // same pixels, when the frames drawn in pieces were right.
+    void RedrawWhole();
+
+private:
+    void ClearTo(const PixelRect& rect) override;
+    void ClipTo(const PixelRect& rect) override;
+    void Replay(const DrawList& list, const DrawList::Call& call) override;
+    void Unclip() override;
+
+    bool caching_ = true;
+    bool shown_ = false;  // the canvas shows the last frame's calls
+    int outputW_ = 0, outputH_ = 0;
+    PixelRect canvas_;     // the last frame's
+    PixelRect canvasNow_;  // the frame being made
+    DrawList drawn_, next_;
+    Counts counts_;
 };
 
 }  // namespace encore

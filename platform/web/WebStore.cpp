@@ -36,6 +36,20 @@ EM_JS(char*, SetStoredSaveAside, (), {
 });
 // clang-format on
 
+// Copies the stored save under a name of its own; that name, malloc'd, or
+// null when there is no stored save.
+// The page's JavaScript: clang-format would split its !== in two.
+// clang-format off
+EM_JS(char*, KeepStoredSave, (), {
+    const name = encoreHost.store.keep();
+    if (name === null) return 0;
+    const size = lengthBytesUTF8(name) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(name, memory, size);
+    return memory;
+});
+// clang-format on
+
 // The page's JavaScript: clang-format would split its !== in two.
 // clang-format off
 EM_JS(void, ReplaceStoredSave, (const char* text), { encoreHost.store.write(UTF8ToString(text)); });
@@ -65,6 +79,13 @@ WebStore::Opened WebStore::Open()
     }
     opened.store.reset(new WebStore(std::move(entries), ENCORE_VERSION));
     return opened;
+}
+
+std::string WebStore::KeepAndReplace(const std::string& document)
+{
+    std::string keptAs = Taken(KeepStoredSave());
+    ReplaceStoredSave(document.c_str());
+    return keptAs;
 }
 
 void WebStore::WriteWhole(const std::string& text)

@@ -19,6 +19,9 @@ public:
         std::string notice;  // one line for the player when the stored save was set aside
     };
     static Opened Open();
+    // Keeps the stored save under a name of its own, then stores `document`
+    // in its place; the name it is kept under (empty when there was none).
+    static std::string KeepAndReplace(const std::string& document);
 
 private:
     using TextSaveStore::TextSaveStore;

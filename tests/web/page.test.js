@@ -233,3 +233,59 @@ test('a stored save that cannot be read is kept aside, said in one line, and a n
   await nameTheBand(page);
   await context.close();
 });
+
+// The canvas as the frames drawn in pieces left it, against the same frame
+// painted whole over it: the count of channel values that differ.
+async function piecesAgainstWhole(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById('game');
+    const c = canvas.getContext('2d');
+    const cached = c.getImageData(0, 0, canvas.width, canvas.height).data;
+    window.encore.redrawWhole();
+    const whole = c.getImageData(0, 0, canvas.width, canvas.height).data;
+    let differ = 0;
+    for (let i = 0; i < cached.length; ++i) if (cached[i] !== whole[i]) ++differ;
+    return { differ, counts: window.encore.drawCounts() };
+  });
+}
+
+test('the page paints only what changed, and that shows the same pixels as a frame painted whole', async () => {
+  const context = await phoneWithSave({ ...NAMED, TotalCoins: 1000000, CurrentLevel: 1 });
+  const page = await s.openGame(context, server.url);
+  await page.waitForTimeout(4000); // the art has come in, the screen is idle
+
+  // At rest most frames change nothing or a little, and none is painted whole.
+  const rest = await page.evaluate(() => window.encore.drawCounts());
+  await page.waitForTimeout(2000);
+  const rested = await page.evaluate(() => window.encore.drawCounts());
+  assert.ok(rested.nothing + rested.pieces - rest.nothing - rest.pieces >= 20, 'frames go on at rest');
+  assert.equal(rested.whole, rest.whole, 'no frame at rest is painted whole');
+
+  // The busy moments: at rest, taps with their coin pops, a shop opening,
+  // buying in it, and closing it.
+  let compared = 0;
+  const check = async (moment) => {
+    const { differ, counts } = await piecesAgainstWhole(page);
+    assert.equal(differ, 0, `${moment}: the frame painted in pieces differs from it painted whole`);
+    if (counts.piecesSinceWhole > 0) ++compared;
+  };
+  await check('at rest');
+  for (let i = 0; i < 6; ++i) {
+    await s.tapCanvas(page, 200 + 60 * i, 700);
+    await page.waitForTimeout(150);
+    await check(`tap ${i + 1}`);
+  }
+  await s.tapObject(page, '/Canvas/BandButton');
+  for (let i = 0; i < 4; ++i) {
+    await page.waitForTimeout(200);
+    await check('the shop opening');
+  }
+  await s.tapObject(page, '/Canvas/BandShop/Panel/Rows/Row2/Buy');
+  for (let i = 0; i < 4; ++i) {
+    await page.waitForTimeout(250);
+    await check('a member bought');
+  }
+  assert.ok(compared >= 8, `frames drawn in pieces were compared (${compared})`);
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});

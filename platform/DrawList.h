@@ -1,0 +1,86 @@
+#pragma once
+
+// One frame's drawing as the list of calls it makes, kept until the next
+// frame so that the two can be compared: what differs is drawn again, the
+// rest of the output is left as it is. Each front-end records its own calls
+// (SDL's geometry, a canvas's pictures) as plain bytes; how two frames are
+// compared and how the parts that differ are drawn again is the same for all.
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/DirtyRegion.h"
+
+namespace encore {
+
+class DrawList {
+public:
+    struct Call {
+        const void* picture = nullptr;  // what it draws from, as the painter knows it; null for a plain fill
+        size_t firstByte = 0, bytes = 0;
+        PixelRect bounds;  // the output pixels it may touch
+        // Drawn through a clip, it gives the pixels it gives drawn whole.
+        bool clipsExactly = true;
+        size_t hash = 0;
+    };
+
+    void Clear();
+    // Records a call: `data` is all that it draws, as the front-end replays
+    // it; two calls with the same picture and bytes draw the same pixels.
+    void Add(const void* picture, const void* data, size_t bytes, const PixelRect& bounds, bool clipsExactly);
+
+    const std::vector<Call>& calls() const { return calls_; }
+    // The call's bytes, as they were recorded.
+    const unsigned char* data(const Call& call) const { return bytes_.data() + call.firstByte; }
+
+    // Where `next` differs from `previous`: the places of the calls that
+    // are not in both, in the same order. Calls that do not clip exactly are
+    // then taken whole wherever the region touches them.
+    static void Differences(const DrawList& previous, const DrawList& next, DirtyRegion& region);
+
+private:
+    bool Same(const Call& mine, const DrawList& other, const Call& theirs) const;
+
+    std::vector<unsigned char> bytes_;
+    std::vector<Call> calls_;
+};
+
+// The output pixels a shape from (left, top) to (right, bottom) may touch,
+// with a pixel of margin all round: each rasteriser's edge rules are its own.
+PixelRect CoveringPixels(float left, float top, float right, float bottom);
+
+// What a frame puts on the output.
+enum class Redraw {
+    Nothing,  // the output still shows it
+    Pieces,   // the region, in pieces
+    Whole,
+};
+
+// How the frame `next` is drawn after `previous`. `compare`: the output
+// still shows `previous`; `pieces`: it keeps its pixels, so parts of it may
+// be drawn again. `region` (bounded by the output) gets what differs.
+Redraw PlanRedraw(const DrawList& previous, const DrawList& next, bool compare, bool pieces,
+                  DirtyRegion& region);
+
+// What a front-end does to put a draw list on its output.
+class DrawListOutput {
+public:
+    virtual ~DrawListOutput() = default;
+    // Fills `rect` with the background, whatever clip was set.
+    virtual void ClearTo(const PixelRect& rect) = 0;
+    // Nothing is drawn outside `rect` until the next clip.
+    virtual void ClipTo(const PixelRect& rect) = 0;
+    virtual void Replay(const DrawList& list, const DrawList::Call& call) = 0;
+    // No clip any more.
+    virtual void Unclip() = 0;
+};
+
+// The whole output cleared, then every call inside `canvas`.
+void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out);
+// Each piece of the region cleared and drawn again by the calls that reach
+// it, through a clip; the calls that would not clip exactly lie wholly
+// inside a piece.
+void DrawPieces(const DrawList& list, const DirtyRegion& region, const PixelRect& canvas,
+                DrawListOutput& out);
+
+}  // namespace encore
