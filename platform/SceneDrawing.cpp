@@ -65,6 +65,14 @@ TextAlign ParseAlign(std::string_view align)
     return TextAlign::Center;
 }
 
+std::vector<TileSpan> WholeTexelSpans(float shift, int size)
+{
+    if (size <= 0) return {};
+    const int k = static_cast<int>(std::lround(shift * static_cast<float>(size))) % size;
+    if (k == 0) return {{0, size, 0, size}};
+    return {{0, size - k, k, size}, {size - k, size, 0, k}};
+}
+
 std::vector<PiePoint> PieOutline(const OutputRect& target, float fraction)
 {
     std::vector<PiePoint> points;

@@ -48,6 +48,15 @@ struct PiePoint {
 // order. Empty for nothing to draw.
 std::vector<PiePoint> PieOutline(const OutputRect& target, float fraction);
 
+// A tiled picture as big as its rectangle, slid by whole texels, is copied
+// in pieces none of which is stretched: the spans along one side of `size`
+// pixels (and texels) for a slide of `shift` (0..1 of the side), at most two.
+struct TileSpan {
+    int from = 0, to = 0;        // across the rectangle, pixels
+    int texFrom = 0, texTo = 0;  // in the picture, texels
+};
+std::vector<TileSpan> WholeTexelSpans(float shift, int size);
+
 class Painter {
 public:
     // A picture or a rendered text, as the painter knows it; null for none.

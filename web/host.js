@@ -96,34 +96,86 @@
     return addSurface(surface);
   }
 
-  // The surface multiplied by the colour, as a bitmap at least `pixels` on
-  // its longer side: an SVG is rasterised once for each size step rather
-  // than every frame, and again, larger, when drawn bigger, so it stays sharp.
-  function tinted(surface, r, g, b, pixels) {
-    const white = r === 255 && g === 255 && b === 255;
-    if (white && surface.text) return surface.source;
-    const key = r + ',' + g + ',' + b;
-    const longer = Math.max(surface.w, surface.h);
-    const wanted = surface.text ? longer : Math.min(2048, Math.ceil(Math.max(pixels, 1)));
-    let copy = surface.tints.get(key);
-    if (!copy || Math.max(copy.width, copy.height) < wanted) {
-      if (copy) lost = true;
-      const scale = wanted / longer;
-      copy = document.createElement('canvas');
-      copy.width = Math.max(1, Math.round(surface.w * scale));
-      copy.height = Math.max(1, Math.round(surface.h * scale));
-      const c = copy.getContext('2d');
-      c.drawImage(surface.source, 0, 0, copy.width, copy.height);
-      if (!white) {
-        c.globalCompositeOperation = 'multiply';
-        c.fillStyle = 'rgb(' + key + ')';
-        c.fillRect(0, 0, copy.width, copy.height);
-        c.globalCompositeOperation = 'destination-in';
-        c.drawImage(surface.source, 0, 0, copy.width, copy.height);
-      }
-      surface.tints.set(key, copy);
+  // The surface multiplied by the colour, as a bitmap. A picture gets one
+  // rasterised at the very size it covers on the output (w x h), so that it
+  // is copied pixel for pixel, as the desktop draws it: a scaled copy costs a
+  // software-drawn page several times as much. One drawn at ever new sizes (a
+  // window growing in) gets, past a few of them, one bitmap at least the
+  // largest size wanted on its longer side, scaled to each.
+  const EXACT_SIZES = 4; // bitmaps of one picture and colour at sizes of their own
+  const LARGEST = 2048; // pixels on a scaled bitmap's longer side
+
+  function rasterise(surface, r, g, b, w, h) {
+    const copy = document.createElement('canvas');
+    copy.width = w;
+    copy.height = h;
+    const c = copy.getContext('2d');
+    c.drawImage(surface.source, 0, 0, w, h);
+    if (r !== 255 || g !== 255 || b !== 255) {
+      c.globalCompositeOperation = 'multiply';
+      c.fillStyle = 'rgb(' + r + ',' + g + ',' + b + ')';
+      c.fillRect(0, 0, w, h);
+      c.globalCompositeOperation = 'destination-in';
+      c.drawImage(surface.source, 0, 0, w, h);
     }
     return copy;
+  }
+
+  function tinted(surface, r, g, b, w, h) {
+    const white = r === 255 && g === 255 && b === 255;
+    if (white && surface.text) return surface.source;
+    if (surface.text) {
+      // Texts are made at the size they are drawn.
+      w = surface.w;
+      h = surface.h;
+    }
+    w = Math.max(1, Math.min(LARGEST, Math.round(w)));
+    h = Math.max(1, Math.min(LARGEST, Math.round(h)));
+    const key = r + ',' + g + ',' + b;
+    let copies = surface.tints.get(key);
+    if (!copies) {
+      copies = { exact: new Map(), scaled: null };
+      surface.tints.set(key, copies);
+    }
+    const size = w + 'x' + h;
+    const exact = copies.exact.get(size);
+    if (exact) {
+      exact.lastUsed = frame;
+      return exact.bitmap;
+    }
+    if (copies.exact.size < EXACT_SIZES) {
+      const bitmap = rasterise(surface, r, g, b, w, h);
+      copies.exact.set(size, { bitmap, lastUsed: frame });
+      return bitmap;
+    }
+    // The calls that drew from exact bitmaps, or from a smaller scaled one,
+    // show other pixels than this one gives: the next frame is drawn whole.
+    const wanted = Math.max(w, h);
+    let copy = copies.scaled;
+    if (!copy || Math.max(copy.width, copy.height) < wanted) {
+      lost = true;
+      const scale = wanted / Math.max(surface.w, surface.h);
+      copy = rasterise(surface, r, g, b, Math.max(1, Math.round(surface.w * scale)), Math.max(1, Math.round(surface.h * scale)));
+      copies.scaled = copy;
+    }
+    return copy;
+  }
+
+  // Exact bitmaps not drawn from for a while are let go; made again, they
+  // give the same pixels.
+  function dropUnusedBitmaps() {
+    for (const surface of surfaces.values()) {
+      for (const copies of surface.tints.values()) {
+        for (const [size, exact] of copies.exact) if (frame - exact.lastUsed > KEEP_FRAMES) copies.exact.delete(size);
+      }
+    }
+  }
+
+  // A source coordinate a hair off a whole pixel is taken as the whole pixel:
+  // a copy from whole pixels is a plain copy.
+  function snapped(value) {
+    const whole = Math.round(value);
+    return Math.abs(value - whole) < 0.01 ? whole : value;
   }
 
   function fontOf(pixels, bold) {
@@ -193,6 +245,7 @@
     },
     endFrame() {
       ++frame;
+      if (frame % KEEP_FRAMES === 0) dropUnusedBitmaps();
       for (const [key, id] of texts) {
         if (frame - surfaces.get(id).lastUsed > KEEP_FRAMES) {
           surfaces.delete(id);
@@ -230,14 +283,18 @@
       const surface = surfaces.get(id);
       if (!surface || !surface.source) return;
       if (surface.text) surface.lastUsed = frame;
-      const source = tinted(surface, r, g, b, Math.max(w, h));
+      // The whole picture's size on the output, of which this is the part u0..u1, v0..v1.
+      const spanU = Math.abs(u1 - u0);
+      const spanV = v1 - v0;
+      if (spanU <= 0 || spanV <= 0) return;
+      const source = tinted(surface, r, g, b, (x1 - x0) / spanU, (y1 - y0) / spanV);
       const sw = source === surface.source ? surface.w : source.width;
       const sh = source === surface.source ? surface.h : source.height;
       const mirrored = u0 > u1;
-      const left = Math.min(u0, u1) * sw;
-      const width = Math.abs(u1 - u0) * sw;
-      const top = v0 * sh;
-      const height = (v1 - v0) * sh;
+      const left = snapped(Math.min(u0, u1) * sw);
+      const width = snapped(spanU * sw);
+      const top = snapped(v0 * sh);
+      const height = snapped(spanV * sh);
       if (width <= 0 || height <= 0) return;
       if (mirrored) {
         ctx.save();
@@ -263,7 +320,7 @@
         ctx.fill();
       } else if (surface && surface.source) {
         ctx.clip();
-        ctx.drawImage(tinted(surface, r, g, b, Math.max(w, h)), x, y, w, h);
+        ctx.drawImage(tinted(surface, r, g, b, w, h), x, y, w, h);
       }
       ctx.restore();
     },
@@ -506,8 +563,10 @@
   // starts again as a restarted desktop game would.
   //
   // An idle screen (no touch for a few seconds) plays and is drawn 20 times
-  // a second instead of at the display's rate: painting the whole canvas is
-  // what costs a phone its battery, and the idle scene moves slowly.
+  // a second instead of at the display's rate: painting is what costs a
+  // phone its battery, and the idle scene moves slowly. Its frames run off a
+  // timer rather than the display's frames, so that a frame that changes
+  // nothing costs the browser no frame of its own either.
   const IDLE_AFTER = 3000; // ms without a touch
   const IDLE_FRAME = 1000 / 20;
   let last = null;
@@ -520,7 +579,7 @@
     scheduled = true;
     const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
     if (idle) {
-      setTimeout(() => requestAnimationFrame(loop), IDLE_FRAME - 8);
+      setTimeout(() => loop(performance.now()), IDLE_FRAME);
     } else {
       requestAnimationFrame(loop);
     }

@@ -236,10 +236,6 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
     const float x0 = std::round(target.x);
     const float y0 = std::round(target.y);
 
-    struct Span {
-        int from, to;      // across the rectangle, pixels
-        float tex0, tex1;  // in the texture, 0..1
-    };
     // SDL cuts the texture at whole texels, rounding down: a quarter of a
     // texel past the edge keeps the cut where it is meant to be.
     const auto texel = [](int at, int size) {
@@ -247,23 +243,13 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
                : at >= size ? 1.0f
                             : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
     };
-    const auto spans = [&](float shift, int size) {
-        const int k = static_cast<int>(std::lround(shift * static_cast<float>(size))) % size;
-        std::vector<Span> out;
-        if (k == 0) {
-            out.push_back({0, size, 0, 1});
-        } else {
-            out.push_back({0, size - k, texel(k, size), 1});
-            out.push_back({size - k, size, 0, texel(k, size)});
-        }
-        return out;
-    };
-    for (const Span& across : spans(shiftX, texW)) {
-        for (const Span& down : spans(shiftY, texH)) {
+    for (const TileSpan& across : WholeTexelSpans(shiftX, texW)) {
+        for (const TileSpan& down : WholeTexelSpans(shiftY, texH)) {
             const OutputRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
                                    static_cast<float>(across.to - across.from),
                                    static_cast<float>(down.to - down.from)};
-            AddQuad(texture, piece, across.tex0, down.tex0, across.tex1, down.tex1, color, true);
+            AddQuad(texture, piece, texel(across.texFrom, texW), texel(down.texFrom, texH),
+                    texel(across.texTo, texW), texel(down.texTo, texH), color, true);
         }
     }
     return true;

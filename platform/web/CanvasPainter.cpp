@@ -230,6 +230,32 @@ void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fractio
     next_.Add(picture, bytes.data(), bytes.size(), BoundsOf(target), true);
 }
 
+// The page rasterises a picture at the size it covers, so its texels are
+// output pixels: sliding it by whole texels copies pieces none of which is
+// stretched, as the window does.
+bool CanvasPainter::Tile(Picture picture, const OutputRect& target, float shiftX, float shiftY, Rgba color)
+{
+    if (picture == nullptr) return false;
+    const long x0 = std::lround(target.x);
+    const long y0 = std::lround(target.y);
+    const int w = static_cast<int>(std::lround(target.x + target.w) - x0);
+    const int h = static_cast<int>(std::lround(target.y + target.h) - y0);
+    if (w <= 0 || h <= 0) return false;
+    const auto part = [](int texel, int size) {
+        return static_cast<float>(texel) / static_cast<float>(size);
+    };
+    for (const TileSpan& across : WholeTexelSpans(shiftX, w)) {
+        for (const TileSpan& down : WholeTexelSpans(shiftY, h)) {
+            const OutputRect piece{static_cast<float>(x0 + across.from), static_cast<float>(y0 + down.from),
+                                   static_cast<float>(across.to - across.from),
+                                   static_cast<float>(down.to - down.from)};
+            Quad(picture, piece, part(across.texFrom, w), part(down.texFrom, h), part(across.texTo, w),
+                 part(down.texTo, h), color);
+        }
+    }
+    return true;
+}
+
 Painter::Text CanvasPainter::RenderText(const std::string& text, int pixels, bool bold, int wrap,
                                         TextAlign align)
 {

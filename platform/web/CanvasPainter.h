@@ -21,6 +21,7 @@ public:
     void Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
               Rgba color) override;
     void Pie(Picture picture, const OutputRect& target, float fraction, Rgba color) override;
+    bool Tile(Picture picture, const OutputRect& target, float shiftX, float shiftY, Rgba color) override;
     Text RenderText(const std::string& text, int pixels, bool bold, int wrap, TextAlign align) override;
     int LastLineWidth(const std::string& text, int pixels, bool bold) override;
 
