@@ -1,6 +1,7 @@
 // The web build's size and speed on this machine: the first load's bytes
 // compressed, the first frame after navigation on a phone's profile, and the
-// processor time an idle main screen takes. Run by scripts/web-bench.sh
+// processor time an idle main screen takes, painted only where it changed
+// against every frame painted whole, side by side. Run by scripts/web-bench.sh
 // after scripts/web.sh build; figures only, no pass or fail.
 'use strict';
 
@@ -11,6 +12,7 @@ const s = require('../tests/web/support');
 
 const LOADS = 7;
 const IDLE_SECONDS = 10;
+const IDLE_ROUNDS = 3; // each way, taken in turn
 const TICKS = 100; // clock ticks a second in /proc
 
 function median(values) {
@@ -69,6 +71,46 @@ function treeTicks(root) {
   return total;
 }
 
+// The main screen at rest (a named band, no window open, no taps) for
+// IDLE_SECONDS: the processor's share taken by the whole browser and by the
+// page's main thread, and how its frames were painted.
+async function idleScreen(browser, url, caching) {
+  const context = await s.phone(browser);
+  await context.addInitScript((text) => localStorage.setItem('encore.save', text), s.saveText({ BandName: 'The Idlers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' }));
+  const page = await s.openGame(context, url);
+  await page.evaluate((on) => window.encore.setCaching(on), caching);
+  await page.waitForTimeout(2000);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Performance.enable');
+  const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+  const drawn = () => page.evaluate(() => window.encore.drawCounts());
+  const drawnBefore = await drawn();
+  const before = treeTicks(process.pid);
+  const mainBefore = await metric();
+  const t0 = Date.now();
+  await page.waitForTimeout(IDLE_SECONDS * 1000);
+  const seconds = (Date.now() - t0) / 1000;
+  const browserShare = (treeTicks(process.pid) - before) / TICKS / seconds;
+  const mainShare = ((await metric()) - mainBefore) / seconds;
+  const drawnAfter = await drawn();
+  const canvasPixels = await page.evaluate(() => document.getElementById('game').width * document.getElementById('game').height);
+  await context.close();
+  const framesOf = (kind) => drawnAfter[kind] - drawnBefore[kind];
+  const frames = framesOf('nothing') + framesOf('pieces') + framesOf('whole');
+  const painted = (drawnAfter.piecePixels - drawnBefore.piecePixels + framesOf('whole') * canvasPixels) / Math.max(1, frames);
+  return {
+    browser: browserShare,
+    main: mainShare,
+    frames,
+    rate: frames / seconds,
+    nothing: framesOf('nothing'),
+    pieces: framesOf('pieces'),
+    whole: framesOf('whole'),
+    paintedShare: (100 * painted) / canvasPixels,
+    canvasPixels,
+  };
+}
+
 async function main() {
   const size = sizes();
   const server = await s.serve();
@@ -82,30 +124,12 @@ async function main() {
       await context.close();
     }
 
-    // The main screen at rest: a named band, no window open, no taps.
-    const context = await s.phone(browser);
-    await context.addInitScript((text) => localStorage.setItem('encore.save', text), s.saveText({ BandName: 'The Idlers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' }));
-    const page = await s.openGame(context, server.url);
-    await page.waitForTimeout(2000);
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Performance.enable');
-    const metric = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-    const drawn = () => page.evaluate(() => window.encore.drawCounts());
-    const drawnBefore = await drawn();
-    const before = treeTicks(process.pid);
-    const mainBefore = await metric();
-    const t0 = Date.now();
-    await page.waitForTimeout(IDLE_SECONDS * 1000);
-    const seconds = (Date.now() - t0) / 1000;
-    const browserShare = (treeTicks(process.pid) - before) / TICKS / seconds;
-    const mainShare = ((await metric()) - mainBefore) / seconds;
-    const drawnAfter = await drawn();
-    const canvasPixels = await page.evaluate(() => document.getElementById('game').width * document.getElementById('game').height);
-    await context.close();
-    const framesOf = (kind) => drawnAfter[kind] - drawnBefore[kind];
-    const frameCount = framesOf('nothing') + framesOf('pieces') + framesOf('whole');
-    const painted = (drawnAfter.piecePixels - drawnBefore.piecePixels + framesOf('whole') * canvasPixels) / Math.max(1, frameCount);
-
+    // The main screen at rest, painted only where it changed and, side by
+    // side in the same run, every frame painted whole.
+    const idle = { cached: [], whole: [] };
+    for (let round = 0; round < IDLE_ROUNDS; ++round) {
+      for (const kind of ['cached', 'whole']) idle[kind].push(await idleScreen(browser, server.url, kind === 'cached'));
+    }
     const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
     console.log(`first load, every file of build/web/: ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
     console.log(
@@ -116,11 +140,19 @@ async function main() {
           .join(', '),
     );
     console.log(`first frame after navigation (Pixel 7 profile, ${LOADS} loads): median ${median(frames).toFixed(0)} ms, min ${Math.min(...frames).toFixed(0)} ms, max ${Math.max(...frames).toFixed(0)} ms`);
-    console.log(`idle main screen over ${IDLE_SECONDS} s: the whole browser ${(browserShare * 100).toFixed(1)}% of one core, the page's main thread ${(mainShare * 100).toFixed(1)}%`);
+    const shares = (runs, key) => median(runs.map((run) => run[key]));
+    const cached = { browser: shares(idle.cached, 'browser'), main: shares(idle.cached, 'main') };
+    const whole = { browser: shares(idle.whole, 'browser'), main: shares(idle.whole, 'main') };
+    const pct = (share) => `${(share * 100).toFixed(1)}%`;
+    console.log(`idle main screen, ${IDLE_ROUNDS} runs of ${IDLE_SECONDS} s each way, medians, of one core:`);
+    console.log(`  painted only where it changed: the whole browser ${pct(cached.browser)}, the page's main thread ${pct(cached.main)}`);
+    console.log(`  every frame painted whole:     the whole browser ${pct(whole.browser)}, the page's main thread ${pct(whole.main)}`);
+    console.log(`  ratio (whole / only what changed): the browser ${(whole.browser / cached.browser).toFixed(2)}x, the main thread ${(whole.main / cached.main).toFixed(2)}x`);
+    const last = idle.cached[idle.cached.length - 1];
     console.log(
-      `  its ${frameCount} frames (${(frameCount / seconds).toFixed(1)} a second): ${framesOf('nothing')} painted nothing, ` +
-        `${framesOf('pieces')} painted in pieces, ${framesOf('whole')} painted whole; ` +
-        `${((100 * painted) / canvasPixels).toFixed(1)}% of the canvas's ${(canvasPixels / 1e6).toFixed(2)} megapixels painted a frame on average`,
+      `  the last run's ${last.frames} frames (${last.rate.toFixed(1)} a second): ${last.nothing} painted nothing, ` +
+        `${last.pieces} painted in pieces, ${last.whole} painted whole; ` +
+        `${last.paintedShare.toFixed(1)}% of the canvas's ${(last.canvasPixels / 1e6).toFixed(2)} megapixels painted a frame on average`,
     );
   } finally {
     await browser.close();

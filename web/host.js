@@ -579,7 +579,8 @@
     scheduled = true;
     const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
     if (idle) {
-      setTimeout(() => loop(performance.now()), IDLE_FRAME);
+      const wait = last === null ? IDLE_FRAME : IDLE_FRAME - (performance.now() - last);
+      setTimeout(() => loop(performance.now()), Math.max(0, wait));
     } else {
       requestAnimationFrame(loop);
     }
