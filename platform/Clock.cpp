@@ -44,13 +44,28 @@ constexpr int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// The calendar and the weekdays repeat every 28 years from 1901 to 2099.
+constexpr int64_t kTwentyEightYears = (28 * 365 + 7) * int64_t{86'400};
+
 // The wall clock as localtime_r shows it, counted from 0001-01-01 local;
 // `fraction` is the part of a second below `seconds`.
-std::optional<LocalDateTime> LocalAt(std::time_t seconds, int64_t fraction)
+std::optional<LocalDateTime> LocalAt(int64_t seconds, int64_t fraction)
 {
+    // Where time_t is 32 bits (the web build), an instant outside its range
+    // (before 1901 or after 2038) is looked up a number of 28-year steps
+    // nearer 1970 for the local clock's offset from UTC alone; its date is
+    // worked out here in 64 bits. Where time_t holds every instant, the
+    // instant itself is looked up.
+    constexpr int64_t kFirst = std::numeric_limits<std::time_t>::min();
+    constexpr int64_t kLast = std::numeric_limits<std::time_t>::max();
+    int64_t looked = seconds;
+    if (looked > kLast) looked -= ((looked - kLast) / kTwentyEightYears + 1) * kTwentyEightYears;
+    if (looked < kFirst) looked += ((kFirst - looked) / kTwentyEightYears + 1) * kTwentyEightYears;
+
     tzset();  // localtime_r need not notice a changed TZ on its own
+    const auto lookedUp = static_cast<std::time_t>(looked);
     std::tm fields{};
-    if (localtime_r(&seconds, &fields) == nullptr) return std::nullopt;
+    if (localtime_r(&lookedUp, &fields) == nullptr) return std::nullopt;
 
     LocalDateTime local;
     local.year = fields.tm_year + 1900;
@@ -59,8 +74,27 @@ std::optional<LocalDateTime> LocalAt(std::time_t seconds, int64_t fraction)
     local.hour = fields.tm_hour;
     local.minute = fields.tm_min;
     local.second = fields.tm_sec;
-    const int64_t days = DaysFromCivil(local.year, local.month, local.day) + kDaysBeforeEpoch;
-    const int64_t secondOfDay = int64_t{local.hour} * 3600 + local.minute * 60 + local.second;
+    int64_t days = DaysFromCivil(local.year, local.month, local.day) + kDaysBeforeEpoch;
+    int64_t secondOfDay = int64_t{local.hour} * 3600 + local.minute * 60 + local.second;
+    if (looked != seconds) {
+        // The local clock's offset there, applied to the instant itself.
+        const int64_t offset = (days - kDaysBeforeEpoch) * 86'400 + secondOfDay - looked;
+        const int64_t localSeconds = seconds + offset;
+        int64_t sinceEpochDays = localSeconds / 86'400;
+        secondOfDay = localSeconds % 86'400;
+        if (secondOfDay < 0) {
+            secondOfDay += 86'400;
+            sinceEpochDays -= 1;
+        }
+        const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{sinceEpochDays}}};
+        local.year = static_cast<int>(date.year());
+        local.month = static_cast<int>(static_cast<unsigned>(date.month()));
+        local.day = static_cast<int>(static_cast<unsigned>(date.day()));
+        local.hour = static_cast<int>(secondOfDay / 3600);
+        local.minute = static_cast<int>(secondOfDay / 60 % 60);
+        local.second = static_cast<int>(secondOfDay % 60);
+        days = sinceEpochDays + kDaysBeforeEpoch;
+    }
     local.ticks = days * kTicksPerDay + secondOfDay * kTicksPerSecond + fraction;
     return local;
 }
@@ -75,7 +109,7 @@ std::optional<LocalDateTime> LocalAtUtcTicks(int64_t utcTicks)
         seconds -= 1;
         fraction += kTicksPerSecond;
     }
-    return LocalAt(static_cast<std::time_t>(seconds), fraction);
+    return LocalAt(seconds, fraction);
 }
 
 int64_t UtcTicks(WallTime instant)

@@ -105,6 +105,20 @@ get /Canvas/BandShop/Panel/Rows/Row2/Buy
 events
 pref dump
 `,
+  // The page's time_t is 32 bits: leave times before 1901 and after 2038.
+  'leave times far from now, outside 32-bit time': [Date.parse('2050-01-01T00:00:00Z'), Date.parse('1850-06-01T12:00:00Z'), -62135596800000, Date.parse('9999-12-31T00:00:00Z')]
+    .map(
+      (left) => `pref set firsttimeInstallProject str yes
+pref set BandName str X
+pref set OfflineTimer str ${s.dateValue(left)}
+start
+advance 2
+get /Canvas/WelcomeBackWindow
+get GameManager.wellcomeBackRewardCoins
+quit
+`,
+    )
+    .join(''),
   'a bad command stops the script with one line': `start
 advance 2
 pref get TotalCoins
