@@ -138,6 +138,10 @@ void SaveTransfer::ExportSave()
     const WallTime now = engine().clock().Now();
     try {
         const std::string document = WriteSaveDocument(engine().saveStore().Entries(), ENCORE_VERSION, now);
+        if (exportHandler) {
+            Note(Filled(exportedText, {{"file", OneLine(exportHandler(document))}}));
+            return;
+        }
         const fs::path file = FreeExportName(DocumentsFolder(), ToLocal(now));
         WriteDocumentFile(file, document);
         Note(Filled(exportedText, {{"file", ShownPath(file)}}));
@@ -149,6 +153,10 @@ void SaveTransfer::ExportSave()
 
 void SaveTransfer::ImportSave()
 {
+    if (importHandler) {
+        importHandler();
+        return;
+    }
     Note(importHintText);
 }
 

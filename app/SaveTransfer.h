@@ -7,6 +7,7 @@
 // leaves the front-end to restart the game on it.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,13 @@ public:
 
     void Reflect(FieldVisitor& v) override;
     void DeclareOperations(OperationTable& table) override;
+
+    // A front-end that moves files itself (the web page downloads and
+    // uploads them) sets these. Export hands it the document and says
+    // exportedText with the name it returns for {file}; Import asks it for
+    // a file (it hands the file over later) instead of saying importHintText.
+    std::function<std::string(const std::string& document)> exportHandler;
+    std::function<void()> importHandler;
 
     // Bound controls.
     void ExportSave();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "app/GameComponents.h"
 #include "app/HeadlessDriver.h"
 #include "app/SaveImport.h"
+#include "app/SaveTransfer.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
@@ -49,6 +51,16 @@ constexpr double kLongestFrame = 0.25;
 
 // The page's JavaScript: clang-format would split its !== in two.
 // clang-format off
+// Downloads the document; the file name it is offered under, malloc'd.
+EM_JS(char*, DownloadDocument, (const char* text), {
+    const name = encoreHost.download(UTF8ToString(text));
+    const size = lengthBytesUTF8(name) + 1;
+    const memory = _malloc(size);
+    stringToUTF8(name, memory, size);
+    return memory;
+});
+// Opens the browser's file chooser for an upload.
+EM_JS(void, ChooseUpload, (), { encoreHost.chooseUpload(); });
 EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const char* text, int maxLength), {
     encoreHost.textField(shown !== 0, x, y, w, h, UTF8ToString(text), maxLength);
 });
@@ -74,6 +86,17 @@ public:
         engine_->Load(std::move(scene));
         controls_ = std::make_unique<PointerControls>(engine_->root());
         controls_->onTyping = [this](bool typing) { ShowField(typing); };
+        // The settings window's Export and Import download and upload, as
+        // the page's own links do.
+        if (SaveTransfer* const transfer = engine_->FindController<SaveTransfer>()) {
+            transfer->exportHandler = [](const std::string& document) {
+                char* const name = DownloadDocument(document.c_str());
+                std::string shown = name;
+                std::free(name);
+                return shown;
+            };
+            transfer->importHandler = [] { ChooseUpload(); };
+        }
         engine_->Begin();
         Commit();
     }

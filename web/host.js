@@ -649,6 +649,21 @@
     return `encore-save-${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}.json`;
   }
 
+  // Offers the document as a download; the file's name.
+  host.download = (text) => {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+    link.download = exportName();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    return link.download;
+  };
+  // The settings window's Import, pressed in a tap's handler: the browser
+  // lets the page open its file chooser there.
+  host.chooseUpload = () => upload.click();
+
   document.getElementById('save-download').addEventListener('click', (event) => {
     event.preventDefault();
     if (!game) return;
@@ -657,13 +672,7 @@
       say('Cannot download the save: ' + result.error);
       return;
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([result.document], { type: 'application/json' }));
-    link.download = exportName();
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    host.download(result.document);
   });
 
   // The file's bytes go to the game as they are, checked as an import is.

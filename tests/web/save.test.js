@@ -155,3 +155,22 @@ test('a bad file is refused in the desktop import\'s one line, and nothing chang
   assert.ok((await page.evaluate(() => window.encore.query('get /Canvas'))).length > 0, 'the game plays on');
   await context.close();
 });
+
+test("the settings window's Export downloads the save, and its Import uploads one", async () => {
+  const context = await phoneWithSave(PLAYED);
+  const page = await s.openGame(context, server.url);
+  await s.waitForSave(page, (p) => p.BandName === 'The Travellers');
+  await s.tapObject(page, '/Canvas/HudTop/SettingsButton');
+  const [download] = await Promise.all([page.waitForEvent('download'), s.tapObject(page, '/Canvas/SettingsWindow/Panel/Export')]);
+  const file = path.join(folder, 'from-settings.json');
+  await download.saveAs(file);
+  assert.equal(valuesOf(fs.readFileSync(file, 'utf8')).BandName, 'The Travellers');
+  const note = JSON.parse(await page.evaluate(() => window.encore.query('get SaveTransfer.textNote')));
+  assert.equal(note.value.text, `Saved to ${download.suggestedFilename()}`);
+
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), s.tapObject(page, '/Canvas/SettingsWindow/Panel/Import')]);
+  await chooser.setFiles({ name: 'moved.json', mimeType: 'application/json', buffer: Buffer.from(s.saveText({ ...PLAYED, BandName: 'The Moved Band' })) });
+  await s.waitForSave(page, (p) => p.BandName === 'The Moved Band');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
