@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace encore {
 
@@ -106,6 +107,26 @@ Redraw PlanRedraw(const DrawList& previous, const DrawList& next, bool compare, 
     // Past half the output, one pass over everything is cheaper than pieces.
     if (pieces && region.area() * 2 <= region.bounds().area()) return Redraw::Pieces;
     return Redraw::Whole;
+}
+
+void FrameLists::Begin(const PixelRect& canvas)
+{
+    canvasNow_ = canvas;
+    next_.Clear();
+}
+
+Redraw FrameLists::Plan(const PixelRect& output, bool compare, bool pieces, DirtyRegion& region) const
+{
+    const bool stillShown = showing_ && output == output_ && canvasNow_ == canvas_;
+    return PlanRedraw(shown_, next_, compare && stillShown, pieces, region);
+}
+
+void FrameLists::Shown(const PixelRect& output)
+{
+    showing_ = true;
+    output_ = output;
+    canvas_ = canvasNow_;
+    std::swap(shown_, next_);
 }
 
 void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out)

@@ -62,6 +62,39 @@ enum class Redraw {
 Redraw PlanRedraw(const DrawList& previous, const DrawList& next, bool compare, bool pieces,
                   DirtyRegion& region);
 
+// What a front-end that keeps its output's pixels holds between frames: the
+// calls of the frame the output shows, and of the frame being made.
+class FrameLists {
+public:
+    // A frame begins, drawn inside `canvas` (output pixels).
+    void Begin(const PixelRect& canvas);
+    DrawList& next() { return next_; }
+    const PixelRect& canvas() const { return canvasNow_; }
+
+    // How the frame being made goes on an output of this size. It is
+    // compared with the one shown only when `compare` and the output still
+    // shows it, at the same size and with the same canvas; `pieces` as
+    // PlanRedraw.
+    Redraw Plan(const PixelRect& output, bool compare, bool pieces, DirtyRegion& region) const;
+    // The frame being made is on the output now.
+    void Shown(const PixelRect& output);
+    // The output lost its pixels: the next frame is drawn whole.
+    void Invalidate() { showing_ = false; }
+
+    // The frame the output shows, its output and its canvas; for drawing it
+    // again. Nothing before the first frame.
+    bool showing() const { return showing_; }
+    const DrawList& shown() const { return shown_; }
+    const PixelRect& shownOutput() const { return output_; }
+    const PixelRect& shownCanvas() const { return canvas_; }
+
+private:
+    bool showing_ = false;
+    PixelRect output_, canvas_;  // the shown frame's
+    PixelRect canvasNow_;        // the frame being made
+    DrawList shown_, next_;
+};
+
 // What a front-end does to put a draw list on its output.
 class DrawListOutput {
 public:

@@ -34,11 +34,6 @@ bool KeepsPixels(SDL_Renderer& renderer)
     return SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
-{
-    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
-
 // How many whole output pixels a rectangle covers once its edges are rounded.
 float CoveredWidth(const OutputRect& target)
 {
@@ -69,9 +64,9 @@ void SdlRenderer::OutputSize(int& width, int& height) const
 // looked up and kept alike either way.
 void SdlRenderer::Begin(const OutputRect& canvas)
 {
-    canvasNow_ = SDL_Rect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
-                          static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
-    next_.Clear();
+    frames_.Begin(PixelRect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                            static_cast<int>(std::lround(canvas.w)),
+                            static_cast<int>(std::lround(canvas.h))});
 }
 
 // The frame's calls against the last frame's: only what differs is drawn.
@@ -83,33 +78,27 @@ void SdlRenderer::End()
     SDL_GetRendererOutputSize(&renderer_, &outputW, &outputH);
 
     Drawn drawn;
-    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
     // An output that forgets its pixels still shows the last frame while
     // nothing changes: that frame is simply not drawn or shown again.
-    const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
     const PixelRect output{0, 0, outputW, outputH};
-    const PixelRect canvas{canvasNow_.x, canvasNow_.y, canvasNow_.w, canvasNow_.h};
+    const PixelRect& canvas = frames_.canvas();
     DirtyRegion region(output);
-    switch (PlanRedraw(drawn_, next_, compare, caching_, region)) {
+    switch (frames_.Plan(output, caching_ || !keepsPixels_, caching_, region)) {
         case Redraw::Nothing:
             break;
         case Redraw::Pieces:
-            DrawPieces(next_, region, canvas, *this);
+            DrawPieces(frames_.next(), region, canvas, *this);
             drawn.changed = true;
             for (const PixelRect& rect : region.rects())
                 drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
             break;
         case Redraw::Whole:
-            DrawWhole(next_, output, canvas, *this);
+            DrawWhole(frames_.next(), output, canvas, *this);
             drawn.changed = true;
             drawn.rects.push_back({0, 0, outputW, outputH});
             break;
     }
-    shown_ = true;
-    outputW_ = outputW;
-    outputH_ = outputH;
-    canvas_ = canvasNow_;
-    std::swap(drawn_, next_);
+    frames_.Shown(output);
     drawnNow_ = std::move(drawn);
     texts_.EndFrame();
     pictures_.EndFrame();
@@ -198,7 +187,7 @@ void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float 
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    AddGeometry(next_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
+    AddGeometry(frames_.next(), texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
                 static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
@@ -217,8 +206,8 @@ void SdlRenderer::Pie(Picture picture, const OutputRect& target, float fraction,
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    AddGeometry(next_, TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                static_cast<int>(indices.size()));
+    AddGeometry(frames_.next(), TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()),
+                indices.data(), static_cast<int>(indices.size()));
 }
 
 // A texture as big as the rectangle slides by whole texels and is copied in

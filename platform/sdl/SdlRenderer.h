@@ -53,7 +53,7 @@ public:
     bool caching() const { return caching_; }
     // The output lost its pixels (the window was uncovered, resized, or a
     // screenshot is to read them): the next frame is drawn whole.
-    void Invalidate() { shown_ = false; }
+    void Invalidate() { frames_.Invalidate(); }
     // A line across the top of the canvas, over the frame, for what the
     // player must know (the save cannot be written); empty for none.
     void SetNotice(std::string text) { notice_ = std::move(text); }
@@ -106,12 +106,8 @@ private:
     SDL_Renderer& renderer_;
     const bool keepsPixels_;
     bool caching_;
-    bool shown_ = false;  // the output shows the last frame's calls
-    int outputW_ = 0, outputH_ = 0;
-    SDL_Rect canvas_{};      // the last frame's
-    SDL_Rect canvasNow_{};   // the frame being made
-    DrawList drawn_, next_;  // the last frame's calls, the calls of the frame being made
-    Drawn drawnNow_;         // what the frame that just ended changed
+    FrameLists frames_;
+    Drawn drawnNow_;  // what the frame that just ended changed
     std::string notice_;
     PictureCache pictures_;
     TextCache texts_;

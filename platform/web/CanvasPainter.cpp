@@ -114,9 +114,9 @@ void CanvasPainter::OutputSize(int& width, int& height) const
 // looked up and kept alike either way.
 void CanvasPainter::Begin(const OutputRect& canvas)
 {
-    canvasNow_ = PixelRect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
-                           static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
-    next_.Clear();
+    frames_.Begin(PixelRect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                            static_cast<int>(std::lround(canvas.w)),
+                            static_cast<int>(std::lround(canvas.h))});
 }
 
 // The frame's calls against the last frame's: only what differs is painted.
@@ -128,38 +128,32 @@ void CanvasPainter::End()
     // A picture that came in since, or a tinted copy made again larger,
     // changes pixels that no call's bytes tell of.
     const bool lost = CanvasLost() != 0;
-    const bool compare =
-        shown_ && !lost && outputW == outputW_ && outputH == outputH_ && canvasNow_ == canvas_ && caching_;
     const PixelRect output{0, 0, outputW, outputH};
     DirtyRegion region(output);
-    switch (PlanRedraw(drawn_, next_, compare, true, region)) {
+    switch (frames_.Plan(output, caching_ && !lost, true, region)) {
         case Redraw::Nothing:
             ++counts_.nothing;
             break;
         case Redraw::Pieces:
-            DrawPieces(next_, region, canvasNow_, *this);
+            DrawPieces(frames_.next(), region, frames_.canvas(), *this);
             ++counts_.pieces;
             ++counts_.piecesSinceWhole;
             counts_.piecePixels += region.area();
             break;
         case Redraw::Whole:
-            DrawWhole(next_, output, canvasNow_, *this);
+            DrawWhole(frames_.next(), output, frames_.canvas(), *this);
             ++counts_.whole;
             counts_.piecesSinceWhole = 0;
             break;
     }
-    shown_ = true;
-    outputW_ = outputW;
-    outputH_ = outputH;
-    canvas_ = canvasNow_;
-    std::swap(drawn_, next_);
+    frames_.Shown(output);
     CanvasEndFrame();
 }
 
 void CanvasPainter::RedrawWhole()
 {
-    if (!shown_) return;
-    DrawWhole(drawn_, PixelRect{0, 0, outputW_, outputH_}, canvas_, *this);
+    if (!frames_.showing()) return;
+    DrawWhole(frames_.shown(), frames_.shownOutput(), frames_.shownCanvas(), *this);
 }
 
 void CanvasPainter::ClearTo(const PixelRect& rect)
@@ -208,7 +202,7 @@ void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, fl
     call.v0 = v0;
     call.u1 = u1;
     call.v1 = v1;
-    next_.Add(picture, &call, sizeof call, BoundsOf(target), true);
+    frames_.next().Add(picture, &call, sizeof call, BoundsOf(target), true);
 }
 
 void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fraction, Rgba color)
@@ -227,7 +221,7 @@ void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fractio
         std::memcpy(at, point, sizeof point);
         at += sizeof point;
     }
-    next_.Add(picture, bytes.data(), bytes.size(), BoundsOf(target), true);
+    frames_.next().Add(picture, bytes.data(), bytes.size(), BoundsOf(target), true);
 }
 
 // The page rasterises a picture at the size it covers, so its texels are

@@ -39,7 +39,7 @@ public:
     void SetCaching(bool on) { caching_ = on; }
     // The canvas may have lost its pixels (the page was hidden): the next
     // frame is drawn whole.
-    void Invalidate() { shown_ = false; }
+    void Invalidate() { frames_.Invalidate(); }
     // Paints the last frame again, whole, over what the canvas shows; the
     // same pixels, when the frames drawn in pieces were right.
     void RedrawWhole();
@@ -51,11 +51,7 @@ private:
     void Unclip() override;
 
     bool caching_ = true;
-    bool shown_ = false;  // the canvas shows the last frame's calls
-    int outputW_ = 0, outputH_ = 0;
-    PixelRect canvas_;     // the last frame's
-    PixelRect canvasNow_;  // the frame being made
-    DrawList drawn_, next_;
+    FrameLists frames_;
     Counts counts_;
 };
 
