@@ -624,62 +624,126 @@ void EntryField::Record(std::string_view, RecordSlot& record)
 
 // --- parsing --------------------------------------------------------------------
 
-// Tracks where the parser is, so that a key written twice in one object
-// (which JSON readers otherwise settle silently) is reported with its place.
-class DuplicateKeys {
+// Builds the document as the reader's own DOM parser does, and refuses a key
+// written twice in one object (which JSON readers otherwise settle silently)
+// with its place. One lookup a key and no callback per token: the scene is
+// most of what a start reads.
+class SceneDocument {
 public:
-    explicit DuplicateKeys(std::string_view file) : file_(file) {}
+    explicit SceneDocument(std::string_view file) : file_(file) {}
 
-    bool operator()(int, json::parse_event_t event, json& parsed)
+    json& root() { return root_; }
+
+    bool null()
     {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                EnterValue();
-                frames_.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                frames_.pop_back();
-                break;
-            case json::parse_event_t::key: {
-                Frame& frame = frames_.back();
-                frame.key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.key).second)
-                    throw SceneError(
-                        fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quoted(frame.key)));
-                break;
-            }
-            case json::parse_event_t::value:
-                EnterValue();
-                break;
-        }
+        Add(nullptr);
         return true;
+    }
+    bool boolean(bool value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_integer(json::number_integer_t value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_float(json::number_float_t value, const std::string&)
+    {
+        Add(value);
+        return true;
+    }
+    bool string(std::string& value)
+    {
+        Add(std::move(value));
+        return true;
+    }
+    bool binary(json::binary_t& value)
+    {
+        Add(json::binary(std::move(value)));
+        return true;
+    }
+    bool start_object(std::size_t)
+    {
+        open_.push_back({Add(json::value_t::object), nullptr});
+        return true;
+    }
+    bool key(std::string& name)
+    {
+        Open& object = open_.back();
+        const auto [member, added] = object.value->emplace(std::move(name), nullptr);
+        object.key = &member.key();
+        if (!added)
+            throw SceneError(
+                fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quoted(*object.key)));
+        member_ = &member.value();
+        return true;
+    }
+    bool end_object()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        open_.push_back({Add(json::value_t::array), nullptr});
+        return true;
+    }
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
     }
 
 private:
-    struct Frame {
-        bool array;
-        size_t next;  // index of the next entry of an array
-        std::string key;
-        std::set<std::string, std::less<>> keys;
+    // An object or a list being read, and in an object the key being read.
+    struct Open {
+        json* value;
+        const std::string* key;
     };
 
-    void EnterValue()
+    // Places a value where the reader is: the root, the end of a list, or
+    // the member whose key came last.
+    template <class Value>
+    json* Add(Value&& value)
     {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+        if (open_.empty()) {
+            root_ = json(std::forward<Value>(value));
+            return &root_;
+        }
+        json& container = *open_.back().value;
+        if (container.is_array()) {
+            container.emplace_back(std::forward<Value>(value));
+            return &container.back();
+        }
+        *member_ = json(std::forward<Value>(value));
+        return member_;
     }
 
     std::string Pointer() const
     {
         std::string pointer;
-        for (const Frame& frame : frames_)
-            pointer += frame.array ? fmt::format("/{}", frame.next - 1) : "/" + PointerToken(frame.key);
+        for (const Open& open : open_)
+            pointer += open.value->is_array() ? fmt::format("/{}", open.value->size() - 1)
+                                              : "/" + PointerToken(*open.key);
         return pointer;
     }
 
     std::string file_;
-    std::vector<Frame> frames_;
+    json root_;
+    std::vector<Open> open_;
+    json* member_ = nullptr;
 };
 
 // A reason at most this long: the reader quotes the token it stopped at,
@@ -697,7 +761,9 @@ std::string ShortReason(std::string_view reason)
 json Parse(std::string_view text, std::string_view file)
 {
     try {
-        return json::parse(text.begin(), text.end(), DuplicateKeys(file), true, true);
+        SceneDocument document(file);
+        json::sax_parse(text.begin(), text.end(), &document, json::input_format_t::json, true, true);
+        return std::move(document.root());
     } catch (const json::parse_error& error) {
         // The reader's text reads "[json.exception.parse_error.101] parse error
         // at line 3, column 7: syntax error while ..."; keep its place and reason.
