@@ -105,20 +105,41 @@ std::string Describe(const json& value)
 }
 
 // Where a value sits: its JSON Pointer in the file and its field path in the
-// component ("board.countLabel", "buttons[2]").
-struct Site {
-    std::string pointer;
-    std::string field;
+// component ("board.countLabel", "buttons[2]"). Each step links to the one it
+// was taken from, which outlives it (the reading recurses), and the texts are
+// made only when asked for, by a message or an audio binding: a load passes
+// tens of thousands of values.
+class Site {
+public:
+    explicit Site(std::string_view pointer) : top_(pointer) {}
 
-    Site Member(std::string_view name) const
+    Site Member(std::string_view name) const { return Site(*this, name, 0, false); }
+    Site Entry(size_t index) const { return Site(*this, {}, index, true); }
+
+    std::string pointer() const
     {
-        return {pointer + "/" + PointerToken(name),
-                field.empty() ? std::string(name) : field + "." + std::string(name)};
+        if (from_ == nullptr) return std::string(top_);
+        return from_->pointer() + "/" + (entry_ ? std::to_string(index_) : PointerToken(name_));
     }
-    Site Entry(size_t index) const
+    std::string field() const
     {
-        return {fmt::format("{}/{}", pointer, index), fmt::format("{}[{}]", field, index)};
+        if (from_ == nullptr) return "";
+        const std::string above = from_->field();
+        if (entry_) return fmt::format("{}[{}]", above, index_);
+        return above.empty() ? std::string(name_) : above + "." + std::string(name_);
     }
+
+private:
+    Site(const Site& from, std::string_view name, size_t index, bool entry)
+        : from_(&from), name_(name), index_(index), entry_(entry)
+    {
+    }
+
+    const Site* from_ = nullptr;
+    std::string_view top_;   // the pointer of the first step
+    std::string_view name_;  // a member's key
+    size_t index_ = 0;       // an entry's place in its list
+    bool entry_ = false;
 };
 
 // A component made in the first pass, waiting for its values.
@@ -234,43 +255,45 @@ public:
     {
         if (value.is_number_unsigned()) {
             if (value.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()})
-                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+                Fail(site.pointer(), fmt::format("{} is out of the 32-bit integer range", value.dump()));
         } else if (value.is_number_integer()) {
             const int64_t number = value.get<int64_t>();
             if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
-                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+                Fail(site.pointer(), fmt::format("{} is out of the 32-bit integer range", value.dump()));
         } else {
-            Fail(site.pointer, fmt::format("expected an integer, got {}", Describe(value)));
+            Fail(site.pointer(), fmt::format("expected an integer, got {}", Describe(value)));
         }
         out = static_cast<int32_t>(value.get<int64_t>());
     }
 
     void ReadFloat(const json& value, const Site& site, float& out) const
     {
-        if (!value.is_number()) Fail(site.pointer, fmt::format("expected a number, got {}", Describe(value)));
+        if (!value.is_number())
+            Fail(site.pointer(), fmt::format("expected a number, got {}", Describe(value)));
         const float number = value.get<float>();
         if (!std::isfinite(number))
-            Fail(site.pointer, fmt::format("{} is out of the number range", value.dump()));
+            Fail(site.pointer(), fmt::format("{} is out of the number range", value.dump()));
         out = number;
     }
 
     void ReadBool(const json& value, const Site& site, bool& out) const
     {
         if (!value.is_boolean())
-            Fail(site.pointer, fmt::format("expected true or false, got {}", Describe(value)));
+            Fail(site.pointer(), fmt::format("expected true or false, got {}", Describe(value)));
         out = value.get<bool>();
     }
 
     void ReadText(const json& value, const Site& site, std::string& out) const
     {
-        if (!value.is_string()) Fail(site.pointer, fmt::format("expected a string, got {}", Describe(value)));
+        if (!value.is_string())
+            Fail(site.pointer(), fmt::format("expected a string, got {}", Describe(value)));
         out = value.get<std::string>();
     }
 
     void ReadPicture(const json& value, const Site& site, Picture& out) const
     {
         if (!value.is_string())
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"(expected a picture name ("" for none), got {})", Describe(value)));
         out.name = value.get<std::string>();
     }
@@ -289,15 +312,15 @@ public:
         const GameObject& object = Target(value, site);
         Component* const component = slot.FindOn(object);
         if (component == nullptr || !slot.Set(component))
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format("{} has no {}", Quoted(value.get<std::string>()), slot.TypeName()));
         if (auto* const source = dynamic_cast<AudioSource*>(component))
-            audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field));
+            audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field()));
     }
 
     void ReadList(const json& value, const Site& site, ListSlot& list, std::string_view owner)
     {
-        if (!value.is_array()) Fail(site.pointer, fmt::format("expected a list, got {}", Describe(value)));
+        if (!value.is_array()) Fail(site.pointer(), fmt::format("expected a list, got {}", Describe(value)));
         list.Resize(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
             EntryField entry(*this, value[i], site.Entry(i), owner);
@@ -308,8 +331,8 @@ public:
     void ReadRecord(const json& value, const Site& site, RecordSlot& record, std::string_view owner)
     {
         if (!value.is_object())
-            Fail(site.pointer, fmt::format("expected an object, got {}", Describe(value)));
-        ObjectFields fields(*this, value, site, fmt::format("{}.{}", RootOwner(owner), site.field));
+            Fail(site.pointer(), fmt::format("expected an object, got {}", Describe(value)));
+        ObjectFields fields(*this, value, site, fmt::format("{}.{}", RootOwner(owner), site.field()));
         record.Reflect(fields);
         fields.RejectUnclaimed("");
     }
@@ -355,7 +378,7 @@ private:
             Fail(pointer + "/name", R"(a name cannot contain "/")");
 
         auto object = std::make_unique<GameObject>(name->get<std::string>());
-        const Site site{pointer, ""};
+        const Site site(pointer);
         if (const auto active = entry.find("active"); active != entry.end()) {
             bool on = true;
             ReadBool(*active, site.Member("active"), on);
@@ -392,7 +415,7 @@ private:
     {
         if (!value.is_array() || value.size() != 3)
             Fail(pointer, fmt::format("expected [x, y, z], got {}", Describe(value)));
-        const Site site{pointer, ""};
+        const Site site(pointer);
         Vec3 v;
         ReadFloat(value[0], site.Entry(0), v.x);
         ReadFloat(value[1], site.Entry(1), v.y);
@@ -425,15 +448,15 @@ private:
     GameObject& Target(const json& value, const Site& site) const
     {
         if (!value.is_string())
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"(expected a path ("/A/B" or "@A/B") or null, got {})", Describe(value)));
         const std::string path = value.get<std::string>();
         if (path.empty() || (path.front() != '/' && path.front() != '@'))
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"({} is not a path: start it with "/" (scene) or "@" (templates))",
                              Quoted(path)));
         GameObject* const found = FindByPath(root_, templates_, path);
-        if (found == nullptr) Fail(site.pointer, fmt::format("no object at {}", Quoted(path)));
+        if (found == nullptr) Fail(site.pointer(), fmt::format("no object at {}", Quoted(path)));
         return *found;
     }
 
@@ -441,7 +464,7 @@ private:
 
     void Bind(const Pending& pending)
     {
-        ObjectFields fields(*this, *pending.entry, Site{pending.pointer, ""},
+        ObjectFields fields(*this, *pending.entry, Site(pending.pointer),
                             std::string(pending.component->Type()));
         pending.component->Reflect(fields);
         fields.RejectUnclaimed("type");
@@ -543,7 +566,7 @@ void ObjectFields::RejectUnclaimed(std::string_view skip) const
 {
     for (const auto& [key, value] : object_.items())
         if (key != skip && !claimed_.contains(key))
-            loader_.Fail(site_.Member(key).pointer, fmt::format("{} has no field {}", owner_, Quoted(key)));
+            loader_.Fail(site_.Member(key).pointer(), fmt::format("{} has no field {}", owner_, Quoted(key)));
 }
 
 void ObjectFields::Int(std::string_view name, int32_t& value)
