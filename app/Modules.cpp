@@ -77,7 +77,7 @@ const WindowModule& LoadWindowModule()
 const ChartsModule& LoadChartsModule()
 {
     static const ChartsModule& module =
-        Load<ChartsModule>("the report's charts", "encore-charts.so", "encoreChartsModule");
+        Load<ChartsModule>("the report's charting", "encore-charts.so", "encoreChartsModule");
     return module;
 }
 
