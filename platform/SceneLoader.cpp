@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -180,8 +181,8 @@ private:
     Loader& loader_;
     const json& object_;
     Site site_;
-    std::string owner_;  // "Label", "GameManager.gameplay"
-    std::set<std::string, std::less<>> claimed_;
+    std::string owner_;                 // "Label", "GameManager.gameplay"
+    std::vector<const json*> claimed_;  // the values taken: an object has a few keys
 };
 
 // Takes the value of one list entry, whatever kind the entry is.
@@ -558,14 +559,14 @@ const json* ObjectFields::Claim(std::string_view name)
 {
     const auto found = object_.find(name);
     if (found == object_.end()) return nullptr;
-    claimed_.emplace(name);
+    claimed_.push_back(&*found);
     return &*found;
 }
 
 void ObjectFields::RejectUnclaimed(std::string_view skip) const
 {
     for (const auto& [key, value] : object_.items())
-        if (key != skip && !claimed_.contains(key))
+        if (key != skip && std::find(claimed_.begin(), claimed_.end(), &value) == claimed_.end())
             loader_.Fail(site_.Member(key).pointer(), fmt::format("{} has no field {}", owner_, Quoted(key)));
 }
 
