@@ -7,6 +7,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/Quoted.h"
+
 namespace encore {
 
 namespace {
@@ -34,7 +36,7 @@ std::string Listed(const std::vector<std::filesystem::path>& places)
     std::string listed;
     for (const std::filesystem::path& place : places) {
         if (!listed.empty()) listed += " and ";
-        listed += place.string();
+        listed += OneLine(place.string());
     }
     return listed;
 }
@@ -51,14 +53,18 @@ const Module& Load(std::string_view what, const char* file, const char* entry)
         // Every symbol now, so that a missing library shows here and not in
         // the middle of a game.
         void* const handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) throw ModuleError(fmt::format("{} cannot be loaded: {}", what, dlerror()));
+        if (handle == nullptr) {
+            const char* const reason = dlerror();
+            throw ModuleError(fmt::format("{} cannot be loaded: {}", what,
+                                          OneLine(reason != nullptr ? reason : place.string())));
+        }
         const auto* const module = static_cast<const Module*>(dlsym(handle, entry));
         if (module == nullptr)
-            throw ModuleError(
-                fmt::format("{} cannot be loaded: {} is not an Encore module", what, place.string()));
+            throw ModuleError(fmt::format("{} cannot be loaded: {} is not an Encore module", what,
+                                          OneLine(place.string())));
         if (std::string_view(module->version) != ENCORE_VERSION)
             throw ModuleError(fmt::format("{} at {} is of version {}, not {} as the program", what,
-                                          place.string(), module->version, ENCORE_VERSION));
+                                          OneLine(place.string()), OneLine(module->version), ENCORE_VERSION));
         return *module;
     }
     throw ModuleError(fmt::format("{} is not installed (looked for {})", what, Listed(places)));
