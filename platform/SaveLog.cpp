@@ -255,6 +255,19 @@ void SaveLog::Continue(const LogContents& found)
     if (::ftruncate(fd_, static_cast<off_t>(found.goodBytes)) != 0) FailErrno(save_, "write the save's log");
     end_ = found.goodBytes;
     salt_ = found.salt;
+    // Written by a game that may have been killed before it synced them.
+    unsynced_ = true;
+}
+
+void SaveLog::SyncAsItIs(const fs::path& save)
+{
+    const int fd = ::open(PathOf(save).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) FailErrno(save, "read the save's log");
+    const int synced = ::fdatasync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    if (synced != 0) FailErrno(save, "save");
 }
 
 void SaveLog::OpenForWriting()

@@ -50,6 +50,8 @@ public:
     // Goes on after what Read() found: a cut-off record at the end is cut
     // away, and the next record follows the good ones.
     void Continue(const LogContents& found);
+    // Waits for the disk to hold the log of `save` as it is, written to or not.
+    static void SyncAsItIs(const std::filesystem::path& save);
 
     // Appends one record of `changes` (taken from `values`) with one write,
     // making the log first when there is none. Throws SaveError when it

@@ -586,7 +586,12 @@ void SqliteStore::TakeOverLog(bool madeNow)
     }
     for (const auto& [key, value] : found.changes) values_.insert_or_assign(key, value);
     unfolded_ = std::move(found.changes);
-    if (!found.damaged) log_.Continue(found);
+    if (found.damaged) {
+        // Its good records reach the disk before the fold, as a whole log's do.
+        SaveLog::SyncAsItIs(file_);
+    } else {
+        log_.Continue(found);
+    }
     try {
         Fold();
     } catch (const SaveError&) {
@@ -667,6 +672,7 @@ void SqliteStore::SyncIfDue(Moment now)
 void SqliteStore::Fold()
 {
     if (unfolded_.empty() && !uncheckpointed_) return;
+    if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
     if (!unfolded_.empty()) {
         // The log reaches the disk first: a power loss during the fold then
         // brings back every record folded, never only the older ones over a
