@@ -87,7 +87,8 @@ public:
         Exec("PRAGMA journal_mode = WAL");
         Exec("PRAGMA synchronous = FULL");
         Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID");
-        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)", -1, &put_, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)", -1, &put_,
+                           nullptr);
     }
     ~OldSettingsStore() override
     {

@@ -72,7 +72,8 @@ uint32_t Checksum(uint32_t salt, uint32_t size, std::string_view payload)
     return static_cast<uint32_t>(crc);
 }
 
-std::string Record(uint32_t salt, const std::set<std::string, std::less<>>& changes, const SaveEntries& values)
+std::string Record(uint32_t salt, const std::set<std::string, std::less<>>& changes,
+                   const SaveEntries& values)
 {
     std::string payload;
     for (const std::string& key : changes) {
@@ -233,8 +234,8 @@ LogContents SaveLog::Read(const fs::path& save)
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        throw SaveError(fmt::format("{}: cannot open the save ({} is not a regular file)", OneLine(save.string()),
-                                    OneLine(file.string())));
+        throw SaveError(fmt::format("{}: cannot open the save ({} is not a regular file)",
+                                    OneLine(save.string()), OneLine(file.string())));
     }
     std::string bytes;
     try {

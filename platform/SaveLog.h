@@ -24,12 +24,12 @@ namespace encore {
 
 // What a log holds: the changes of its whole good records, in order.
 struct LogContents {
-    bool found = false;       // there is a log at all
-    SaveEntries changes;      // every key the records set, with its last value
-    uint64_t records = 0;     // whole good records
-    uint32_t salt = 0;        // of the header, when it is good
-    uint64_t goodBytes = 0;   // the header and the good records: where the next record goes
-    bool damaged = false;     // more than a cut-off last record is unreadable
+    bool found = false;      // there is a log at all
+    SaveEntries changes;     // every key the records set, with its last value
+    uint64_t records = 0;    // whole good records
+    uint32_t salt = 0;       // of the header, when it is good
+    uint64_t goodBytes = 0;  // the header and the good records: where the next record goes
+    bool damaged = false;    // more than a cut-off last record is unreadable
 };
 
 class SaveLog {

@@ -78,7 +78,8 @@ std::vector<fs::path> AsideLogs(const fs::path& folder)
 {
     std::vector<fs::path> aside;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with("save.db-recent.damaged-")) aside.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("save.db-recent.damaged-"))
+            aside.push_back(entry.path());
     return aside;
 }
 
@@ -155,17 +156,19 @@ TEST_F(SaveLogTest, ACutOffOrDamagedLogCostsOnlyItsBadPartAndIsKeptAside)
     const SaveEntries afterOne = {{"BandName", std::string("Folded")}, {"TotalCoins", 2}};
     const Case cases[] = {
         {"last record cut off", [](std::string& bytes) { bytes.resize(bytes.size() - 5); }, afterTwo, false},
-        {"last record cut inside its head", [](std::string& bytes) { bytes.resize(bytes.size() - 41); }, afterTwo,
-         false},
-        {"a spoiled byte in the last record", [](std::string& bytes) { bytes[bytes.size() - 2] ^= 0x20; }, afterTwo,
-         true},
+        {"last record cut inside its head", [](std::string& bytes) { bytes.resize(bytes.size() - 41); },
+         afterTwo, false},
+        {"a spoiled byte in the last record", [](std::string& bytes) { bytes[bytes.size() - 2] ^= 0x20; },
+         afterTwo, true},
         {"zeros after the good records, as a power loss leaves them",
          [](std::string& bytes) { bytes.append(4096, '\0'); }, committed_, true},
         // The header, the first record (its head, then 19 bytes), the second's head.
-        {"the second record spoiled", [](std::string& bytes) { bytes[20 + 27 + 8 + 5] ^= 0x01; }, afterOne, true},
-        {"the header of something else", [](std::string& bytes) { bytes.replace(0, 6, "Bogus!"); }, folded_, true},
-        {"a length beyond the file", [](std::string& bytes) { bytes.replace(20, 4, "\xff\xff\xff\x7f"); }, folded_,
-         false},
+        {"the second record spoiled", [](std::string& bytes) { bytes[20 + 27 + 8 + 5] ^= 0x01; }, afterOne,
+         true},
+        {"the header of something else", [](std::string& bytes) { bytes.replace(0, 6, "Bogus!"); }, folded_,
+         true},
+        {"a length beyond the file", [](std::string& bytes) { bytes.replace(20, 4, "\xff\xff\xff\x7f"); },
+         folded_, false},
         {"only the start of a header", [](std::string& bytes) { bytes.resize(7); }, folded_, false},
         {"empty", [](std::string& bytes) { bytes.clear(); }, folded_, false},
     };
@@ -251,7 +254,8 @@ TEST_F(SaveLogTest, EveryReaderSeesTheWritesStillOnlyInTheLog)
     ASSERT_EQ(exported.status, 0) << exported.err;
     EXPECT_NE(exported.out.find(R"("key": "TotalCoins", "kind": "integer", "value": 4)"), std::string::npos)
         << exported.out;
-    const test::RunResult info = test::RunEncore(sandbox, {"save", "info", "--json", "--save", file_.string()});
+    const test::RunResult info =
+        test::RunEncore(sandbox, {"save", "info", "--json", "--save", file_.string()});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(nlohmann::json::parse(info.out).value("coins", -1), 4) << info.out;
 
