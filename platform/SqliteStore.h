@@ -33,7 +33,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// When writes reach the journal and the disk.
+// When writes reach the change log, the database and the disk.
 struct SavePacing {
     // Commit() writes at most this often (wall time); the writes in between
     // wait for the next Commit() that is due, or for CommitNow(). Zero: every
@@ -41,7 +41,8 @@ struct SavePacing {
     std::chrono::milliseconds commitEvery{0};
     // A sync at most this often, after a commit.
     std::chrono::milliseconds syncEvery{10'000};
-    // A sync folds the log into the database once it is this long.
+    // A sync folds the log into the database once it is this long (bytes);
+    // zero: every sync folds.
     uint64_t foldAt = 64 * 1024;
 };
 
