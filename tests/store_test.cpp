@@ -562,6 +562,13 @@ TEST_F(SaveFile, SideFilesThatAreNotRegularFilesAreRefusedTouchingNothing)
         {"wal is a FIFO, no save yet", "-wal", false,
          [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
         {"journal is a folder", "-journal", true, [](const fs::path& side) { fs::create_directory(side); }},
+        {"change log links to a file", "-recent", true,
+         [&](const fs::path& side) {
+             WriteBytes(elsewhere, "someone's file");
+             fs::create_symlink(elsewhere, side);
+         }},
+        {"change log is a FIFO", "-recent", true,
+         [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
