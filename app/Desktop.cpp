@@ -279,22 +279,20 @@ Screenshot ScreenshotOf(const DesktopOptions& options)
 
 // A save that cannot be written (a full disk) does not stop the game: its
 // writes stay pending and every frame tries them again. The player is told
-// once, in one line and on screen, until a commit succeeds.
+// once, in one line and on screen, until the store writes and syncs again.
 class SaveTrouble {
 public:
     explicit SaveTrouble(const SqliteStore& store) : store_(store) {}
 
     void Failed(const SaveError& error)
     {
-        commitsAtFailure_ = store_.counts().commits;
         if (failing_) return;
         failing_ = true;
         fmt::print(stderr, "encore: {}; progress cannot be saved until there is room\n", error.what());
     }
-    // Any commit since the failure means the save works again.
     void Check()
     {
-        if (failing_ && store_.counts().commits > commitsAtFailure_) failing_ = false;
+        if (failing_ && !store_.failing()) failing_ = false;
     }
     bool failing() const { return failing_; }
     static constexpr const char* kNotice = "Progress cannot be saved until there is room";
@@ -302,7 +300,6 @@ public:
 private:
     const SqliteStore& store_;
     bool failing_ = false;
-    uint64_t commitsAtFailure_ = 0;
 };
 
 Scene LoadScene(const DesktopOptions& options)
@@ -366,6 +363,7 @@ int Play(const DesktopOptions& options)
     SdlHaptics haptics(services.events);
     SdlAudio audio(options.assets / "audio", std::move(song), services.log);
 
+    store->SetPacing(options.savePacing);
     auto engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
     engine->Load(std::move(scene));
     const SignalGuard signals;

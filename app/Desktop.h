@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/Services.h"
+#include "platform/SqliteStore.h"
 
 namespace encore {
 
@@ -24,6 +25,7 @@ struct DesktopOptions {
     std::filesystem::path screenshot;
     double screenshotAfter = 0;
     const ComponentFactory* factory = nullptr;  // the scene's component types; null: the game's
+    SavePacing savePacing;                      // when the save's writes reach the disk
 };
 
 // Runs the game until the window is closed, Ctrl+Q, SIGINT, SIGTERM or SIGHUP; then

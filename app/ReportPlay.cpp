@@ -611,7 +611,7 @@ private:
 void CopySave(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-    for (const char* side : {"-wal", "-shm"}) {
+    for (const char* side : {"-wal", "-shm", "-recent"}) {
         const std::filesystem::path sideFile = from.string() + side;
         if (std::filesystem::exists(sideFile))
             std::filesystem::copy_file(sideFile, to.string() + side,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
+#include "platform/SaveLog.h"
 #include "platform/SqliteStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -20,6 +21,7 @@ using namespace encore;
 namespace {
 
 constexpr std::string_view kJournalSeparator = "\nENCORE-JOURNAL\n";
+constexpr std::string_view kLogSeparator = "\nENCORE-RECENT\n";
 
 std::string ReadAll(const std::filesystem::path& file)
 {
@@ -33,9 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const testing::TempFolder folder;
     const std::filesystem::path file = folder.path() / "save.db";
-    // After the separator comes the journal of a run that crashed before its
-    // writes reached the save.
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    // After the separators come the journal and the change log of a run that
+    // crashed before its writes reached the save.
+    std::string input(reinterpret_cast<const char*>(data), size);
+    const size_t logSeparator = input.find(kLogSeparator);
+    const std::filesystem::path log = SaveLog::PathOf(file);
+    const std::string logBytes =
+        logSeparator == std::string::npos ? "" : input.substr(logSeparator + kLogSeparator.size());
+    if (logSeparator != std::string::npos) {
+        input.resize(logSeparator);
+        std::ofstream out(log, std::ios::binary);
+        out << logBytes;
+    }
     const size_t separator = input.find(kJournalSeparator);
     const std::string bytes = input.substr(0, separator);
     const std::filesystem::path journal = file.string() + "-wal";
@@ -53,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         store = SqliteStore::Open(file);
     } catch (const SaveError& error) {
-        fuzz::ExpectOneLine("SaveError", error.what());
+        fuzz::ExpectOneLine("SaveError", error.what(), input);
         if (ReadAll(file) != bytes) fuzz::Fail("a refused save changed", error.what());
         if (separator != std::string::npos && ReadAll(journal) != journalBytes)
             fuzz::Fail("a refused save's journal changed", error.what());
+        if (logSeparator != std::string::npos && ReadAll(log) != logBytes)
+            fuzz::Fail("a refused save's log changed", error.what());
         return 0;
     } catch (const std::exception& error) {
         fuzz::Fail("not a SaveError", error.what());

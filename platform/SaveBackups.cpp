@@ -254,7 +254,8 @@ fs::path SetAsideDamaged(const fs::path& save, WallTime now)
     const std::string base = save.string() + ".damaged-" + TimeName(ToLocal(now));
     std::string aside = base;
     for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n) aside = base + "-" + std::to_string(n);
-    for (const char* side : {"-wal", "-shm", "-journal"}) {
+    // The change log's records belong to this save: never to the one that replaces it.
+    for (const char* side : {"-wal", "-shm", "-journal", "-recent"}) {
         const std::string from = save.string() + side;
         if (::access(from.c_str(), F_OK) == 0 && ::rename(from.c_str(), (aside + side).c_str()) != 0) {
             const int error = errno;

@@ -35,11 +35,13 @@ constexpr int32_t kSaveVersion = 1;
 constexpr std::string_view kTableSql =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value NOT NULL) WITHOUT ROWID";
 constexpr std::string_view kSqliteMagic{"SQLite format 3\0", 16};
-// The files SQLite keeps beside a save.
-constexpr std::array<std::string_view, 3> kSideFiles = {"-wal", "-shm", "-journal"};
-// A journal this long is moved into the save at once, whatever the pacing:
-// a nearly full disk then fails at a small write, not after megabytes.
+// The files SQLite keeps beside a save, and our change log.
+constexpr std::array<std::string_view, 4> kSideFiles = {"-wal", "-shm", "-journal", "-recent"};
+// SQLite's journal is cut back to this after each fold.
 constexpr int64_t kMostJournalBytes = 256 * 1024;
+// A log this long is folded into the save at once, whatever the pacing: a
+// nearly full disk then fails at a small write, not after megabytes.
+constexpr uint64_t kMostLogBytes = 256 * 1024;
 // The page size of a new save (SQLite's default is 4096).
 constexpr int kPageSize = 512;
 
@@ -489,17 +491,35 @@ void Put(const Sql& sql, sqlite3_stmt* insert, const std::string& key, const Pre
     sqlite3_reset(insert);
 }
 
+// Writes `entries` over what the save holds, in one transaction.
+void PutAll(const Sql& sql, const SaveEntries& entries)
+{
+    sql.Exec("BEGIN IMMEDIATE");
+    try {
+        const Statement put = sql.Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
+        for (const auto& [key, value] : entries) Put(sql, put.get(), key, value);
+        sql.Exec("COMMIT");
+    } catch (const SaveError&) {
+        sqlite3_exec(sql.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
 }  // namespace
 
 // --- SqliteStore --------------------------------------------------------------
 
-SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db) : file_(std::move(file)), db_(db) {}
+SqliteStore::SqliteStore(std::filesystem::path file, sqlite3* db)
+    : file_(std::move(file)), db_(db), log_(file_), now_([] { return std::chrono::steady_clock::now(); })
+{
+}
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file)
 {
     CheckSideFiles(file);
     Descriptor save = OpenToLock(file);
-    if (!save) {
+    const bool made = !save;
+    if (made) {
         CreateSave(file);
         save = OpenToLock(file);
         if (!save) FailErrno(file, "open the save");
@@ -546,15 +566,56 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     sql.Exec("PRAGMA synchronous = NORMAL");
     sql.UseWriteAheadLog();
     sql.Exec(fmt::format("PRAGMA journal_size_limit = {}", kMostJournalBytes));
-    // Replaces SQLite's own checkpoints, which would come only after 4 MB.
-    sqlite3_wal_hook(store->db_, &SqliteStore::OnJournalGrew, store.get());
-    {
-        const Statement pageSize = sql.Prepare("PRAGMA page_size");
-        const int bytes = sql.Step(pageSize.get()) ? sqlite3_column_int(pageSize.get(), 0) : 4096;
-        store->mostJournalPages_ = static_cast<int>(kMostJournalBytes / std::max(bytes, 512));
+    store->lastSync_ = store->now_();
+    try {
+        store->TakeOverLog(made);
+    } catch (const SaveError&) {
+        store->Abandon();
+        throw;
     }
-    store->lastSync_ = std::chrono::steady_clock::now();
     return store;
+}
+
+// The log's records come after what the database holds. They are folded at
+// once, so that the database alone is the save again; a log that is not
+// whole is set aside after its good records are folded, never deleted.
+void SqliteStore::TakeOverLog(bool madeNow)
+{
+    LogContents found = SaveLog::Read(file_);
+    if (!found.found) return;
+    if (madeNow) {
+        // The log of a save that is gone (deleted to start over): not this game's.
+        log_.SetAside();
+        return;
+    }
+    for (const auto& [key, value] : found.changes) values_.insert_or_assign(key, value);
+    unfolded_ = std::move(found.changes);
+    if (found.damaged) {
+        // Its good records reach the disk before the fold, as a whole log's do.
+        SaveLog::SyncAsItIs(file_);
+    } else {
+        log_.Continue(found);
+    }
+    try {
+        Fold();
+    } catch (const SaveError&) {
+        // A whole log goes on as it is, and the next sync folds it; a damaged
+        // one cannot take records after its bad part.
+        if (found.damaged) throw;
+        return;
+    }
+    if (found.damaged) log_.SetAside();
+}
+
+// After a failed open: lets go of everything, leaving the files as they are.
+void SqliteStore::Abandon()
+{
+    unfolded_.clear();
+    log_.Release();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    ::close(lock_);
+    lock_ = -1;
 }
 
 SqliteStore::~SqliteStore()
@@ -567,67 +628,98 @@ SqliteStore::~SqliteStore()
     }
 }
 
-int SqliteStore::OnJournalGrew(void* store, sqlite3*, const char*, int pages)
+void SqliteStore::SetPacingClock(std::function<Moment()> now)
 {
-    static_cast<SqliteStore*>(store)->journalPages_ = pages;
-    return SQLITE_OK;
+    now_ = std::move(now);
+    lastSync_ = now_();
+    lastCommit_.reset();
 }
 
 void SqliteStore::Commit()
 {
-    const Moment now = std::chrono::steady_clock::now();
-    if (HasPendingWrites() && (!lastCommit_ || now - *lastCommit_ >= pacing_.commitEvery)) Write();
-    if (unsynced_ && (now - lastSync_ >= pacing_.syncEvery || journalPages_ >= mostJournalPages_))
-        Checkpoint();
+    const Moment now = now_();
+    if (HasPendingWrites() && (!lastCommit_ || now - *lastCommit_ >= pacing_.commitEvery)) Write(now);
+    SyncIfDue(now);
 }
 
 void SqliteStore::CommitNow()
 {
-    Write();
-    if (unsynced_ && journalPages_ >= mostJournalPages_) Checkpoint();
+    const Moment now = now_();
+    Write(now);
+    SyncIfDue(now);
 }
 
 void SqliteStore::Sync()
 {
-    Write();
-    if (unsynced_) Checkpoint();
+    Write(now_());
+    Fold();
+}
+
+void SqliteStore::SyncIfDue(Moment now)
+{
+    if (!log_.unsynced() && !uncheckpointed_) return;
+    const bool due = now - lastSync_ >= pacing_.syncEvery;
+    const bool overlong = log_.bytes() >= kMostLogBytes && !syncFailed_;
+    if (!due && !overlong) return;
+    // A failed sync is tried again a full interval later, not every frame.
+    lastSync_ = now;
+    syncFailed_ = true;
+    if (overlong || uncheckpointed_ || log_.bytes() >= pacing_.foldAt) {
+        Fold();
+    } else {
+        log_.Sync();
+        ++counts_.syncs;
+    }
+    syncFailed_ = false;
+}
+
+void SqliteStore::Fold()
+{
+    if (unfolded_.empty() && !uncheckpointed_) return;
+    if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
+    if (!unfolded_.empty()) {
+        // The log reaches the disk first: a power loss during the fold then
+        // brings back every record folded, never only the older ones over a
+        // newer save.
+        log_.Sync();
+        PutAll(Sql(db_, file_, "save", false), unfolded_);
+        uncheckpointed_ = true;
+    }
+    Checkpoint();
+    // Another connection reading the save holds the journal; the log stays
+    // until the next fold moves it.
+    if (uncheckpointed_) return;
+    log_.Clear();
+    unfolded_.clear();
+    ++counts_.syncs;
+    ++counts_.folds;
 }
 
 void SqliteStore::Checkpoint()
 {
-    // A failed sync is tried again a full interval later, not every frame.
-    lastSync_ = std::chrono::steady_clock::now();
     // A passive checkpoint syncs the journal, copies it into the save and
-    // syncs that; the next commit starts the journal over (cut back to
-    // kMostJournalBytes), so it stays as small as the writes between syncs.
-    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    // Another connection reading the save holds the journal; the next sync moves it.
-    if (rc == SQLITE_BUSY) return;
+    // syncs that; the next transaction starts the journal over (cut back to
+    // kMostJournalBytes), so it stays as small as one fold.
+    int inJournal = 0;
+    int moved = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inJournal, &moved);
+    if (rc == SQLITE_BUSY || (rc == SQLITE_OK && moved < inJournal)) return;
     if (rc != SQLITE_OK) Fail(file_, fmt::format("cannot save ({})", sqlite3_errmsg(db_)));
-    ++counts_.syncs;
-    unsynced_ = false;
-    journalPages_ = 0;
+    uncheckpointed_ = false;
 }
 
-void SqliteStore::Write()
+void SqliteStore::Write(Moment now)
 {
     if (!HasPendingWrites()) return;
     if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
-    const Sql sql(db_, file_, "save", false);
-    sql.Exec("BEGIN IMMEDIATE");
-    try {
-        const Statement put = sql.Prepare("INSERT OR REPLACE INTO prefs(key, value) VALUES (?1, ?2)");
-        for (const std::string& key : dirty_) Put(sql, put.get(), key, values_.find(key)->second);
-        sql.Exec("COMMIT");
-    } catch (const SaveError&) {
-        // The writes stay pending, so the next commit tries them again.
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    // On failure the writes stay pending, so the next commit tries them again.
+    writeFailed_ = true;
+    log_.Append(dirty_, values_);
+    writeFailed_ = false;
+    for (const std::string& key : dirty_) unfolded_.insert_or_assign(key, values_.find(key)->second);
     SaveStore::Commit();
     ++counts_.commits;
-    unsynced_ = true;
-    lastCommit_ = std::chrono::steady_clock::now();
+    lastCommit_ = now;
 }
 
 void SqliteStore::Close()
@@ -637,7 +729,10 @@ void SqliteStore::Close()
     std::exception_ptr failure;
     try {
         Sync();
+        // Everything is in the save: a clean quit leaves the one file.
+        log_.Remove();
     } catch (const SaveError&) {
+        // The log keeps what could not be folded, for the next open.
         failure = std::current_exception();
     }
     sqlite3_close_v2(db_);
@@ -658,12 +753,18 @@ SaveEntries SqliteStore::Read(const std::filesystem::path& file)
     }
     CheckHeader(fd, file, false);
     const Db look = OpenDb(ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, file);
-    return ReadSave(Sql(look.get(), file, "read the save", true), file);
+    SaveEntries entries = ReadSave(Sql(look.get(), file, "read the save", true), file);
+    for (auto& [key, value] : SaveLog::Read(file).changes) entries.insert_or_assign(key, std::move(value));
+    return entries;
 }
 
 void SqliteStore::Replace(const SaveEntries& entries)
 {
     if (db_ == nullptr) Fail(file_, "cannot save (the save is closed)");
+    // The log's records belong to the game being replaced: folded first, so
+    // that none of them can come back over the new one.
+    Fold();
+    if (!unfolded_.empty()) Fail(file_, "cannot save (the save is busy)");
     const Sql sql(db_, file_, "save", false);
     sql.Exec("BEGIN IMMEDIATE");
     try {
@@ -678,8 +779,8 @@ void SqliteStore::Replace(const SaveEntries& entries)
     values_ = entries;
     dirty_.clear();
     ++counts_.commits;
-    unsynced_ = true;
-    lastCommit_ = std::chrono::steady_clock::now();
+    uncheckpointed_ = true;
+    lastCommit_ = now_();
 }
 
 void SqliteStore::CopyTo(const std::filesystem::path& file) const
@@ -693,6 +794,8 @@ void SqliteStore::CopyTo(const std::filesystem::path& file) const
     const int finished = sqlite3_backup_finish(backup);
     if (stepped != SQLITE_DONE || finished != SQLITE_OK) sql.Failed();
     sql.Exec("PRAGMA journal_mode = DELETE");
+    // What is still only in the log belongs in the copy too.
+    if (!unfolded_.empty()) PutAll(sql, unfolded_);
 }
 
 std::filesystem::path DefaultSavePath()

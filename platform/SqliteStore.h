@@ -1,21 +1,26 @@
 #pragma once
 
 // The save file: the preferences store on SQLite. Reads come from the copy
-// loaded at open; Commit() writes the changed keys in one transaction.
+// loaded at open; Commit() writes what changed.
 //
-// A commit lands in the write-ahead journal beside the save without waiting
-// for the disk, which is enough to survive a killed process; a sync moves
-// the journal into the save itself and waits for the disk, which survives a
-// power loss too. Syncs come at most every SavePacing::syncEvery and when
-// the store closes, so the journal stays small and the disk is spared.
+// A commit appends the changed keys to the change log beside the save
+// (platform/SaveLog.h) without waiting for the disk, which is enough to
+// survive a killed process. A sync waits for the disk to hold the log, which
+// survives a power loss too; syncs come at most every SavePacing::syncEvery
+// and when the store closes. Now and then the log is folded into the
+// database itself in one transaction, moved into the save and synced, and
+// started over: when it has grown long, when the save opens or closes, and
+// before anything copies or replaces the save.
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
+#include "platform/SaveLog.h"
 #include "platform/Store.h"
 
 struct sqlite3;
@@ -28,7 +33,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// When writes reach the journal and the disk.
+// When writes reach the change log, the database and the disk.
 struct SavePacing {
     // Commit() writes at most this often (wall time); the writes in between
     // wait for the next Commit() that is due, or for CommitNow(). Zero: every
@@ -36,12 +41,16 @@ struct SavePacing {
     std::chrono::milliseconds commitEvery{0};
     // A sync at most this often, after a commit.
     std::chrono::milliseconds syncEvery{10'000};
+    // A sync folds the log into the database once it is this long (bytes);
+    // zero: every sync folds.
+    uint64_t foldAt = 64 * 1024;
 };
 
 // What the store did since it opened.
 struct SaveCounts {
-    uint64_t commits = 0;  // transactions written to the journal
-    uint64_t syncs = 0;    // journal moved into the save and synced to the disk
+    uint64_t commits = 0;  // records written to the change log (or transactions to the database)
+    uint64_t syncs = 0;    // waits for the disk: the log synced, or folded into the save
+    uint64_t folds = 0;    // of them, the log folded into the database and synced
 };
 
 // The file is not (or no longer) an Encore save: damaged, truncated, of
@@ -61,48 +70,62 @@ public:
     ~SqliteStore() override;  // commits and closes
 
     // Reads a save that nothing writes to (a backup), checked as Open checks
-    // it, without taking its lock or writing to it or beside it.
+    // it, with the writes of its change log, without taking its lock or
+    // writing to it or beside it.
     static SaveEntries Read(const std::filesystem::path& file);
 
+    using Moment = std::chrono::steady_clock::time_point;
     void SetPacing(SavePacing pacing) { pacing_ = pacing; }
+    // Where the pacing reads the time (steady_clock by default): a benchmark
+    // plays an hour of syncs in moments.
+    void SetPacingClock(std::function<Moment()> now);
     // Writes the pending writes when the pacing says a commit is due, then
     // syncs when a sync is due. Throws SaveError when the file cannot be
     // written; the writes then stay pending for the next commit.
     void Commit() override;
     // Writes the pending writes now, whatever the pacing.
     void CommitNow() override;
-    // Commits now and moves everything into the save, waiting for the disk.
+    // Commits now and folds everything into the save, waiting for the disk.
     void Sync();
     // Commits, syncs and closes; the lock is released even when that fails.
     void Close();
 
     const std::filesystem::path& file() const { return file_; }
     const SaveCounts& counts() const { return counts_; }
+    // The last commit or the last sync failed, and has not worked since.
+    bool failing() const { return writeFailed_ || syncFailed_; }
 
     // Every saved value becomes one of `entries`, in one transaction.
     void Replace(const SaveEntries& entries);
-    // Writes a consistent copy of the committed save into `file`, an empty
-    // file, with SQLite's online backup; the copy uses a rollback journal, so
-    // reading it later leaves nothing beside it.
+    // Writes a consistent copy of the committed save, its change log
+    // included, into `file`, an empty file, with SQLite's online backup; the
+    // copy uses a rollback journal, so reading it later leaves nothing beside it.
     void CopyTo(const std::filesystem::path& file) const;
 
 private:
-    using Moment = std::chrono::steady_clock::time_point;
     SqliteStore(std::filesystem::path file, sqlite3* db);
-    void Write();
+    void TakeOverLog(bool madeNow);
+    void Abandon();
+    void Write(Moment now);
+    void SyncIfDue(Moment now);
+    void Fold();
     void Checkpoint();
-    static int OnJournalGrew(void* store, sqlite3* db, const char* name, int pages);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
     int lock_ = -1;  // holds the flock that keeps a second Encore off this save
+    SaveLog log_;
+    // What the log holds that the database does not yet: the last value
+    // committed of each key since the last fold.
+    SaveEntries unfolded_;
+    bool uncheckpointed_ = false;  // database transactions not yet moved into the save and synced
     SavePacing pacing_;
+    std::function<Moment()> now_;
     SaveCounts counts_;
     std::optional<Moment> lastCommit_;  // none yet: the first commit is due at once
     Moment lastSync_;
-    bool unsynced_ = false;      // commits in the journal that no sync has made durable
-    int journalPages_ = 0;       // in the journal since the last sync
-    int mostJournalPages_ = 64;  // a sync is due at this many
+    bool writeFailed_ = false;
+    bool syncFailed_ = false;  // the next sync waits for its interval
 };
 
 // $XDG_DATA_HOME/encore/save.db, else ~/.local/share/encore/save.db.

@@ -14,13 +14,16 @@ trap 'rm -f "$results"' EXIT
 
 # One row per line: what is measured | the benchmark | the one it is
 # measured against ("-" for none). Add a row here for a new comparison.
+# A benchmark followed by #NAME shows its counter NAME instead of its time.
 rows='a game day at 60 fps (advance 86400): quiet frames passed over | BM_GameDay/0/iterations:1 | BM_GameDay/1/iterations:1
 one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes | -
 a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
-the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole'
+the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
+a game hour of the window'"'"'s saves: bytes written, against the old settings | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/old_settings/iterations:1#bytes
+a game hour of the window'"'"'s saves: syncs, against the old settings | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/old_settings/iterations:1#syncs'
 
-filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' |
+filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' | sed 's/#.*//' |
     sed 's/[][().*+?^$\\]/\\&/g; s/^/^/; s/$/$/' | paste -sd '|')"
 build/release/bench/encore_bench --benchmark_filter="$filter" --benchmark_out="$results" \
     --benchmark_out_format=json "$@" >/dev/null 2>&1 || {
@@ -32,10 +35,15 @@ ROWS="$rows" python3 - "$results" <<'PY'
 import json, os, sys
 
 times = {}
+counters = {}
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
     if run.get("run_type", "iteration") == "iteration" or run.get("aggregate_name") == "median":
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[run.get("time_unit", "ns")]
-        times[run.get("run_name", run["name"])] = run["real_time"] * scale
+        name = run.get("run_name", run["name"])
+        times[name] = run["real_time"] * scale
+        for key, value in run.items():
+            if isinstance(value, (int, float)):
+                counters[f"{name}#{key}"] = value
 
 def shown(seconds):
     for unit, size in (("s", 1.0), ("ms", 1e-3), ("µs", 1e-6)):
@@ -43,10 +51,27 @@ def shown(seconds):
             return f"{seconds / size:.3g} {unit}"
     return f"{seconds / 1e-9:.3g} ns"
 
+def counted(name, value):
+    if not name.endswith("#bytes"):
+        return f"{value:.0f}"
+    for unit, size in (("MB", 1e6), ("KB", 1e3)):
+        if value >= size:
+            return f"{value / size:.3g} {unit}"
+    return f"{value:.3g} bytes"
+
 print("| What | Time | Against | Ratio |")
 print("|---|---|---|---|")
 for line in os.environ["ROWS"].splitlines():
     what, this, other = (part.strip() for part in line.split("|"))
+    if "#" in this:
+        if this not in counters:
+            print(f"| {what} | (not run) | | |")
+        elif other not in counters:
+            print(f"| {what} | {counted(this, counters[this])} | | |")
+        else:
+            ratio = counters[other] / counters[this]
+            print(f"| {what} | {counted(this, counters[this])} | {counted(other, counters[other])} | {ratio:.1f}x fewer |")
+        continue
     if this not in times:
         print(f"| {what} | (not run) | | |")
         continue

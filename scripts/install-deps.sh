@@ -3,7 +3,7 @@
 # any of them is missing. Runs apt-get as root, else through sudo.
 set -eu
 
-packages="g++ cmake make pkg-config libsqlite3-dev nlohmann-json3-dev libfmt-dev libcli11-dev
+packages="g++ cmake make pkg-config libsqlite3-dev zlib1g-dev nlohmann-json3-dev libfmt-dev libcli11-dev
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
 libplplot-dev"
 web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"

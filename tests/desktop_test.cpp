@@ -207,8 +207,10 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     DesktopOptions options = Options();
     options.save = disk.path() / "save.db";
-    // The journal's last page has room for a few small commits after the
-    // disk is full: the failure comes within about ten seconds.
+    // The change log's page has room for many small commits after the disk
+    // is full; folding it every second into the save, which starts it over,
+    // makes the failure come within about a second.
+    options.savePacing = {.syncEvery = std::chrono::seconds(1), .foldAt = 0};
     options.screenshotAfter = 15;
     const Pixel notice{150, 20, 20};
     const Pixel topBar{0x1e, 0x1e, 0x3c};
@@ -222,9 +224,11 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
         std::atomic<bool> done = false;
         std::thread otherProgram([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            disk.Fill();
-            while (roomComesBack && !done && ReadFile(errors).find(told) == std::string::npos)
+            // It takes whatever room the game gives back, until the player is told.
+            while (!done && (!roomComesBack || ReadFile(errors).find(told) == std::string::npos)) {
+                disk.Fill();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             if (roomComesBack) disk.Free();
         });
         const int status = RunDesktop(options);
@@ -248,10 +252,11 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
             EXPECT_TRUE(Near(AtCanvas(shot, 690, 20), notice, 12)) << Describe(AtCanvas(shot, 690, 20));
         }
     }
-    // The first run's last writes were lost with the full disk; the second's were kept.
+    // The first run's last writes could not reach the save itself, but they
+    // waited in the change log, and the second run folded them in.
     const auto store = SqliteStore::Open(options.save);
     EXPECT_EQ(store->GetInt("DemoRuns", 0), 2);
-    EXPECT_EQ(store->GetInt("DemoQuits", 0), 1);
+    EXPECT_EQ(store->GetInt("DemoQuits", 0), 2);
     EXPECT_GE(store->GetInt("DemoCount", 0), 3);
 }
 

@@ -1,5 +1,6 @@
-// When the save's writes reach the journal and the disk: paced commits,
-// syncs that keep the journal small, and a full disk that loses nothing.
+// When the save's writes reach the change log, the database and the disk:
+// paced commits, syncs, folds that keep the log and the journal small, and a
+// full disk that loses nothing.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,9 +9,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "platform/SaveLog.h"
 #include "platform/SqliteStore.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
@@ -22,12 +25,35 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Entries = std::map<std::string, PrefValue, std::less<>>;
 
-uintmax_t JournalSize(const fs::path& file)
+uintmax_t SizeOf(const fs::path& file)
 {
     std::error_code missing;
-    const uintmax_t size = fs::file_size(file.string() + "-wal", missing);
+    const uintmax_t size = fs::file_size(file, missing);
     return missing ? 0 : size;
 }
+
+uintmax_t JournalSize(const fs::path& save)
+{
+    return SizeOf(save.string() + "-wal");
+}
+
+uintmax_t LogSize(const fs::path& save)
+{
+    return SizeOf(SaveLog::PathOf(save));
+}
+
+// The pacing's time, moved by the test: an hour of play in moments.
+class PacingClock {
+public:
+    std::function<SqliteStore::Moment()> Reader()
+    {
+        return [this] { return now_; };
+    }
+    void Advance(std::chrono::milliseconds by) { now_ += by; }
+
+private:
+    SqliteStore::Moment now_ = std::chrono::steady_clock::now();
+};
 
 // What the save file itself holds, the journal beside it ignored.
 int32_t CoinsInTheFileItself(const fs::path& file)
@@ -50,20 +76,49 @@ protected:
 };
 
 // An hour of play writes a changed counter every second: the journal used to
-// grow to 4 MB before SQLite moved it into an 8 KB save.
-TEST_F(SavePacing, TheJournalStaysSmallHoweverManyCommits)
+// grow to 4 MB before SQLite moved it into an 8 KB save. Now the log is
+// synced every 10 s and folded into the save once it is long; the journal
+// holds one fold at a time.
+TEST_F(SavePacing, TheLogAndTheJournalStaySmallOverAnHourOfPlay)
 {
     const auto store = SqliteStore::Open(file_);
-    uintmax_t largest = 0;
+    PacingClock clock;
+    store->SetPacingClock(clock.Reader());
+    uintmax_t longestLog = 0;
+    uintmax_t longestJournal = 0;
     for (int32_t second = 0; second < 3600; ++second) {
+        clock.Advance(std::chrono::seconds(1));
         store->SetInt("TotalCoins", second);
         store->SetInt("Shop item " + std::to_string(second % 50), second);
         store->Commit();
-        largest = std::max(largest, JournalSize(file_));
+        longestLog = std::max(longestLog, LogSize(file_));
+        longestJournal = std::max(longestJournal, JournalSize(file_));
     }
-    EXPECT_LE(largest, 300u * 1024) << "the journal is moved into the save long before 4 MB";
+    EXPECT_LE(longestLog, encore::SavePacing{}.foldAt + 2048) << "folded once long, within a sync's interval";
+    EXPECT_LE(longestJournal, 300u * 1024);
     EXPECT_EQ(store->counts().commits, 3600u);
-    EXPECT_GE(store->counts().syncs, 1u);
+    EXPECT_EQ(store->counts().syncs, 360u) << "one every 10 s of play";
+    EXPECT_GE(store->counts().folds, 1u);
+    EXPECT_LE(store->counts().folds, 10u);
+}
+
+// Commits as fast as the driver can make them, with no time for a sync: the
+// log is folded all the same before it grows long.
+TEST_F(SavePacing, TheLogStaysShortHoweverManyCommits)
+{
+    const auto store = SqliteStore::Open(file_);
+    PacingClock clock;
+    store->SetPacingClock(clock.Reader());
+    uintmax_t longest = 0;
+    for (int32_t commit = 0; commit < 20'000; ++commit) {
+        store->SetInt("TotalCoins", commit);
+        store->SetInt("Shop item " + std::to_string(commit % 50), commit);
+        store->Commit();
+        longest = std::max(longest, LogSize(file_));
+    }
+    EXPECT_LE(longest, 300u * 1024);
+    EXPECT_GE(store->counts().folds, 1u);
+    EXPECT_EQ(store->counts().syncs, store->counts().folds);
 }
 
 TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
@@ -89,16 +144,17 @@ TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
     EXPECT_EQ(store->counts().commits, 2u);
 }
 
-// A commit is safe from a killed process once in the journal; a sync moves it
+// A commit is safe from a killed process once in the log; Sync() folds it
 // into the save itself, waiting for the disk.
-TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
+TEST_F(SavePacing, ASyncFoldsTheLogIntoTheSaveAndClosingSyncs)
 {
     {
         const auto store = SqliteStore::Open(file_);
         store->SetPacing({.syncEvery = 1h});
         store->SetInt("TotalCoins", 5);
         store->Commit();
-        EXPECT_GT(JournalSize(file_), 0u);
+        EXPECT_GT(LogSize(file_), 0u);
+        EXPECT_EQ(CoinsInTheFileItself(file_), -1) << "not yet in the save itself";
         EXPECT_EQ(store->counts().syncs, 0u);
 
         store->SetInt("TotalCoins", 6);
@@ -106,6 +162,7 @@ TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
         EXPECT_EQ(store->counts().commits, 2u);
         EXPECT_EQ(store->counts().syncs, 1u);
         EXPECT_EQ(CoinsInTheFileItself(file_), 6);
+        EXPECT_EQ(SaveLog::Read(file_).records, 0u) << "the log starts over";
         store->Sync();  // nothing new
         EXPECT_EQ(store->counts().syncs, 1u);
 
@@ -114,17 +171,27 @@ TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
         EXPECT_EQ(store->counts().syncs, 2u);
     }
     EXPECT_EQ(CoinsInTheFileItself(file_), 7);
+    EXPECT_FALSE(fs::exists(SaveLog::PathOf(file_)));
 }
 
-TEST_F(SavePacing, ASyncIsDueAfterItsInterval)
+TEST_F(SavePacing, ASyncIsDueAfterItsIntervalAndFoldsOnceTheLogIsLong)
 {
     const auto store = SqliteStore::Open(file_);
     store->SetPacing({.syncEvery = 0ms});
     store->SetInt("TotalCoins", 5);
     store->Commit();
     EXPECT_EQ(store->counts().syncs, 1u);
+    EXPECT_EQ(store->counts().folds, 0u) << "a short log is only synced";
+    EXPECT_EQ(CoinsInTheFileItself(file_), -1);
     store->Commit();  // nothing committed since
     EXPECT_EQ(store->counts().syncs, 1u);
+
+    store->SetPacing({.syncEvery = 0ms, .foldAt = 0});
+    store->SetInt("TotalCoins", 6);
+    store->Commit();
+    EXPECT_EQ(store->counts().syncs, 2u);
+    EXPECT_EQ(store->counts().folds, 1u);
+    EXPECT_EQ(CoinsInTheFileItself(file_), 6);
 }
 
 // Another program fills the disk during play: a commit that needs room

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SaveLog.h"
 #include "platform/SqliteStore.h"
 #include "support/TempFolder.h"
 
@@ -83,24 +84,10 @@ void MakeSave(const fs::path& file, int count)
     store->SetString("BandName", "DORE STAR");
 }
 
-// Counts the committed transactions in a -wal file: each ends with a frame
-// that records the database size.
-int CommitsInJournal(const fs::path& wal)
+// The whole good records in the save's change log: one per commit.
+uint64_t CommitsInLog(const fs::path& save)
 {
-    const std::string bytes = ReadBytes(wal);
-    if (bytes.size() < 32) return 0;
-    const auto word = [&](size_t at) {
-        uint32_t value = 0;
-        for (size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return value;
-    };
-    const size_t pageSize = word(8);
-    int commits = 0;
-    for (size_t frame = 32; frame + 24 + pageSize <= bytes.size(); frame += 24 + pageSize) {
-        const bool current = word(frame + 8) == word(16) && word(frame + 12) == word(20);
-        if (current && word(frame + 4) != 0) ++commits;
-    }
-    return commits;
+    return SaveLog::Read(save).records;
 }
 
 // --- The in-memory store -------------------------------------------------------
@@ -181,26 +168,28 @@ TEST_F(SaveFile, ReopenKeepsValuesAndKinds)
     EXPECT_EQ(store->GetInt("", -1), -1);
 }
 
-TEST_F(SaveFile, EachCommitIsOneTransactionAndNothingWhenNothingChanged)
+TEST_F(SaveFile, EachCommitIsOneRecordAndNothingWhenNothingChanged)
 {
     const auto store = SqliteStore::Open(file_);
-    const fs::path wal = file_.string() + "-wal";
+    const fs::path log = SaveLog::PathOf(file_);
     for (const char* key : {"TotalCoins", "TotalFans", "Coins", "FansCounter", "TicketPrice"}) {
         store->SetInt(key, 5);
     }
     store->SetString("IsPopUpWindowShow", "No");
     store->Commit();
-    EXPECT_EQ(CommitsInJournal(wal), 1);
+    EXPECT_EQ(CommitsInLog(file_), 1u);
     EXPECT_FALSE(store->HasPendingWrites());
 
-    const std::string before = ReadBytes(wal);
+    const std::string before = ReadBytes(log);
     store->Commit();
-    EXPECT_EQ(ReadBytes(wal), before);
+    EXPECT_EQ(ReadBytes(log), before);
 
     store->SetInt("TotalCoins", 6);
     store->SetInt("TotalFans", 6);
     store->Commit();
-    EXPECT_EQ(CommitsInJournal(wal), 2);
+    EXPECT_EQ(CommitsInLog(file_), 2u);
+    // Only what changed: the second record holds two keys, not the six.
+    EXPECT_LT(ReadBytes(log).size() - before.size(), before.size() / 2);
 }
 
 enum class Ending { ExitWithoutCleanUp, Killed };
@@ -240,13 +229,15 @@ TEST_P(CrashedRun, KeepsExactlyTheCommittedValues)
     } else {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    // The commits were left in the journal beside the save, not yet in it.
-    ASSERT_GT(fs::file_size(file_.string() + "-wal"), 0u);
+    // The commits were left in the change log beside the save, not yet in it.
+    ASSERT_EQ(CommitsInLog(file_), 2u);
 
     const Entries committed = {{"BandName", std::string("The Crashers")}, {"TotalCoins", 250}};
     EXPECT_EQ(SqliteStore::Open(file_)->Entries(), committed);
-    // Recovery moved them into the save for good.
+    // Opening folded them into the save for good.
     EXPECT_FALSE(fs::exists(file_.string() + "-wal"));
+    EXPECT_FALSE(fs::exists(SaveLog::PathOf(file_)));
+    EXPECT_EQ(SqliteStore::Read(file_), committed);
     EXPECT_EQ(SqliteStore::Open(file_)->Entries(), committed);
 }
 
@@ -269,6 +260,8 @@ TEST_F(SaveFile, NewSaveIsPrivateAndComplete)
         EXPECT_EQ(Mode(existing / "new"), 0700u);
         EXPECT_EQ(Mode(existing / "new" / "deeper"), 0700u);
         EXPECT_EQ(Mode(file), 0600u);
+        EXPECT_EQ(Mode(file.string() + "-recent"), 0600u);
+        store->Sync();
         EXPECT_EQ(Mode(file.string() + "-wal"), 0600u);
         EXPECT_EQ(Mode(file.string() + "-shm"), 0600u);
     }
@@ -569,6 +562,13 @@ TEST_F(SaveFile, SideFilesThatAreNotRegularFilesAreRefusedTouchingNothing)
         {"wal is a FIFO, no save yet", "-wal", false,
          [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
         {"journal is a folder", "-journal", true, [](const fs::path& side) { fs::create_directory(side); }},
+        {"change log links to a file", "-recent", true,
+         [&](const fs::path& side) {
+             WriteBytes(elsewhere, "someone's file");
+             fs::create_symlink(elsewhere, side);
+         }},
+        {"change log is a FIFO", "-recent", true,
+         [](const fs::path& side) { ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
