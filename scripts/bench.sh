@@ -18,7 +18,8 @@ rows='a game day at 60 fps (advance 86400): quiet frames passed over | BM_GameDa
 one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes | -
 a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
-the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole'
+the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
+the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole'
 
 filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' |
     sed 's/[][().*+?^$\\]/\\&/g; s/^/^/; s/$/$/' | paste -sd '|')"
