@@ -61,7 +61,8 @@ public:
     void SetCaching(bool on) { caching_ = on && keepsPixels_; }
     bool caching() const { return caching_; }
     // The output lost its pixels (the window was uncovered, resized, or a
-    // screenshot is to read them): the next frame is drawn whole.
+    // screenshot is to read them): the next frame is put on it whole, the
+    // kept canvas copied, else drawn whole.
     void Invalidate() { shown_ = false; }
     // A line across the top of the canvas, over the frame, for what the
     // player must know (the save cannot be written); empty for none.
