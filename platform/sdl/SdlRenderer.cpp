@@ -113,6 +113,7 @@ void SdlRenderer::End()
 
     Drawn drawn;
     // A frame drawn whole and at rest needs no canvas: the output is one.
+    // Where no canvas can be had (out of memory), the view stays at rest.
     const bool moved = moveX_ != 0 || moveY_ != 0;
     if ((caching_ || moved) && CanvasFits(outputW, outputH)) {
         DrawThroughCanvas(outputW, outputH, sameOutput, drawn);
