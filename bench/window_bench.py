@@ -26,6 +26,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 LAUNCHES = 5  # for the start figure
@@ -62,11 +63,15 @@ class Game:
         self.process = subprocess.Popen([encore, "--verbose", "--save", save], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.first_frame = None  # steady clock seconds
+        # A game that shows nothing within half a minute is stopped.
+        watchdog = threading.Timer(30, self.process.kill)
+        watchdog.start()
         for line in self.process.stderr:
             found = FIRST_FRAME.search(line)
             if found:
                 self.first_frame = float(found.group(1))
                 break
+        watchdog.cancel()
         if self.first_frame is None:
             self.process.wait()
             sys.exit(f"window-bench: the game showed no frame (exit status {self.process.returncode})")
