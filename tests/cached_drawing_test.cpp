@@ -38,6 +38,11 @@ std::string FirstDifference(const SDL_Surface& a, const SDL_Surface& b)
     return "";
 }
 
+const uint8_t* PixelOf(const SDL_Surface& surface, int x, int y)
+{
+    return static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch + x * 4;
+}
+
 struct Pair {
     SurfaceCanvas cachedSurface, wholeSurface;
     SdlRenderer cached, whole;
@@ -158,15 +163,15 @@ TEST(CachedDrawing, AShakenFrameIsTheFrameAtRestMoved)
         ASSERT_EQ(drawn.rects.size(), 1u);
         EXPECT_EQ(drawn.rects[0].w, 540);
         EXPECT_EQ(drawn.rects[0].h, 960);
+        constexpr uint8_t kBlack[3] = {0, 0, 0};
         int wrong = 0;
         for (int y = 0; y < 960; ++y) {
             for (int x = 0; x < 540; ++x) {
                 const int fromX = x - move.movedX;
                 const int fromY = y - move.movedY;
                 const bool uncovered = fromX < 0 || fromY < 0 || fromX >= 540 || fromY >= 960;
-                const testing::Pixel want =
-                    uncovered ? testing::Pixel{0, 0, 0} : restSurface.At(fromX, fromY);
-                if (shakenSurface.At(x, y) != want) ++wrong;
+                const uint8_t* const want = uncovered ? kBlack : PixelOf(restSurface.surface(), fromX, fromY);
+                if (std::memcmp(PixelOf(shakenSurface.surface(), x, y), want, 3) != 0) ++wrong;
             }
         }
         EXPECT_EQ(wrong, 0);
