@@ -14,6 +14,7 @@
 #include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "app/Headless.h"
+#include "app/Modules.h"
 #include "app/Report.h"
 #include "app/SaveTools.h"
 #include "platform/SqliteStore.h"
@@ -158,7 +159,12 @@ int RunWindow(const Settings& settings, const ComponentFactory& factory)
     options.save = settings.save;
     options.platform = settings.platform;
     options.verbose = settings.verbose;
-    return RunDesktop(options);
+    try {
+        return LoadWindowModule().runDesktop(options);
+    } catch (const ModuleError& error) {
+        std::cerr << "encore: " << error.what() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace

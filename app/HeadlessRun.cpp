@@ -1,6 +1,6 @@
 // encore headless: the driver's commands read from a script or standard
 // input, on a SQLite save, with screenshots drawn by the desktop's own
-// drawing code on an offscreen surface.
+// drawing code on an offscreen surface (the window module's).
 
 #include <fmt/format.h>
 
@@ -14,43 +14,15 @@
 #include <string>
 
 #include "app/HeadlessDriver.h"
+#include "app/Modules.h"
 #include "platform/SaveBackups.h"
 #include "platform/SqliteStore.h"
-#include "platform/sdl/SdlLibraries.h"
-#include "platform/sdl/SdlOffscreen.h"
 
 namespace encore {
 
 namespace {
 
 constexpr std::chrono::milliseconds kCommitEvery{100};
-
-// Started with the first picture, so that scripts without one never load the
-// font renderer; kept for the later ones (the art stays loaded).
-class Screenshots {
-public:
-    explicit Screenshots(std::filesystem::path assets) : assets_(std::move(assets)) {}
-
-    void Take(const GameObject& root, int width, int height, const std::filesystem::path& file, double time)
-    {
-        if (!libraries_) libraries_.emplace();
-        if (!canvas_ || canvas_->width() != width || canvas_->height() != height) {
-            canvas_.reset();
-            const char* const font = std::getenv("ENCORE_FONT");
-            canvas_ = std::make_unique<OffscreenCanvas>(width, height, assets_,
-                                                        DefaultFontFiles(font != nullptr ? font : ""));
-        }
-        canvas_->Draw(root, time);
-        std::string error;
-        if (!canvas_->Save(file, error))
-            throw std::runtime_error(fmt::format("cannot write the screenshot {}: {}", file.string(), error));
-    }
-
-private:
-    std::filesystem::path assets_;
-    std::optional<SdlDrawingLibraries> libraries_;  // outlives the canvas's fonts
-    std::unique_ptr<OffscreenCanvas> canvas_;
-};
 
 }  // namespace
 
@@ -74,11 +46,16 @@ int RunHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
     int status = 0;
     bool saveFailed = false;  // told once: the close fails the same way
     {
-        Screenshots screenshots(options.assets);
+        // The window module is loaded with the first picture, so that a
+        // script without one never loads SDL.
+        ShotTaker screenshots;
         HeadlessDriver driver(
             options, *store, out,
-            [&screenshots](const GameObject& root, int w, int h, const std::filesystem::path& file,
-                           double time) { screenshots.Take(root, w, h, file, time); },
+            [&screenshots, &options](const GameObject& root, int w, int h, const std::filesystem::path& file,
+                                     double time) {
+                if (!screenshots) screenshots = LoadWindowModule().newShotTaker(options.assets);
+                screenshots(root, w, h, file, time);
+            },
             [&store](const SaveEntries& entries, WallTime now) { ReplaceSave(*store, entries, now); });
         try {
             std::string line;

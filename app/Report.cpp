@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/Modules.h"
 #include "app/ReportPage.h"
 #include "app/ReportPlay.h"
 
@@ -47,12 +48,16 @@ int RunReport(const ReportOptions& options)
         for (const std::filesystem::path& file : {options.out, options.csv, options.script})
             CheckWritable(file);
         if (!options.charts.empty()) CheckWritable(options.charts / "coins.svg");
+        const ChartsModule& chartsModule = LoadChartsModule();
         const ReportData data = PlayReport(options);
-        const std::vector<ReportChart> charts = DrawReportCharts(data);
+        const std::vector<ReportChart> charts = chartsModule.drawCharts(data);
         WriteReportPage(data, charts, options.out);
         if (!options.csv.empty()) WriteReportCsv(data, options.csv);
         if (!options.charts.empty()) WriteReportCharts(charts, options.charts);
     } catch (const ReportError& error) {
+        std::cerr << "encore: " << error.what() << '\n';
+        return 1;
+    } catch (const ModuleError& error) {
         std::cerr << "encore: " << error.what() << '\n';
         return 1;
     }

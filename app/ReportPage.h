@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ReportPlay.h"
@@ -19,8 +20,8 @@ struct ReportChart {
     std::string svg;  // an <svg> element that scales to its container's width
 };
 
-// Coins held, coins earned per minute by source, fans and level, over game time.
-std::vector<ReportChart> DrawReportCharts(const ReportData& data);
+// `text` with the letters that HTML and SVG read as markup written as entities.
+std::string HtmlEscaped(std::string_view text);
 
 // Each throws ReportError when a file cannot be written.
 void WriteReportPage(const ReportData& data, const std::vector<ReportChart>& charts,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -105,20 +106,41 @@ std::string Describe(const json& value)
 }
 
 // Where a value sits: its JSON Pointer in the file and its field path in the
-// component ("board.countLabel", "buttons[2]").
-struct Site {
-    std::string pointer;
-    std::string field;
+// component ("board.countLabel", "buttons[2]"). Each step links to the one it
+// was taken from, which outlives it (the reading recurses), and the texts are
+// made only when asked for, by a message or an audio binding: a load passes
+// tens of thousands of values.
+class Site {
+public:
+    explicit Site(std::string_view pointer) : top_(pointer) {}
 
-    Site Member(std::string_view name) const
+    Site Member(std::string_view name) const { return Site(*this, name, 0, false); }
+    Site Entry(size_t index) const { return Site(*this, {}, index, true); }
+
+    std::string pointer() const
     {
-        return {pointer + "/" + PointerToken(name),
-                field.empty() ? std::string(name) : field + "." + std::string(name)};
+        if (from_ == nullptr) return std::string(top_);
+        return from_->pointer() + "/" + (entry_ ? std::to_string(index_) : PointerToken(name_));
     }
-    Site Entry(size_t index) const
+    std::string field() const
     {
-        return {fmt::format("{}/{}", pointer, index), fmt::format("{}[{}]", field, index)};
+        if (from_ == nullptr) return "";
+        const std::string above = from_->field();
+        if (entry_) return fmt::format("{}[{}]", above, index_);
+        return above.empty() ? std::string(name_) : above + "." + std::string(name_);
     }
+
+private:
+    Site(const Site& from, std::string_view name, size_t index, bool entry)
+        : from_(&from), name_(name), index_(index), entry_(entry)
+    {
+    }
+
+    const Site* from_ = nullptr;
+    std::string_view top_;   // the pointer of the first step
+    std::string_view name_;  // a member's key
+    size_t index_ = 0;       // an entry's place in its list
+    bool entry_ = false;
 };
 
 // A component made in the first pass, waiting for its values.
@@ -159,8 +181,8 @@ private:
     Loader& loader_;
     const json& object_;
     Site site_;
-    std::string owner_;  // "Label", "GameManager.gameplay"
-    std::set<std::string, std::less<>> claimed_;
+    std::string owner_;                 // "Label", "GameManager.gameplay"
+    std::vector<const json*> claimed_;  // the values taken: an object has a few keys
 };
 
 // Takes the value of one list entry, whatever kind the entry is.
@@ -234,43 +256,45 @@ public:
     {
         if (value.is_number_unsigned()) {
             if (value.get<uint64_t>() > uint64_t{std::numeric_limits<int32_t>::max()})
-                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+                Fail(site.pointer(), fmt::format("{} is out of the 32-bit integer range", value.dump()));
         } else if (value.is_number_integer()) {
             const int64_t number = value.get<int64_t>();
             if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max())
-                Fail(site.pointer, fmt::format("{} is out of the 32-bit integer range", value.dump()));
+                Fail(site.pointer(), fmt::format("{} is out of the 32-bit integer range", value.dump()));
         } else {
-            Fail(site.pointer, fmt::format("expected an integer, got {}", Describe(value)));
+            Fail(site.pointer(), fmt::format("expected an integer, got {}", Describe(value)));
         }
         out = static_cast<int32_t>(value.get<int64_t>());
     }
 
     void ReadFloat(const json& value, const Site& site, float& out) const
     {
-        if (!value.is_number()) Fail(site.pointer, fmt::format("expected a number, got {}", Describe(value)));
+        if (!value.is_number())
+            Fail(site.pointer(), fmt::format("expected a number, got {}", Describe(value)));
         const float number = value.get<float>();
         if (!std::isfinite(number))
-            Fail(site.pointer, fmt::format("{} is out of the number range", value.dump()));
+            Fail(site.pointer(), fmt::format("{} is out of the number range", value.dump()));
         out = number;
     }
 
     void ReadBool(const json& value, const Site& site, bool& out) const
     {
         if (!value.is_boolean())
-            Fail(site.pointer, fmt::format("expected true or false, got {}", Describe(value)));
+            Fail(site.pointer(), fmt::format("expected true or false, got {}", Describe(value)));
         out = value.get<bool>();
     }
 
     void ReadText(const json& value, const Site& site, std::string& out) const
     {
-        if (!value.is_string()) Fail(site.pointer, fmt::format("expected a string, got {}", Describe(value)));
+        if (!value.is_string())
+            Fail(site.pointer(), fmt::format("expected a string, got {}", Describe(value)));
         out = value.get<std::string>();
     }
 
     void ReadPicture(const json& value, const Site& site, Picture& out) const
     {
         if (!value.is_string())
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"(expected a picture name ("" for none), got {})", Describe(value)));
         out.name = value.get<std::string>();
     }
@@ -289,15 +313,15 @@ public:
         const GameObject& object = Target(value, site);
         Component* const component = slot.FindOn(object);
         if (component == nullptr || !slot.Set(component))
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format("{} has no {}", Quoted(value.get<std::string>()), slot.TypeName()));
         if (auto* const source = dynamic_cast<AudioSource*>(component))
-            audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field));
+            audioBindings_.emplace_back(source, fmt::format("{}.{}", RootOwner(owner), site.field()));
     }
 
     void ReadList(const json& value, const Site& site, ListSlot& list, std::string_view owner)
     {
-        if (!value.is_array()) Fail(site.pointer, fmt::format("expected a list, got {}", Describe(value)));
+        if (!value.is_array()) Fail(site.pointer(), fmt::format("expected a list, got {}", Describe(value)));
         list.Resize(value.size());
         for (size_t i = 0; i < value.size(); ++i) {
             EntryField entry(*this, value[i], site.Entry(i), owner);
@@ -308,8 +332,8 @@ public:
     void ReadRecord(const json& value, const Site& site, RecordSlot& record, std::string_view owner)
     {
         if (!value.is_object())
-            Fail(site.pointer, fmt::format("expected an object, got {}", Describe(value)));
-        ObjectFields fields(*this, value, site, fmt::format("{}.{}", RootOwner(owner), site.field));
+            Fail(site.pointer(), fmt::format("expected an object, got {}", Describe(value)));
+        ObjectFields fields(*this, value, site, fmt::format("{}.{}", RootOwner(owner), site.field()));
         record.Reflect(fields);
         fields.RejectUnclaimed("");
     }
@@ -355,7 +379,7 @@ private:
             Fail(pointer + "/name", R"(a name cannot contain "/")");
 
         auto object = std::make_unique<GameObject>(name->get<std::string>());
-        const Site site{pointer, ""};
+        const Site site(pointer);
         if (const auto active = entry.find("active"); active != entry.end()) {
             bool on = true;
             ReadBool(*active, site.Member("active"), on);
@@ -392,7 +416,7 @@ private:
     {
         if (!value.is_array() || value.size() != 3)
             Fail(pointer, fmt::format("expected [x, y, z], got {}", Describe(value)));
-        const Site site{pointer, ""};
+        const Site site(pointer);
         Vec3 v;
         ReadFloat(value[0], site.Entry(0), v.x);
         ReadFloat(value[1], site.Entry(1), v.y);
@@ -425,15 +449,15 @@ private:
     GameObject& Target(const json& value, const Site& site) const
     {
         if (!value.is_string())
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"(expected a path ("/A/B" or "@A/B") or null, got {})", Describe(value)));
         const std::string path = value.get<std::string>();
         if (path.empty() || (path.front() != '/' && path.front() != '@'))
-            Fail(site.pointer,
+            Fail(site.pointer(),
                  fmt::format(R"({} is not a path: start it with "/" (scene) or "@" (templates))",
                              Quoted(path)));
         GameObject* const found = FindByPath(root_, templates_, path);
-        if (found == nullptr) Fail(site.pointer, fmt::format("no object at {}", Quoted(path)));
+        if (found == nullptr) Fail(site.pointer(), fmt::format("no object at {}", Quoted(path)));
         return *found;
     }
 
@@ -441,7 +465,7 @@ private:
 
     void Bind(const Pending& pending)
     {
-        ObjectFields fields(*this, *pending.entry, Site{pending.pointer, ""},
+        ObjectFields fields(*this, *pending.entry, Site(pending.pointer),
                             std::string(pending.component->Type()));
         pending.component->Reflect(fields);
         fields.RejectUnclaimed("type");
@@ -535,15 +559,15 @@ const json* ObjectFields::Claim(std::string_view name)
 {
     const auto found = object_.find(name);
     if (found == object_.end()) return nullptr;
-    claimed_.emplace(name);
+    claimed_.push_back(&*found);
     return &*found;
 }
 
 void ObjectFields::RejectUnclaimed(std::string_view skip) const
 {
     for (const auto& [key, value] : object_.items())
-        if (key != skip && !claimed_.contains(key))
-            loader_.Fail(site_.Member(key).pointer, fmt::format("{} has no field {}", owner_, Quoted(key)));
+        if (key != skip && std::find(claimed_.begin(), claimed_.end(), &value) == claimed_.end())
+            loader_.Fail(site_.Member(key).pointer(), fmt::format("{} has no field {}", owner_, Quoted(key)));
 }
 
 void ObjectFields::Int(std::string_view name, int32_t& value)
@@ -624,62 +648,126 @@ void EntryField::Record(std::string_view, RecordSlot& record)
 
 // --- parsing --------------------------------------------------------------------
 
-// Tracks where the parser is, so that a key written twice in one object
-// (which JSON readers otherwise settle silently) is reported with its place.
-class DuplicateKeys {
+// Builds the document as the reader's own DOM parser does, and refuses a key
+// written twice in one object (which JSON readers otherwise settle silently)
+// with its place. One lookup a key and no callback per token: the scene is
+// most of what a start reads.
+class SceneDocument {
 public:
-    explicit DuplicateKeys(std::string_view file) : file_(file) {}
+    explicit SceneDocument(std::string_view file) : file_(file) {}
 
-    bool operator()(int, json::parse_event_t event, json& parsed)
+    json& root() { return root_; }
+
+    bool null()
     {
-        switch (event) {
-            case json::parse_event_t::object_start:
-            case json::parse_event_t::array_start:
-                EnterValue();
-                frames_.push_back({event == json::parse_event_t::array_start, 0, {}, {}});
-                break;
-            case json::parse_event_t::object_end:
-            case json::parse_event_t::array_end:
-                frames_.pop_back();
-                break;
-            case json::parse_event_t::key: {
-                Frame& frame = frames_.back();
-                frame.key = parsed.get<std::string>();
-                if (!frame.keys.insert(frame.key).second)
-                    throw SceneError(
-                        fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quoted(frame.key)));
-                break;
-            }
-            case json::parse_event_t::value:
-                EnterValue();
-                break;
-        }
+        Add(nullptr);
         return true;
+    }
+    bool boolean(bool value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_integer(json::number_integer_t value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        Add(value);
+        return true;
+    }
+    bool number_float(json::number_float_t value, const std::string&)
+    {
+        Add(value);
+        return true;
+    }
+    bool string(std::string& value)
+    {
+        Add(std::move(value));
+        return true;
+    }
+    bool binary(json::binary_t& value)
+    {
+        Add(json::binary(std::move(value)));
+        return true;
+    }
+    bool start_object(std::size_t)
+    {
+        open_.push_back({Add(json::value_t::object), nullptr});
+        return true;
+    }
+    bool key(std::string& name)
+    {
+        Open& object = open_.back();
+        const auto [member, added] = object.value->emplace(std::move(name), nullptr);
+        object.key = &member.key();
+        if (!added)
+            throw SceneError(
+                fmt::format("{}: {}: {} is written twice", file_, Pointer(), Quoted(*object.key)));
+        member_ = &member.value();
+        return true;
+    }
+    bool end_object()
+    {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        open_.push_back({Add(json::value_t::array), nullptr});
+        return true;
+    }
+    bool end_array()
+    {
+        open_.pop_back();
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error)
+    {
+        throw error;
     }
 
 private:
-    struct Frame {
-        bool array;
-        size_t next;  // index of the next entry of an array
-        std::string key;
-        std::set<std::string, std::less<>> keys;
+    // An object or a list being read, and in an object the key being read.
+    struct Open {
+        json* value;
+        const std::string* key;
     };
 
-    void EnterValue()
+    // Places a value where the reader is: the root, the end of a list, or
+    // the member whose key came last.
+    template <class Value>
+    json* Add(Value&& value)
     {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
+        if (open_.empty()) {
+            root_ = json(std::forward<Value>(value));
+            return &root_;
+        }
+        json& container = *open_.back().value;
+        if (container.is_array()) {
+            container.emplace_back(std::forward<Value>(value));
+            return &container.back();
+        }
+        *member_ = json(std::forward<Value>(value));
+        return member_;
     }
 
     std::string Pointer() const
     {
         std::string pointer;
-        for (const Frame& frame : frames_)
-            pointer += frame.array ? fmt::format("/{}", frame.next - 1) : "/" + PointerToken(frame.key);
+        for (const Open& open : open_)
+            pointer += open.value->is_array() ? fmt::format("/{}", open.value->size() - 1)
+                                              : "/" + PointerToken(*open.key);
         return pointer;
     }
 
     std::string file_;
-    std::vector<Frame> frames_;
+    json root_;
+    std::vector<Open> open_;
+    json* member_ = nullptr;
 };
 
 // A reason at most this long: the reader quotes the token it stopped at,
@@ -697,7 +785,9 @@ std::string ShortReason(std::string_view reason)
 json Parse(std::string_view text, std::string_view file)
 {
     try {
-        return json::parse(text.begin(), text.end(), DuplicateKeys(file), true, true);
+        SceneDocument document(file);
+        json::sax_parse(text.begin(), text.end(), &document, json::input_format_t::json, true, true);
+        return std::move(document.root());
     } catch (const json::parse_error& error) {
         // The reader's text reads "[json.exception.parse_error.101] parse error
         // at line 3, column 7: syntax error while ..."; keep its place and reason.

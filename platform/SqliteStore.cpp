@@ -255,7 +255,10 @@ void CreateSave(const fs::path& file)
     {
         const Db db = OpenDb(PlainName(temporary.name(), file), SQLITE_OPEN_READWRITE, file);
         const Sql sql(db.get(), file, "create the save", false);
-        sql.Exec("PRAGMA synchronous = FULL");
+        // Nobody sees the file before it is renamed into place, so SQLite
+        // need not wait for the disk at each step (nine times); it is synced
+        // once, whole, below.
+        sql.Exec("PRAGMA synchronous = OFF");
         // A commit writes whole pages to the journal: small pages keep the
         // counters that change every second from costing 4 KB each time.
         sql.Exec(fmt::format("PRAGMA page_size = {}", kPageSize));
@@ -265,7 +268,8 @@ void CreateSave(const fs::path& file)
         sql.Exec(fmt::format("PRAGMA application_id = {}", kApplicationId));
         sql.Exec(fmt::format("PRAGMA user_version = {}", kSaveVersion));
         sql.Exec("COMMIT");
-    }  // closing moves everything into the file itself and syncs it
+    }  // closing moves everything into the file itself
+    if (::fsync(fd.get()) != 0) FailErrno(file, "create the save");
     if (PutInPlace(temporary.name(), file)) SyncFolder(folder);
 }
 

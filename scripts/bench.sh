@@ -61,7 +61,8 @@ PY
 
 # Whole commands, timed as a player or designer runs them (the median of
 # three runs each, the save on the disk beside the system's other
-# temporary files).
+# temporary files), with the most memory each held (its peak resident set
+# as /usr/bin/time tells it, whose own is under 1 MiB; the median too).
 echo
 echo "| Command | Median of 3 |"
 echo "|---|---|"
@@ -71,14 +72,17 @@ import os, statistics, subprocess, sys, tempfile, time
 encore = sys.argv[1]
 
 def timed(args, stdin=""):
-    runs = []
+    runs, peaks = [], []
     for _ in range(3):
         with tempfile.TemporaryDirectory() as folder:
+            peak = os.path.join(folder, "peak")
             start = time.perf_counter()
-            subprocess.run([encore] + args(folder), input=stdin.encode(), check=True,
+            subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, encore] + args(folder),
+                           input=stdin.encode(), check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             runs.append(time.perf_counter() - start)
-    return statistics.median(runs)
+            peaks.append(int(open(peak).read().split()[-1]) / 1024)
+    return statistics.median(runs), statistics.median(peaks)
 
 day = "start\nadvance 86400\nquit\n"
 rows = [
@@ -92,6 +96,7 @@ rows = [
      lambda f: ["report", "--hours", "24", "--player", "buyer", "--out", os.path.join(f, "report.html")], ""),
 ]
 for what, args, stdin in rows:
-    seconds = timed(args, stdin)
-    print(f"| {what} | {seconds:.2f} s |")
+    seconds, peak = timed(args, stdin)
+    shown = f"{seconds * 1000:.0f} ms" if seconds < 0.1 else f"{seconds:.2f} s"
+    print(f"| {what} | {shown}, {peak:.1f} MiB at its peak |")
 PY
