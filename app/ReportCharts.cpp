@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,7 +58,9 @@ double TopOf(const Chart& chart)
 // page's width (PLplot writes a fixed size in points).
 std::string DrawChart(const Chart& chart)
 {
-    char pattern[] = "/tmp/encore-chart-XXXXXX";
+    // PLplot writes to a named file: a private one in the temporary folder.
+    std::string name = (ReportTemporaryFolder() / "encore-chart-XXXXXX").string();
+    char* pattern = name.data();
     const int fd = mkstemp(pattern);
     if (fd < 0) throw ReportError(fmt::format("cannot draw a chart: {}", std::strerror(errno)));
     close(fd);

@@ -13,6 +13,7 @@
 
 #include "app/Headless.h"
 #include "platform/FieldPath.h"
+#include "platform/Quoted.h"
 #include "platform/SqliteStore.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
@@ -125,12 +126,28 @@ int64_t PriceOf(std::string_view text)
     return digits ? value : INT64_MAX;
 }
 
+}  // namespace
+
+std::filesystem::path ReportTemporaryFolder()
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        const char* named = std::getenv("TMPDIR");
+        throw ReportError(fmt::format("cannot use the temporary folder {}: {}",
+                                      Quoted(named ? named : "/tmp"), error.message()));
+    }
+    return folder;
+}
+
+namespace {
+
 // A new save in a folder of its own, removed with it.
 class TemporaryFolder {
 public:
     TemporaryFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "encore-report-XXXXXX").string();
+        std::string pattern = (ReportTemporaryFolder() / "encore-report-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw ReportError(fmt::format("cannot make a temporary folder: {}", std::strerror(errno)));
         path_ = pattern;

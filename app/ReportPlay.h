@@ -75,6 +75,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The temporary folder ($TMPDIR, else /tmp). Throws ReportError when it is
+// not a folder.
+std::filesystem::path ReportTemporaryFolder();
+
 // Plays options.hours of game time on a new save in a temporary folder
 // (removed afterwards) and returns what happened. Throws ReportError.
 ReportData PlayReport(const ReportOptions& options);

@@ -18,12 +18,16 @@ namespace encore::fuzz {
 
 // A player sees the message as one line, in the game's own words: a JSON
 // library's exception escaping into it is a fault (invalid UTF-8 thrown on
-// instead of replaced, say).
-inline void ExpectOneLine(std::string_view what, std::string_view message)
+// instead of replaced, say). The library's mark counts only when `input`
+// does not hold it: a message may quote the input back.
+inline void ExpectOneLine(std::string_view what, std::string_view message, std::string_view input)
 {
+    constexpr std::string_view kLibraryMark = "[json.exception.";
     if (message.empty()) Fail(what, "empty message");
     if (message.find('\n') != std::string_view::npos) Fail(what, message);
-    if (message.find("[json.exception.") != std::string_view::npos) Fail(what, message);
+    if (message.find(kLibraryMark) != std::string_view::npos &&
+        input.find(kLibraryMark) == std::string_view::npos)
+        Fail(what, message);
 }
 
 }  // namespace encore::fuzz

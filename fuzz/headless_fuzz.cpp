@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!message.empty()) fuzz::Fail("stderr on success", message);
     } else {
         if (message.empty() || message.back() != '\n') fuzz::Fail("error without a line", message);
-        fuzz::ExpectOneLine("error", std::string_view(message).substr(0, message.size() - 1));
+        fuzz::ExpectOneLine("error", std::string_view(message).substr(0, message.size() - 1), text);
     }
     return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         document = ParseSaveDocument(text, "fuzz.json");
         CheckKindsForTheGame(document, "fuzz.json");
     } catch (const DocumentError& error) {
-        fuzz::ExpectOneLine("refused document", error.what());
+        fuzz::ExpectOneLine("refused document", error.what(), text);
         return 0;
     }
     const std::string written = WriteSaveDocument(document.entries, "fuzz", WallTime{});

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         store = SqliteStore::Open(file);
     } catch (const SaveError& error) {
-        fuzz::ExpectOneLine("SaveError", error.what());
+        fuzz::ExpectOneLine("SaveError", error.what(), input);
         if (ReadAll(file) != bytes) fuzz::Fail("a refused save changed", error.what());
         if (separator != std::string::npos && ReadAll(journal) != journalBytes)
             fuzz::Fail("a refused save's journal changed", error.what());

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         const Scene scene = LoadSceneText(text, "fuzz", GameFactory());
     } catch (const SceneError& error) {
-        fuzz::ExpectOneLine("SceneError", error.what());
+        fuzz::ExpectOneLine("SceneError", error.what(), text);
         return 0;
     } catch (const std::exception& error) {
         fuzz::Fail("not a SceneError", error.what());

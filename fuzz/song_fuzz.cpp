@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         song = ReadSong(text, "fuzz");
     } catch (const SongError& error) {
-        fuzz::ExpectOneLine("SongError", error.what());
+        fuzz::ExpectOneLine("SongError", error.what(), text);
         return 0;
     } catch (const std::exception& error) {
         fuzz::Fail("not a SongError", error.what());

@@ -174,6 +174,7 @@ TEST(ReportTest, BadInputStopsWithOneLineAndLeavesNoFile)
         const char* what;
         std::vector<std::string> args;
         int status;
+        std::map<std::string, std::string> environment = {};
     };
     const std::string page = (folder / "page.html").string();
     const Case cases[] = {
@@ -184,12 +185,13 @@ TEST(ReportTest, BadInputStopsWithOneLineAndLeavesNoFile)
         {"negative hours", {"--hours", "-3"}, 2},
         {"hours that are no number", {"--hours", "many"}, 2},
         {"a clock that is no time", {"--clock", "noon"}, 2},
+        {"a temporary folder that is not there", {}, 1, {{"TMPDIR", (folder / "no-such-folder").string()}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::string> args = {"report", "--hours", "0.01", "--out", page};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult run = RunEncore(sandbox, args);
+        const RunResult run = RunEncore(sandbox, args, "", c.environment);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_FALSE(std::filesystem::exists(page));
