@@ -322,8 +322,19 @@ Song LoadSongOf(const std::filesystem::path& assets)
     }
 }
 
+// When the player first saw the game, on the steady clock too, so that a
+// tool that started the game can tell how long the start took.
+void LogFirstFrame(Log& log, std::chrono::steady_clock::time_point startedAt)
+{
+    const auto now = std::chrono::steady_clock::now();
+    log.Write(fmt::format("first frame shown {:.0f} ms after start-up began (steady clock {:.6f} s)",
+                          std::chrono::duration<double, std::milli>(now - startedAt).count(),
+                          std::chrono::duration<double>(now.time_since_epoch()).count()));
+}
+
 int Play(const DesktopOptions& options)
 {
+    const auto startedAt = std::chrono::steady_clock::now();
     const Screenshot screenshot = ScreenshotOf(options);
     // The display and the scene first: with no display the player is sent to
     // the headless driver, and a broken scene is reported, before a save is
@@ -474,6 +485,7 @@ int Play(const DesktopOptions& options)
                 break;
             }
             Present(*window, *renderer, drawn);
+            if (framesShown == 1) LogFirstFrame(services.log, startedAt);
         }
 
         // Vsync paces the frames that are shown; this paces the others and a

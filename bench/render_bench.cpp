@@ -2,7 +2,8 @@
 // icons, a crowd of world figures, a scrolling floor) drawn by the software
 // renderer into an offscreen surface, as the window draws. Each frame one
 // fan walks, a counter counts and the offer's ring runs down, as on the main
-// screen; drawn whole every frame, then only where it changed.
+// screen; drawn whole every frame, then only where it changed, then only
+// where it changed while the view shakes.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "platform/SceneLayout.h"
+#include "platform/Shake.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -86,7 +88,9 @@ void Animate(GameObject& root, int frame)
     counter.text = std::to_string(frame / 30) + "k";
 }
 
-void DrawBusyScreen(benchmark::State& state, bool caching)
+enum class Drawing { Whole, Cached, Shaken };
+
+void DrawBusyScreen(benchmark::State& state, Drawing drawing)
 {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
@@ -95,8 +99,8 @@ void DrawBusyScreen(benchmark::State& state, bool caching)
         SDL_Surface* const surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_Renderer* const target = SDL_CreateSoftwareRenderer(surface);
         const std::unique_ptr<GameObject> root = BusyScene();
-        SdlRenderer renderer(*target, ENCORE_BENCH_DATA, DefaultFontFiles({}));
-        renderer.SetCaching(caching);
+        SdlRenderer renderer(*target, ENCORE_BENCH_DATA, DefaultFontFiles({}), SDL_PIXELFORMAT_RGBA32);
+        renderer.SetCaching(drawing != Drawing::Whole);
         int frame = 0;
         for (int warm = 0; warm < 3; ++warm) {
             Animate(*root, frame++);
@@ -106,6 +110,11 @@ void DrawBusyScreen(benchmark::State& state, bool caching)
         double redrawn = 0;
         for (auto _ : state) {
             Animate(*root, frame++);
+            if (drawing == Drawing::Shaken) {
+                // Each frame somewhere along the pop's jolt, as the income tick's shake goes.
+                const ShakeOffset shake = ShakeAt(HapticPulse::Pop, (frame % 11) / 60.0);
+                renderer.SetOffset(shake.x, shake.y);
+            }
             const SdlRenderer::Drawn drawn = renderer.Draw(*root);
             SDL_RenderFlush(target);
             for (const SDL_Rect& rect : drawn.rects) redrawn += static_cast<double>(rect.w) * rect.h;
@@ -120,8 +129,9 @@ void DrawBusyScreen(benchmark::State& state, bool caching)
     TTF_Quit();
     SDL_Quit();
 }
-BENCHMARK_CAPTURE(DrawBusyScreen, whole, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawBusyScreen, cached, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawBusyScreen, whole, Drawing::Whole)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawBusyScreen, cached, Drawing::Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DrawBusyScreen, shaken, Drawing::Shaken)->Unit(benchmark::kMillisecond);
 
 void LayOutBusyScreen(benchmark::State& state)
 {

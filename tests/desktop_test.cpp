@@ -485,7 +485,8 @@ TEST_F(DesktopTest, TheGameRunsInAnXWindow)
 }
 
 // With no sound card, ALSA has its say at start; the player's terminal gets
-// the game's own lines only, and --verbose shows the library's, marked.
+// the game's own lines only, and --verbose shows the library's, marked, and
+// when the first frame was shown.
 TEST_F(DesktopTest, TheLibrariesMessagesReachTheTerminalOnlyWithVerbose)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
@@ -508,10 +509,17 @@ TEST_F(DesktopTest, TheLibrariesMessagesReachTheTerminalOnlyWithVerbose)
     EXPECT_EQ(run(""), "") << "nothing but the game's own lines, and it has none to say";
 
     std::istringstream verbose(run("--verbose"));
+    int firstFrames = 0;
     for (std::string line; std::getline(verbose, line);) {
+        // When the first frame was shown, on the steady clock, as the window benchmark reads it.
+        if (line.rfind("first frame shown ", 0) == 0) {
+            ++firstFrames;
+            EXPECT_NE(line.find(" ms after start-up began (steady clock "), std::string::npos) << line;
+        }
         if (line.find("ALSA lib") == std::string::npos) continue;
         EXPECT_EQ(line.rfind("sound library: ALSA lib", 0), 0u) << line;
     }
+    EXPECT_EQ(firstFrames, 1);
 }
 
 }  // namespace

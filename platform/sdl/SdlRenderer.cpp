@@ -34,6 +34,23 @@ bool KeepsPixels(SDL_Renderer& renderer)
     return SDL_GetRendererInfo(&renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// The canvas is kept in the output's own format, so that drawing on it
+// gives the very pixels drawing on the output gives. Unknown: none is kept.
+Uint32 CanvasFormat(SDL_Renderer& renderer, bool keepsPixels, Uint32 surfaceFormat)
+{
+    if (!keepsPixels || SDL_RenderTargetSupported(&renderer) != SDL_TRUE) return SDL_PIXELFORMAT_UNKNOWN;
+    SDL_Window* const window = SDL_RenderGetWindow(&renderer);
+    if (window == nullptr) return surfaceFormat;
+    // A software renderer draws on the window's surface.
+    const SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    return surface != nullptr ? surface->format->format : static_cast<Uint32>(SDL_PIXELFORMAT_UNKNOWN);
+}
+
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b)
+{
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+
 // How many whole output pixels a rectangle covers once its edges are rounded.
 float CoveredWidth(const OutputRect& target)
 {
@@ -46,9 +63,11 @@ float CoveredHeight(const OutputRect& target)
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts)
+SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts,
+                         Uint32 surfaceFormat)
     : renderer_(renderer),
       keepsPixels_(KeepsPixels(renderer)),
+      canvasFormat_(CanvasFormat(renderer, keepsPixels_, surfaceFormat)),
       caching_(keepsPixels_),
       pictures_(renderer, assets / "art"),
       texts_(renderer, std::move(fonts))
@@ -60,13 +79,27 @@ void SdlRenderer::OutputSize(int& width, int& height) const
     SDL_GetRendererOutputSize(&renderer_, &width, &height);
 }
 
+// Without a canvas to move, the scene itself is drawn moved.
+void SdlRenderer::SetOffset(float canvasX, float canvasY)
+{
+    if (canvasFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
+        scene_.SetOffset(canvasX, canvasY);
+        return;
+    }
+    offsetX_ = canvasX;
+    offsetY_ = canvasY;
+}
+
 // Every call is recorded, drawn or not, so that pictures and texts are
 // looked up and kept alike either way.
 void SdlRenderer::Begin(const OutputRect& canvas)
 {
-    frames_.Begin(PixelRect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
-                            static_cast<int>(std::lround(canvas.w)),
-                            static_cast<int>(std::lround(canvas.h))});
+    canvasNow_ = SDL_Rect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
+                          static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
+    const float scale = scene_.viewport().scale;
+    moveX_ = static_cast<int>(std::lround(offsetX_ * scale));
+    moveY_ = static_cast<int>(std::lround(offsetY_ * scale));
+    next_.Clear();
 }
 
 // The frame's calls against the last frame's: only what differs is drawn.
@@ -76,32 +109,137 @@ void SdlRenderer::End()
     int outputW = 0;
     int outputH = 0;
     SDL_GetRendererOutputSize(&renderer_, &outputW, &outputH);
+    const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
 
     Drawn drawn;
+    // A frame drawn whole and at rest needs no canvas: the output is one.
+    // Where no canvas can be had (out of memory), the view stays at rest.
+    const bool moved = moveX_ != 0 || moveY_ != 0;
+    if ((caching_ || moved) && CanvasFits(outputW, outputH)) {
+        DrawThroughCanvas(outputW, outputH, sameOutput, drawn);
+    } else {
+        DrawDirect(outputW, outputH, sameOutput, drawn);
+    }
+    shown_ = true;
+    outputW_ = outputW;
+    outputH_ = outputH;
+    canvas_ = canvasNow_;
+    std::swap(drawn_, next_);
+    drawnNow_ = std::move(drawn);
+    texts_.EndFrame();
+    pictures_.EndFrame();
+}
+
+// Straight on the output: where it differs from the last frame, or whole.
+void SdlRenderer::DrawDirect(int outputW, int outputH, bool sameOutput, Drawn& drawn)
+{
     // An output that forgets its pixels still shows the last frame while
     // nothing changes: that frame is simply not drawn or shown again.
+    const bool compare = shown_ && shownX_ == 0 && shownY_ == 0 && sameOutput && (caching_ || !keepsPixels_);
     const PixelRect output{0, 0, outputW, outputH};
-    const PixelRect& canvas = frames_.canvas();
     DirtyRegion region(output);
-    switch (frames_.Plan(output, caching_ || !keepsPixels_, caching_, region)) {
+    switch (PlanRedraw(drawn_, next_, compare, caching_, region)) {
         case Redraw::Nothing:
             break;
         case Redraw::Pieces:
-            DrawPieces(frames_.next(), region, canvas, *this);
+            DrawPieces(next_, region, CanvasRect(), *this);
             drawn.changed = true;
             for (const PixelRect& rect : region.rects())
                 drawn.rects.push_back({rect.x, rect.y, rect.w, rect.h});
             break;
         case Redraw::Whole:
-            DrawWhole(frames_.next(), output, canvas, *this);
+            DrawWhole(next_, output, CanvasRect(), *this);
             drawn.changed = true;
             drawn.rects.push_back({0, 0, outputW, outputH});
             break;
     }
-    frames_.Shown(output);
-    drawnNow_ = std::move(drawn);
-    texts_.EndFrame();
-    pictures_.EndFrame();
+    shownX_ = 0;
+    shownY_ = 0;
+    canvasHeld_ = false;
+}
+
+// On the canvas where the frame differs from the last one, then on the
+// output: those parts where it shows the canvas moved as this frame moves
+// it, else the whole canvas, moved.
+void SdlRenderer::DrawThroughCanvas(int outputW, int outputH, bool sameOutput, Drawn& drawn)
+{
+    const bool compare = canvasHeld_ && sameOutput && caching_;
+    const PixelRect output{0, 0, outputW, outputH};
+    DirtyRegion region(output);
+    const Redraw plan = PlanRedraw(drawn_, next_, compare, true, region);
+    const bool inPieces = plan != Redraw::Whole;
+    if (plan != Redraw::Nothing) {
+        SDL_SetRenderTarget(&renderer_, canvasTexture_.get());
+        if (plan == Redraw::Pieces) {
+            DrawPieces(next_, region, CanvasRect(), *this);
+        } else {
+            DrawWhole(next_, output, CanvasRect(), *this);
+        }
+        SDL_SetRenderTarget(&renderer_, nullptr);
+    }
+    canvasHeld_ = true;
+
+    if (inPieces && shown_ && shownX_ == moveX_ && shownY_ == moveY_) {
+        for (const PixelRect& piece : region.rects()) {
+            const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
+            const SDL_Rect to{piece.x + moveX_, piece.y + moveY_, piece.w, piece.h};
+            SDL_RenderCopy(&renderer_, canvasTexture_.get(), &from, &to);
+            const PixelRect shown = PixelRect{to.x, to.y, to.w, to.h}.Intersection(output);
+            if (!shown.empty()) drawn.rects.push_back({shown.x, shown.y, shown.w, shown.h});
+        }
+        drawn.changed = !drawn.rects.empty();
+        return;
+    }
+    CopyCanvasMoved(outputW, outputH);
+    drawn.changed = true;
+    drawn.rects.push_back({0, 0, outputW, outputH});
+    shownX_ = moveX_;
+    shownY_ = moveY_;
+}
+
+// A canvas as big as the output, made anew when the output's size changes;
+// false when none can be had.
+bool SdlRenderer::CanvasFits(int outputW, int outputH)
+{
+    if (canvasFormat_ == SDL_PIXELFORMAT_UNKNOWN || outputW <= 0 || outputH <= 0) return false;
+    int w = 0;
+    int h = 0;
+    if (canvasTexture_ != nullptr && SDL_QueryTexture(canvasTexture_.get(), nullptr, nullptr, &w, &h) == 0 &&
+        w == outputW && h == outputH)
+        return true;
+    canvasTexture_.reset();
+    canvasHeld_ = false;
+    SDL_Texture* const texture =
+        SDL_CreateTexture(&renderer_, canvasFormat_, SDL_TEXTUREACCESS_TARGET, outputW, outputH);
+    if (texture == nullptr) return false;
+    canvasTexture_.reset(texture);
+    // Copied as it is: the canvas is opaque.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    return true;
+}
+
+// The whole canvas on the output, moved; what the move uncovers is black,
+// like the bars beside the canvas.
+void SdlRenderer::CopyCanvasMoved(int outputW, int outputH)
+{
+    SDL_RenderSetClipRect(&renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+    std::vector<SDL_Rect> uncovered;
+    if (moveX_ > 0) uncovered.push_back({0, 0, moveX_, outputH});
+    if (moveX_ < 0) uncovered.push_back({outputW + moveX_, 0, -moveX_, outputH});
+    if (moveY_ > 0) uncovered.push_back({0, 0, outputW, moveY_});
+    if (moveY_ < 0) uncovered.push_back({0, outputH + moveY_, outputW, -moveY_});
+    if (!uncovered.empty())
+        SDL_RenderFillRects(&renderer_, uncovered.data(), static_cast<int>(uncovered.size()));
+    const SDL_Rect moved{moveX_, moveY_, outputW, outputH};
+    SDL_RenderCopy(&renderer_, canvasTexture_.get(), nullptr, &moved);
+    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
+}
+
+PixelRect SdlRenderer::CanvasRect() const
+{
+    return {canvasNow_.x, canvasNow_.y, canvasNow_.w, canvasNow_.h};
 }
 
 void SdlRenderer::ClearTo(const PixelRect& rect)
@@ -187,7 +325,7 @@ void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float 
         {{x0, y1}, c, {u0, v1}},
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
-    AddGeometry(frames_.next(), texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
+    AddGeometry(next_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
                 static_cast<int>(kIndices.size()), pixelForPixel);
 }
 
@@ -206,8 +344,8 @@ void SdlRenderer::Pie(Picture picture, const OutputRect& target, float fraction,
         indices.push_back(i);
         indices.push_back(i + 1);
     }
-    AddGeometry(frames_.next(), TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()),
-                indices.data(), static_cast<int>(indices.size()));
+    AddGeometry(next_, TextureOf(picture), vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                static_cast<int>(indices.size()));
 }
 
 // A texture as big as the rectangle slides by whole texels and is copied in

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,10 +28,19 @@ namespace encore {
 // The scene's drawing on an SDL renderer: pictures as textures, texts
 // rendered with SDL2_ttf, pies as fans of triangles. Each call is recorded
 // in the frame's draw list and put on the output when the frame ends.
+//
+// Where the output keeps its pixels, the frame at rest is kept in a texture
+// of the output's size, the canvas: a frame draws on it where it changed and
+// copies those parts to the output. The view's shake is that canvas copied
+// whole, moved by whole output pixels, so a shaken frame costs a copy.
 class SdlRenderer final : private Painter, private DrawListOutput {
 public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
-    SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts);
+    // `surfaceFormat`: the pixel format of the surface a software renderer
+    // draws on, which SDL does not tell when there is no window; unknown
+    // there, the shaken frames are drawn whole.
+    SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts,
+                Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN);
 
     // What a frame changed on the output.
     struct Drawn {
@@ -52,15 +62,17 @@ public:
     void SetCaching(bool on) { caching_ = on && keepsPixels_; }
     bool caching() const { return caching_; }
     // The output lost its pixels (the window was uncovered, resized, or a
-    // screenshot is to read them): the next frame is drawn whole.
-    void Invalidate() { frames_.Invalidate(); }
+    // screenshot is to read them): the next frame is put on it whole, the
+    // kept canvas copied, else drawn whole.
+    void Invalidate() { shown_ = false; }
     // A line across the top of the canvas, over the frame, for what the
     // player must know (the save cannot be written); empty for none.
     void SetNotice(std::string text) { notice_ = std::move(text); }
 
     // Moves everything the next frames draw by this many canvas pixels (the
-    // view's shake); the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY) { scene_.SetOffset(canvasX, canvasY); }
+    // view's shake), rounded to whole output pixels where the canvas is
+    // kept; the pointer's mapping, viewport(), stays where it is.
+    void SetOffset(float canvasX, float canvasY);
 
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
@@ -97,17 +109,37 @@ private:
     void AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1, float v1,
                  Rgba color, bool pixelForPixel);
     void RecordNotice();
+    PixelRect CanvasRect() const;  // the frame being made's
 
     void ClearTo(const PixelRect& rect) override;
     void ClipTo(const PixelRect& rect) override;
     void Replay(const DrawList& list, const DrawList::Call& call) override;
     void Unclip() override;
+    void DrawDirect(int outputW, int outputH, bool sameOutput, Drawn& drawn);
+    void DrawThroughCanvas(int outputW, int outputH, bool sameOutput, Drawn& drawn);
+    bool CanvasFits(int outputW, int outputH);
+    void CopyCanvasMoved(int outputW, int outputH);
+
+    struct TextureDeleter {
+        void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+    };
 
     SDL_Renderer& renderer_;
     const bool keepsPixels_;
+    // The canvas texture's format, the output's; unknown: no canvas is kept.
+    const Uint32 canvasFormat_;
     bool caching_;
-    FrameLists frames_;
-    Drawn drawnNow_;  // what the frame that just ended changed
+    bool shown_ = false;  // the output shows the last frame's calls (moved by shown*)
+    std::unique_ptr<SDL_Texture, TextureDeleter> canvasTexture_;
+    bool canvasHeld_ = false;          // the canvas holds the last frame's calls, at rest
+    float offsetX_ = 0, offsetY_ = 0;  // the shake asked for, canvas pixels
+    int moveX_ = 0, moveY_ = 0;        // the frame being made, output pixels
+    int shownX_ = 0, shownY_ = 0;      // how far the output shows the canvas moved
+    int outputW_ = 0, outputH_ = 0;
+    SDL_Rect canvas_{};      // the last frame's
+    SDL_Rect canvasNow_{};   // the frame being made
+    DrawList drawn_, next_;  // the last frame's calls, the calls of the frame being made
+    Drawn drawnNow_;         // what the frame that just ended changed
     std::string notice_;
     PictureCache pictures_;
     TextCache texts_;

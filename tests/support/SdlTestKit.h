@@ -50,10 +50,13 @@ inline std::string Describe(Pixel p)
 
 class SurfaceCanvas {
 public:
+    // What its pixels are, for an SdlRenderer drawing on it.
+    static constexpr Uint32 kFormat = SDL_PIXELFORMAT_RGBA32;
+
     SurfaceCanvas(int width, int height)
     {
         StartSdlForTests();
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kFormat);
         if (surface_ == nullptr) throw std::runtime_error(SDL_GetError());
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         if (renderer_ == nullptr) throw std::runtime_error(SDL_GetError());
