@@ -93,7 +93,8 @@ async function idleScreen(browser, url, caching) {
   const browserShare = (treeTicks(process.pid) - before) / TICKS / seconds;
   const mainShare = ((await metric()) - mainBefore) / seconds;
   const drawnAfter = await drawn();
-  const canvasPixels = await page.evaluate(() => document.getElementById('game').width * document.getElementById('game').height);
+  const [canvasWidth, canvasHeight] = await page.evaluate(() => [document.getElementById('game').width, document.getElementById('game').height]);
+  const canvasPixels = canvasWidth * canvasHeight;
   await context.close();
   const framesOf = (kind) => drawnAfter[kind] - drawnBefore[kind];
   const frames = framesOf('nothing') + framesOf('pieces') + framesOf('whole');
@@ -107,8 +108,41 @@ async function idleScreen(browser, url, caching) {
     pieces: framesOf('pieces'),
     whole: framesOf('whole'),
     paintedShare: (100 * painted) / canvasPixels,
+    canvasWidth,
+    canvasHeight,
     canvasPixels,
   };
+}
+
+// The floor under any page that moves: a canvas of the game's size on which
+// three pixels change at the idle screen's 20 frames a second, measured the
+// same way. What the browser spends beyond it is the game's.
+const FLOOR_PAGE = `<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1"><body style="margin:0;background:#222"><canvas id="c"></canvas><script>
+const c = document.getElementById('c');
+c.width = WIDTH;
+c.height = HEIGHT;
+c.style.width = '100vw';
+c.style.height = '100vh';
+const g = c.getContext('2d');
+g.fillStyle = '#468';
+g.fillRect(0, 0, c.width, c.height);
+let frame = 0;
+setInterval(() => { g.fillStyle = frame++ % 2 ? '#f00' : '#0f0'; g.fillRect(10, 10, 3, 3); }, 50);
+</script></body>`;
+
+async function floorPage(browser, width, height) {
+  const context = await s.phone(browser);
+  const page = await context.newPage();
+  await page.setContent(FLOOR_PAGE.replace('WIDTH', width).replace('HEIGHT', height));
+  await page.waitForTimeout(2000);
+  const canvasPixels = await page.evaluate(() => document.getElementById('c').width * document.getElementById('c').height);
+  const before = treeTicks(process.pid);
+  const t0 = Date.now();
+  await page.waitForTimeout(IDLE_SECONDS * 1000);
+  const seconds = (Date.now() - t0) / 1000;
+  const share = (treeTicks(process.pid) - before) / TICKS / seconds;
+  await context.close();
+  return { browser: share, canvasPixels };
 }
 
 async function main() {
@@ -126,9 +160,11 @@ async function main() {
 
     // The main screen at rest, painted only where it changed and, side by
     // side in the same run, every frame painted whole.
-    const idle = { cached: [], whole: [] };
+    const idle = { cached: [], whole: [], floor: [] };
     for (let round = 0; round < IDLE_ROUNDS; ++round) {
       for (const kind of ['cached', 'whole']) idle[kind].push(await idleScreen(browser, server.url, kind === 'cached'));
+      const shown = idle.cached[idle.cached.length - 1];
+      idle.floor.push(await floorPage(browser, shown.canvasWidth, shown.canvasHeight));
     }
     const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
     console.log(`first load, every file of build/web/: ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
@@ -148,6 +184,12 @@ async function main() {
     console.log(`  painted only where it changed: the whole browser ${pct(cached.browser)}, the page's main thread ${pct(cached.main)}`);
     console.log(`  every frame painted whole:     the whole browser ${pct(whole.browser)}, the page's main thread ${pct(whole.main)}`);
     console.log(`  ratio (whole / only what changed): the browser ${(whole.browser / cached.browser).toFixed(2)}x, the main thread ${(whole.main / cached.main).toFixed(2)}x`);
+    const floor = shares(idle.floor, 'browser');
+    const floorPixels = idle.floor[0].canvasPixels;
+    console.log(
+      `  a page of a ${(floorPixels / 1e6).toFixed(2)}-megapixel canvas changing 3 pixels 20 times a second: ` +
+        `the whole browser ${pct(floor)}; the game takes ${(cached.browser / floor).toFixed(2)}x that`,
+    );
     const last = idle.cached[idle.cached.length - 1];
     console.log(
       `  the last run's ${last.frames} frames (${last.rate.toFixed(1)} a second): ${last.nothing} painted nothing, ` +
