@@ -18,7 +18,8 @@ clang-format $web chromium nodejs"
 esac
 
 missing=""
-for p in $packages; do
+# Each package once, though the lists above share some.
+for p in $(printf '%s\n' $packages | sort -u); do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi
