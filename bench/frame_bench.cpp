@@ -6,115 +6,58 @@
 // The save is kept in memory: the cost of writing it is store_bench's.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
-#include <chrono>
+#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "app/Assets.h"
-#include "app/GameComponents.h"
+#include "bench/ScenePlay.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
 #include "platform/FrameStepper.h"
-#include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
-#include "platform/Services.h"
 #include "platform/Store.h"
-#include "platform/Widgets.h"
 
 namespace encore {
 namespace {
 
-constexpr int kFps = 60;
-constexpr double kDt = 1.0 / kFps;
+constexpr int kFps = ScenePlay::kFps;
 
-// The default scene run as the headless driver runs it, on a game clock
-// that the wall clock follows.
+// The default scene on a save in memory, as a player who settled in left it.
 class Session {
 public:
-    Session() : clock_(start_)
-    {
-        const char* const chosen = ::getenv("ENCORE_ASSETS");
-        const auto assets = FindAssets(
-            chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
-        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
-        engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
-        engine_->Begin();
-    }
-    ~Session() { engine_.reset(); }
-
-    void Frame(bool tap = false)
-    {
-        ++frames_;
-        clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(
-                                std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps)));
-        engine_->Frame(static_cast<double>(frames_) / kFps, kDt, tap);
-        // Nobody reads the record here; keep it from growing without end.
-        if (frames_ % kFps == 0) services_.events.Take();
-    }
-    void Run(double seconds)
-    {
-        for (int64_t i = 0; i < static_cast<int64_t>(seconds * kFps); ++i) Frame();
-    }
-    // The next `frames` frames as `advance` runs them.
-    FrameStepper Advance(int64_t frames, Stepping stepping)
-    {
-        FrameStepper stepper(*engine_, FrameRate{kFps}, stepping);
-        stepper.onFrame = [this](int64_t frame) {
-            clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(
-                                    std::chrono::nanoseconds(frame * int64_t{1'000'000'000} / kFps)));
-            services_.events.Take();
-        };
-        stepper.Advance(frames);
-        return stepper;
-    }
-
-    bool Shown(const char* path) const
-    {
-        const GameObject* const object = engine_->Find(path);
-        return object != nullptr && object->activeInHierarchy();
-    }
-    void Press(const std::string& path) const
-    {
-        if (GameObject* const object = engine_->Find(path))
-            if (Button* const button = object->GetComponent<Button>()) button->Press();
-    }
+    void Frame() { play_.Frame(); }
+    void Run(double seconds) { play_.Run(seconds); }
+    FrameStepper Advance(int64_t frames, Stepping stepping) { return play_.Advance(frames, stepping); }
+    Engine& engine() const { return play_.engine(); }
 
     // Ten minutes as a player spends them: a tap every 1.5 s, every popup
     // answered or collected, each level-up taken, and a round of the three
     // shops every 40 s with coins enough to buy everything on offer.
     void PlayTenMinutes()
     {
-        Press("/Canvas/BandNamePanel/Panel/Confirm");
-        GameManager& game = *engine_->FindController<GameManager>();
+        play_.Press("/Canvas/BandNamePanel/Panel/Confirm");
+        GameManager& game = *play_.engine().FindController<GameManager>();
         int quizzes = 0;
         for (int second = 0; second < 600; ++second) {
-            for (int f = 0; f < kFps; ++f) Frame(f == 0 && second % 3 != 2);
-            if (Shown("/Canvas/QuizWindow")) {
+            for (int f = 0; f < kFps; ++f) play_.Frame(f == 0 && second % 3 != 2);
+            if (play_.Shown("/Canvas/QuizWindow")) {
                 const auto q = static_cast<size_t>(game.QuestionNumber() % 10);
                 const int32_t right = game.question.CorrenctAns[q];
                 game.CheckAnswer(++quizzes % 2 == 0 ? right : right % 3 + 1);
             }
-            Press("/Canvas/PrizeWindow/Panel/Collect");
-            Press("/Canvas/PopupRing");
-            Press("/Canvas/SponsorWindow/Panel/Collect");
-            Press("/Canvas/DonationWindow/Panel/Collect");
-            Press("/Canvas/HudTop/LevelUp");
+            play_.Press("/Canvas/PrizeWindow/Panel/Collect");
+            play_.Press("/Canvas/PopupRing");
+            play_.Press("/Canvas/SponsorWindow/Panel/Collect");
+            play_.Press("/Canvas/DonationWindow/Panel/Collect");
+            play_.Press("/Canvas/HudTop/LevelUp");
             if (second % 40 == 20) {
                 store_.SetInt("TotalCoins", 2'000'000'000);
                 ShopRound();
             }
         }
     }
-
-    Engine& engine() const { return *engine_; }
 
     // What the ten minutes left, shown beside the timings so that a change
     // of the scene that makes the play lighter shows too.
@@ -134,26 +77,20 @@ private:
             {"/Canvas/DecorButton", "/Canvas/DecorShop1"},
         }};
         for (const auto& [opener, window] : shops) {
-            Press(opener);
+            play_.Press(opener);
             for (int row = 1; row <= 6; ++row) {
                 const std::string at = std::string(window) + "/Panel/Rows/Row" + std::to_string(row);
-                Press(at + "/Buy");
-                Press(at + "/Upgrade");
+                play_.Press(at + "/Buy");
+                play_.Press(at + "/Upgrade");
             }
-            Press("/Canvas/BandCongrats/Panel/Confirm");
-            Press("/Canvas/GearCongrats/Panel/Confirm");
-            Press(std::string(window) + "/Panel/Close");
+            play_.Press("/Canvas/BandCongrats/Panel/Confirm");
+            play_.Press("/Canvas/GearCongrats/Panel/Confirm");
+            play_.Press(std::string(window) + "/Panel/Close");
         }
     }
 
-    ServiceBuilder services_{{7, false, RuntimePlatform::Other, std::filesystem::temp_directory_path()}};
     MemoryStore store_;
-    WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
-    ManualClock clock_;
-    SilentAudio audio_;
-    RecordedHaptics haptics_{services_.events};
-    std::unique_ptr<Engine> engine_;
-    int64_t frames_ = 0;
+    ScenePlay play_{store_};
 };
 
 // One frame of the settled game: every Update, the tweens and the calls

@@ -18,21 +18,12 @@
 #include <cstdint>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "app/Assets.h"
-#include "app/GameComponents.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
-#include "platform/Services.h"
+#include "bench/ScenePlay.h"
 #include "platform/SqliteStore.h"
 #include "platform/Store.h"
-#include "platform/Widgets.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -60,7 +51,7 @@ namespace {
 
 using encore::testing::TempFolder;
 
-constexpr int kFps = 60;
+constexpr int kFps = ScenePlay::kFps;
 constexpr int kSeconds = 3600;
 
 // Bytes the process has passed to write() and its kin since it started.
@@ -128,49 +119,14 @@ private:
     sqlite3_stmt* put_ = nullptr;
 };
 
-// The default scene on `store`, the band named, left to play by itself.
-class WindowPlay {
-public:
-    explicit WindowPlay(SaveStore& store) : clock_(start_)
-    {
-        const auto assets = FindAssets(std::nullopt, ExecutableDir());
-        engine_ = std::make_unique<Engine>(services_.Build({store, clock_, audio_, haptics_}));
-        engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
-        engine_->Begin();
-        Frame();
-        if (GameObject* const confirm = engine_->Find("/Canvas/BandNamePanel/Panel/Confirm"))
-            if (Button* const button = confirm->GetComponent<Button>()) button->Press();
-    }
-
-    void Frame()
-    {
-        ++frames_;
-        clock_.Set(start_ + std::chrono::duration_cast<WallTime::duration>(Elapsed()));
-        engine_->Frame(static_cast<double>(frames_) / kFps, 1.0 / kFps, false);
-        services_.events.Take();
-    }
-    std::chrono::nanoseconds Elapsed() const
-    {
-        return std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps);
-    }
-
-private:
-    TempFolder folder_;
-    ServiceBuilder services_{{7, false, RuntimePlatform::Other, folder_.path()}};
-    WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
-    ManualClock clock_;
-    SilentAudio audio_;
-    RecordedHaptics haptics_{services_.events};
-    std::unique_ptr<Engine> engine_;
-    int64_t frames_ = 0;
-};
-
 // Plays the hour, counting what the process wrote and synced meanwhile.
 // `paced` is the store whose syncs follow game time, as they follow the wall
 // clock in the window.
 void PlayAnHour(benchmark::State& state, SaveStore& store, SqliteStore* paced)
 {
-    WindowPlay play(store);
+    ScenePlay play(store);  // the band named, left to play by itself
+    play.Frame();
+    play.Press("/Canvas/BandNamePanel/Panel/Confirm");
     if (paced != nullptr) {
         const auto start = std::chrono::steady_clock::now();
         paced->SetPacingClock([&play, start] { return start + play.Elapsed(); });

@@ -1,0 +1,104 @@
+#pragma once
+
+// The default scene run as the headless driver runs it: 60 frames a second
+// on a game clock that the wall clock follows, on the store a benchmark
+// gives (in memory, or a real file).
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Assets.h"
+#include "app/GameComponents.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/Engine.h"
+#include "platform/FrameRate.h"
+#include "platform/FrameStepper.h"
+#include "platform/SceneLoader.h"
+#include "platform/ServiceBuilder.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "platform/Widgets.h"
+
+namespace encore {
+
+class ScenePlay {
+public:
+    static constexpr int kFps = 60;
+
+    explicit ScenePlay(SaveStore& store) : clock_(start_)
+    {
+        const char* const chosen = ::getenv("ENCORE_ASSETS");
+        const auto assets = FindAssets(
+            chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
+        engine_ = std::make_unique<Engine>(services_.Build({store, clock_, audio_, haptics_}));
+        engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
+        engine_->Begin();
+    }
+    ~ScenePlay() { engine_.reset(); }
+
+    void Frame(bool tap = false)
+    {
+        ++frames_;
+        clock_.Set(At(frames_));
+        engine_->Frame(static_cast<double>(frames_) / kFps, 1.0 / kFps, tap);
+        // Nobody reads the record here; keep it from growing without end.
+        if (frames_ % kFps == 0) services_.events.Take();
+    }
+    void Run(double seconds)
+    {
+        for (int64_t i = 0; i < static_cast<int64_t>(seconds * kFps); ++i) Frame();
+    }
+    // The next `frames` frames as `advance` runs them.
+    FrameStepper Advance(int64_t frames, Stepping stepping)
+    {
+        FrameStepper stepper(*engine_, FrameRate{kFps}, stepping);
+        stepper.onFrame = [this](int64_t frame) {
+            clock_.Set(At(frame));
+            services_.events.Take();
+        };
+        stepper.Advance(frames);
+        return stepper;
+    }
+
+    bool Shown(const char* path) const
+    {
+        const GameObject* const object = engine_->Find(path);
+        return object != nullptr && object->activeInHierarchy();
+    }
+    void Press(const std::string& path) const
+    {
+        if (GameObject* const object = engine_->Find(path))
+            if (Button* const button = object->GetComponent<Button>()) button->Press();
+    }
+
+    Engine& engine() const { return *engine_; }
+    // Game time played by Frame().
+    std::chrono::nanoseconds Elapsed() const
+    {
+        return std::chrono::nanoseconds(frames_ * int64_t{1'000'000'000} / kFps);
+    }
+
+private:
+    WallTime At(int64_t frame) const
+    {
+        return start_ + std::chrono::duration_cast<WallTime::duration>(
+                            std::chrono::nanoseconds(frame * int64_t{1'000'000'000} / kFps));
+    }
+
+    ServiceBuilder services_{{7, false, RuntimePlatform::Other, std::filesystem::temp_directory_path()}};
+    WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
+    ManualClock clock_;
+    SilentAudio audio_;
+    RecordedHaptics haptics_{services_.events};
+    std::unique_ptr<Engine> engine_;
+    int64_t frames_ = 0;
+};
+
+}  // namespace encore
