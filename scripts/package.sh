@@ -24,6 +24,13 @@ cmake --build "$dir" -j "${ENCORE_JOBS:-$(nproc)}"
 deb=$(ls "$dir"/encore_*.deb)
 desktop-file-validate packaging/encore.desktop
 appstreamcli validate --no-net "$dir"/packaging/*.metainfo.xml
+# The manual page renders with no warning from man or groff.
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$dir"/packaging/encore.6 >/dev/null 2>"$dir"/man.log
+if [ -s "$dir"/man.log ]; then
+    cat "$dir"/man.log >&2
+    echo "error: the manual page does not render cleanly" >&2
+    exit 1
+fi
 # Warnings fail the package too, except those the overrides justify.
 lintian --fail-on error,warning --info "$deb"
 echo "$deb"

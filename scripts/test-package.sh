@@ -25,9 +25,6 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 scripts/install-deps.sh --package
-if ! command -v debootstrap >/dev/null 2>&1; then
-    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends debootstrap
-fi
 
 work=$(mktemp -d /tmp/encore-package.XXXXXX)
 chroot_dir=$work/root
@@ -62,6 +59,34 @@ released=$(dpkg-parsechangelog -l packaging/changelog -S Timestamp)
 "$work/next/scripts/package.sh" >"$work/next.log" 2>&1 || { cat "$work/next.log"; fail "the next version's package"; }
 second=$(ls "$work"/next/build/package/encore_*.deb)
 say "built $(basename "$first") and $(basename "$second")"
+
+# The manual page and the completion know every command and option that
+# --help lists.
+program=build/package/encore
+man_text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -E UTF-8 -l build/package/packaging/encore.6 2>/dev/null)
+check_command() {
+    help=$("$program" "$@" --help)
+    [ $# -eq 0 ] || echo "$man_text" | grep -q -F "encore $*" || fail "the manual page has no 'encore $*'"
+    for option in $(echo "$help" | sed -n '/^Options:/,/^$/p' | grep -o -e '--[a-z-]*' | sort -u); do
+        echo "$man_text" | grep -q -e " $option" || fail "the manual page has no $option of 'encore $*'"
+        complete_words "$@" - | grep -q -x -e "$option" || fail "bash completes no $option after 'encore $*'"
+    done
+    for sub in $(echo "$help" | sed -n '/^Subcommands:/,/^$/p' | awk 'NR > 1 && NF { print $1 }'); do
+        complete_words "$@" "" | grep -q -x "$sub" || fail "bash completes no $sub after 'encore $*'"
+        check_command "$@" "$sub"
+    done
+}
+# What bash offers for the last word, after the words before it.
+complete_words() {
+    bash -c '. /usr/share/bash-completion/bash_completion; . build/package/packaging/encore.bash
+        COMP_WORDS=(encore "$@"); COMP_CWORD=$#; COMP_LINE="encore $*"; COMP_POINT=${#COMP_LINE}
+        _encore encore "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+        printf "%s\n" "${COMPREPLY[@]}"' complete "$@"
+}
+check_command
+[ "$(complete_words headless --platform "")" = "$(printf 'android\nother')" ] ||
+    fail "bash does not complete --platform's values"
+say "the manual page and the completion cover every command and option"
 
 debootstrap --variant=minbase bookworm "$chroot_dir" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -20 "$work/debootstrap.log"; fail "debootstrap"; }
@@ -106,8 +131,11 @@ grep -q '<svg' "$chroot_dir/home/player/report.html" || fail "the report has no 
 
 # The window, started as the menu starts it: the desktop entry's command.
 exec_line=$(sed -n 's/^Exec=//p' "$chroot_dir/usr/share/applications/encore.desktop")
-as_player sh -c "Xvfb :7 -screen 0 720x1280x24 -nolisten tcp >/dev/null 2>&1 & x=\$!; sleep 2;
-    DISPLAY=:7 ENCORE_SCREENSHOT=\$HOME/window.png ENCORE_SCREENSHOT_AFTER=3 timeout 60 $exec_line; status=\$?;
+# Xvfb picks a free display: the machine's other X servers share its sockets.
+as_player sh -c "Xvfb -displayfd 3 -screen 0 720x1280x24 3>\$HOME/display 2>/dev/null & x=\$!;
+    for i in \$(seq 50); do [ -s \$HOME/display ] && break; sleep 0.1; done;
+    DISPLAY=:\$(cat \$HOME/display) ENCORE_SCREENSHOT=\$HOME/window.png ENCORE_SCREENSHOT_AFTER=3 \
+        timeout 60 $exec_line; status=\$?;
     kill \$x; exit \$status" >"$work/window.txt" 2>&1 || { cat "$work/window.txt"; fail "the window under Xvfb"; }
 shot=$chroot_dir/home/player/window.png
 [ "$(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "the window wrote no PNG"
