@@ -104,7 +104,7 @@ say "a fresh Debian 12 root in $chroot_dir"
 # The test's own tools come first, so that what the package leaves can be
 # told from them.
 apt_get update
-apt_get install --no-install-recommends xvfb xauth
+apt_get install --no-install-recommends xvfb xauth man-db
 in_root useradd --create-home player
 listing() {
     (cd "$chroot_dir" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./home -o -path ./run \
@@ -116,6 +116,13 @@ listing >"$work/before.txt"
 cp "$first" "$second" "$chroot_dir/tmp/"
 apt_get install "/tmp/$(basename "$first")"
 say "installed $(basename "$first") with apt"
+
+# What the desktop and man look for is where they look for it.
+icon=$(sed -n 's/^Icon=//p' "$chroot_dir/usr/share/applications/encore.desktop")
+for size in 48x48 512x512 scalable; do
+    ls "$chroot_dir/usr/share/icons/hicolor/$size/apps/$icon".* >/dev/null 2>&1 || fail "no $size icon '$icon'"
+done
+as_player man -P cat encore 2>/dev/null | grep -q "encore save restore" || fail "man encore shows no manual page"
 
 got=$(as_player encore --version)
 [ "$got" = "encore $version" ] || fail "encore --version says '$got', not 'encore $version'"
