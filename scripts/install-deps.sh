@@ -8,7 +8,7 @@ libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librs
 libplplot-dev"
 # Building and checking the Debian package (scripts/package.sh) and trying
 # it on a fresh Debian root (scripts/test-package.sh).
-package="python3 librsvg2-bin dpkg-dev fakeroot lintian desktop-file-utils appstream man-db bash-completion
+package="python3 librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 debootstrap"
 web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
