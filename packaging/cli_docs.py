@@ -84,7 +84,8 @@ def read_commands(program: str, words: list, parent_footer: list) -> Command:
     if command.footer == parent_footer:
         command.footer = []  # CLI11 repeats the program's footer under its commands
     for sub in command.subcommands:
-        command.children.append(read_commands(program, words + [sub.names[0]], command.footer or parent_footer))
+        inherited = command.footer or parent_footer
+        command.children.append(read_commands(program, words + [sub.names[0]], inherited))
     return command
 
 
@@ -127,7 +128,8 @@ def usage_line(command: Command) -> str:
 
 
 def command_section(command: Command) -> list:
-    lines = [".SS " + bold_words(["encore", *command.words]), roff(command.summary[:1].upper() + command.summary[1:]) + ".", ".PP", usage_line(command)]
+    summary = command.summary[:1].upper() + command.summary[1:] + "."
+    lines = [".SS " + bold_words(["encore", *command.words]), roff(summary), ".PP", usage_line(command)]
     for entry in command.positionals:
         lines += [".TP", "\\fI" + roff(entry.names[0]) + "\\fR", roff(entry.text)]
     for entry in command.options:
@@ -195,7 +197,8 @@ def completion(root: Command) -> str:
     for command in every_command(root):
         where = key(command)
         if command.subcommands:
-            subcommands.append(f'        "{where}") echo "{" ".join(s.names[0] for s in command.subcommands)}" ;;')
+            words = " ".join(sub.names[0] for sub in command.subcommands)
+            subcommands.append(f'        "{where}") echo "{words}" ;;')
         names = [name for entry in command.options for name in entry.names]
         options.append(f'        "{where}") echo "{" ".join(names)}" ;;')
         for entry in command.options:

@@ -98,7 +98,10 @@ as_player() {
     chroot --userspec=player:player "$chroot_dir" env -i HOME=/home/player USER=player LANG=C.UTF-8 \
         PATH=/usr/local/bin:/usr/bin:/bin:/usr/games "$@"
 }
-apt_get() { in_root env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" >>"$work/apt.log" 2>&1 || { tail -30 "$work/apt.log"; fail "apt-get $*"; }; }
+apt_get() {
+    in_root env DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@" >>"$work/apt.log" 2>&1 ||
+        { tail -30 "$work/apt.log"; fail "apt-get $*"; }
+}
 say "a fresh Debian 12 root in $chroot_dir"
 
 # The test's own tools come first, so that what the package leaves can be
@@ -127,10 +130,22 @@ as_player man -P cat encore 2>/dev/null | grep -q "encore save restore" || fail 
 got=$(as_player encore --version)
 [ "$got" = "encore $version" ] || fail "encore --version says '$got', not 'encore $version'"
 
-printf 'start\nadvance 1\npress /Canvas/BandNamePanel/Panel/Confirm\nadvance 34\npress /Canvas/QuizWindow/Panel/Close\nadvance 30\nget GameManager.gameplay.textLevelNumber\nquit\n' |
-    as_player encore headless >"$work/headless.txt" || fail "encore headless"
+# A minute of a first game: the band named, the first quiz closed, taps.
+game='start
+advance 1
+press /Canvas/BandNamePanel/Panel/Confirm
+advance 34
+press /Canvas/QuizWindow/Panel/Close
+tap
+advance 1
+tap
+advance 25
+get GameManager.gameplay.textLevelNumber
+quit'
+echo "$game" | as_player encore headless >"$work/headless.txt" || fail "encore headless"
 grep -q '"path"' "$work/headless.txt" || fail "encore headless answered no query: $(cat "$work/headless.txt")"
-[ -f "$chroot_dir/home/player/.local/share/encore/save.db" ] || fail "the headless game left no save in the player's home"
+[ -f "$chroot_dir/home/player/.local/share/encore/save.db" ] ||
+    fail "the headless game left no save in the player's home"
 
 as_player sh -c 'cd && encore report --hours 1 --out report.html' >"$work/report.txt" 2>&1 ||
     { cat "$work/report.txt"; fail "encore report --hours 1"; }
