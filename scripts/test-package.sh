@@ -11,7 +11,6 @@
 #     ENCORE_DEBIAN_MIRROR   the archive (default http://deb.debian.org/debian)
 set -eu
 cd "$(dirname "$0")/.."
-root_dir=$(pwd)
 mirror=${ENCORE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 started=$(date +%s)
 say() { echo "test-package: $* ($(($(date +%s) - started)) s)"; }
