@@ -6,6 +6,10 @@ set -eu
 packages="g++ cmake make pkg-config libsqlite3-dev zlib1g-dev nlohmann-json3-dev libfmt-dev libcli11-dev
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
 libplplot-dev"
+# Building and checking the Debian package (scripts/package.sh) and trying
+# it on a fresh Debian root (scripts/test-package.sh).
+package="python3 librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
+debootstrap"
 web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
     --test)
@@ -14,6 +18,9 @@ clang-format $web chromium nodejs"
         ;;
     --web)
         packages="$web"
+        ;;
+    --package)
+        packages="$packages $package"
         ;;
 esac
 
