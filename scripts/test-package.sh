@@ -7,7 +7,7 @@
 # with a screenshot (build/package/window.png). It then upgrades to the next
 # version and removes the package, checking each time that the player's
 # save is as it was, and at the end that nothing of the package is left
-# outside the player's home. Runs as root (debootstrap, chroot).
+# outside the player's home. Runs as root (debootstrap, chroot), through sudo when needed.
 #     ENCORE_DEBIAN_MIRROR   the archive (default http://deb.debian.org/debian)
 set -eu
 cd "$(dirname "$0")/.."
@@ -20,7 +20,11 @@ fail() {
 }
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "error: scripts/test-package.sh makes a Debian root with debootstrap and chroot: run it as root" >&2
+    # debootstrap and chroot need root: a user who may use sudo gets it asked for.
+    if command -v sudo >/dev/null 2>&1; then
+        exec sudo "$0" "$@"
+    fi
+    echo "error: scripts/test-package.sh makes a Debian root with debootstrap and chroot: run it as root or with sudo" >&2
     exit 1
 fi
 scripts/install-deps.sh --package
