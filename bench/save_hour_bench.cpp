@@ -22,7 +22,7 @@
 #include <string>
 
 #include "bench/ScenePlay.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "platform/Store.h"
 #include "tests/support/TempFolder.h"
 
@@ -151,7 +151,6 @@ void BM_WindowSaveHour(benchmark::State& state, bool oldSettings)
             const auto store = SqliteStore::Open(file);
             PlayAnHour(state, *store, store.get());
             state.counters["commits"] = static_cast<double>(store->counts().commits);
-            state.counters["folds"] = static_cast<double>(store->counts().folds);
         }
     }
     if (gSyncs == 0) state.SkipWithError("the syncs cannot be counted here");

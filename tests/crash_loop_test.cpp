@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 
 extern char** environ;

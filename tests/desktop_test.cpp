@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "platform/SceneLayout.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "support/DemoCounter.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
@@ -210,7 +210,7 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
     // The change log's page has room for many small commits after the disk
     // is full; folding it every second into the save, which starts it over,
     // makes the failure come within about a second.
-    options.savePacing = {.syncEvery = std::chrono::seconds(1), .foldAt = 0};
+    options.savePacing = {.syncEvery = std::chrono::seconds(1)};
     options.screenshotAfter = 15;
     const Pixel notice{150, 20, 20};
     const Pixel topBar{0x1e, 0x1e, 0x3c};

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/SaveBackups.h"
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 #include "tests/support/SmallDisk.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 
 namespace encore {

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
 
 namespace encore {
