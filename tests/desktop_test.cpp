@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/SceneLayout.h"
+#include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "support/DemoCounter.h"
 #include "support/PngImage.h"
@@ -300,8 +301,8 @@ TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)
     EXPECT_LT(Saved("DemoCount"), 510);
     EXPECT_EQ(Saved("DemoRuns"), 1);
     bool keptTheReplacedGame = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "backups")) {
-        const SaveEntries kept = SqliteStore::Read(entry.path());
+    for (const Backup& backup : ListBackups(folder.path() / "save.db")) {
+        const SaveEntries kept = SqliteStore::Read(backup.file);
         const auto count = kept.find("DemoCount");
         keptTheReplacedGame =
             keptTheReplacedGame || (count != kept.end() && std::get<int32_t>(count->second) < 500);

@@ -61,12 +61,14 @@ unsigned Mode(const fs::path& path)
     return status.st_mode & 07777;
 }
 
+// The files a player sees: a hidden one is the folder's own bookkeeping
+// (the order in which the backups were made).
 std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
+        if (!entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
