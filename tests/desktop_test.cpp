@@ -208,10 +208,10 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     DesktopOptions options = Options();
     options.save = disk.path() / "save.db";
-    // The change log's page has room for many small commits after the disk
-    // is full; folding it every second into the save, which starts it over,
-    // makes the failure come within about a second.
-    options.savePacing = {.syncEvery = std::chrono::seconds(1)};
+    // A checkpoint starts SQLite's journal over in the room it already has;
+    // with none due, the journal grows with every commit, so the full disk
+    // fails one within seconds.
+    options.savePacing = {.syncEvery = std::chrono::hours(1)};
     options.screenshotAfter = 15;
     const Pixel notice{150, 20, 20};
     const Pixel topBar{0x1e, 0x1e, 0x3c};
@@ -253,11 +253,11 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
             EXPECT_TRUE(Near(AtCanvas(shot, 690, 20), notice, 12)) << Describe(AtCanvas(shot, 690, 20));
         }
     }
-    // The first run's last writes could not reach the save itself, but they
-    // waited in the change log, and the second run folded them in.
+    // The first run's writes after the disk filled could not be saved, as
+    // it told; what each run wrote while there was room is there.
     const auto store = SqliteStore::Open(options.save);
     EXPECT_EQ(store->GetInt("DemoRuns", 0), 2);
-    EXPECT_EQ(store->GetInt("DemoQuits", 0), 2);
+    EXPECT_EQ(store->GetInt("DemoQuits", 0), 1);
     EXPECT_GE(store->GetInt("DemoCount", 0), 3);
 }
 
