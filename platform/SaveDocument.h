@@ -36,9 +36,12 @@ std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameV
 // Reads a document; `name` stands for it in messages. Throws DocumentError
 // on the first fault: not JSON, another format or version, a missing or
 // mistyped member, a key twice, a kind other than integer or text, a value
-// not of its kind, an integer outside 32 bits.
+// not of its kind, an integer outside 32 bits, nesting deeper than
+// kDeepestSaveDocument (refused before anything is parsed).
 SaveDocument ParseSaveDocument(std::string_view text, std::string_view name);
 
+// The deepest nesting of lists and objects read; a save's is 3.
+constexpr size_t kDeepestSaveDocument = 64;
 // The largest document read; a save is a few kilobytes.
 constexpr size_t kLargestSaveDocument = 16 * 1024 * 1024;
 // Throws DocumentError, naming the document, when `bytes` is over kLargestSaveDocument.

@@ -259,6 +259,12 @@ TEST_F(SaveTools, BadFilesAreRefusedInOneLineAndChangeNothing)
         {"notutf8.json", document("{\"key\": \"BandName\", \"kind\": \"text\", \"value\": \"\xff\xfe\"}"),
          "UTF-8"},
         {"entry.json", document("42"), "entry 1"},
+        // The JSON library reads nesting by recursion: refused before it starts.
+        {"deep.json", std::string(80'000, '['), "nested deeper than 64 levels"},
+        {"deepvalue.json",
+         document(R"({"key": "Coins", "kind": "integer", "value": )" + std::string(64, '[') + "1" +
+                  std::string(64, ']') + "}"),
+         "nested deeper than 64 levels"},
     };
     const fs::path inputs = dir / "inputs";
     fs::create_directories(inputs);
