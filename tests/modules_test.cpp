@@ -100,7 +100,9 @@ TEST(Modules, AMissingOrBrokenModuleIsToldInOneLine)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err.rfind(c.told, 0), 0u) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
-        if (c.fifo) EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
+        if (c.fifo) {
+            EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
+        }
         EXPECT_FALSE(std::filesystem::exists(page));
         EXPECT_FALSE(std::filesystem::exists(dir / "save.db"));
     }
