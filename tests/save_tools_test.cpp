@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 
@@ -339,6 +340,49 @@ TEST_F(SaveTools, SavesThatCannotBeUsedAreRefusedInOneLine)
         ExpectOneLine(Encore({"save", "restore", "--save", save.string()}), 1, "in use by another Encore");
     }
     EXPECT_EQ(Snapshot(folder), before);
+}
+
+// A backup that an import said it kept stays until three newer ones were
+// made, whatever the dates in their names say: a clock that was ahead once
+// never makes the next backups look old, and two in one second both stay.
+TEST_F(SaveTools, BackupsKeepWhatTheImportsSaidTheyKept)
+{
+    ASSERT_EQ(Play(FirstRun(5), "2026-05-01T09:00:00").status, 0);
+    const fs::path document = dir / "game.json";
+    ASSERT_EQ(Encore({"save", "export", "--save", save.string(), document.string()}).status, 0);
+    const auto import = [&](const char* clock) {
+        const RunResult run = Encore({"save", "import", document.string(), "--save", save.string(), "--clock", clock});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string marker = "The game it replaced is kept as ";
+        const size_t at = run.out.find(marker);
+        EXPECT_NE(at, std::string::npos) << run.out;
+        if (at == std::string::npos) return fs::path();
+        const size_t from = at + marker.size();
+        return fs::path(run.out.substr(from, run.out.find('\n', from) - from));
+    };
+    const fs::path ahead = import("2099-01-01T00:00:00");
+    const fs::path first = import("2026-05-02T10:00:00");
+    const fs::path second = import("2026-05-02T10:00:00");
+    EXPECT_EQ(first.filename(), "save-2026-05-02-100000.db");
+    EXPECT_EQ(second.filename(), "save-2026-05-02-100000-2.db") << "a second in the same second";
+    for (const fs::path& kept : {ahead, first, second}) EXPECT_TRUE(fs::exists(kept)) << kept;
+
+    const fs::path third = import("2026-05-02T10:00:01");
+    EXPECT_FALSE(fs::exists(ahead)) << "three backups were made after it";
+    for (const fs::path& kept : {first, second, third}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    const std::vector<Backup> listed = ListBackups(save);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.front().file, third) << "the last made first";
+
+    // A game killed while backing up leaves its copy under a temporary name;
+    // the next start removes this save's, never another save's.
+    const std::vector<std::string> stale = {".save-2026-05-02-100002.db.new-Ab12Cd",
+                                            ".save-2026-05-02-100002.db.new-Ab12Cd-journal"};
+    for (const std::string& name : stale) WriteFile(backups / name, std::string(4096, 'x'));
+    WriteFile(backups / ".other-2026-05-02-100002.db.new-Ab12Cd", "another save's");
+    ASSERT_EQ(Play(Relaunch(1), "2026-05-02T11:00:00").status, 0);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(backups / name)) << name;
+    EXPECT_TRUE(fs::exists(backups / ".other-2026-05-02-100002.db.new-Ab12Cd"));
 }
 
 TEST_F(SaveTools, BackupsRotateAcrossDaysAndKeepTheNewestThree)
