@@ -18,15 +18,15 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "bench/ScenePlay.h"
-#include "platform/sqlite/SqliteStore.h"
 #include "platform/Store.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

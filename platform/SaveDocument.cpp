@@ -322,6 +322,12 @@ void WriteDocumentFile(const std::filesystem::path& file, std::string_view docum
         errno = error;
         fail("write it");
     }
+    // The new name lasts through a power loss only once its folder is synced.
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    if (!synced) fail("write it");
 }
 
 }  // namespace encore

@@ -50,8 +50,9 @@ void CheckDocumentSize(size_t bytes, std::string_view name);
 // Reads a file's bytes for ParseSaveDocument, refusing a folder, an
 // unreadable file or one over kLargestSaveDocument.
 std::string ReadDocumentFile(const std::filesystem::path& file);
-// Writes the document under a temporary name beside `file` and renames it
-// into place (mode 0600, like the save); throws DocumentError.
+// Writes the document under a temporary name beside `file`, syncs it,
+// renames it into place (mode 0600, like the save) and syncs the folder;
+// throws DocumentError.
 void WriteDocumentFile(const std::filesystem::path& file, std::string_view document);
 
 // "2026-12-25T18:30:00Z".

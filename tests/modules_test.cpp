@@ -77,8 +77,11 @@ TEST(Modules, AMissingOrBrokenModuleIsToldInOneLine)
          {"report", "--hours", "1"},
          "encore-charts.so",
          "encore: the report's charting cannot be loaded: "},
-        {"a FIFO in the window module's place", {}, "encore-window.so",
-         "encore: the window front-end cannot be loaded: ", true},
+        {"a FIFO in the window module's place",
+         {},
+         "encore-window.so",
+         "encore: the window front-end cannot be loaded: ",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -16,7 +17,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 #include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SaveLog.h"
@@ -115,8 +115,8 @@ std::string OldLog(uint32_t salt, const std::vector<SaveEntries>& records)
         PutWord(head, static_cast<uint32_t>(payload.size()));
         const std::string checked = head + payload;
         PutWord(bytes, static_cast<uint32_t>(payload.size()));
-        PutWord(bytes, static_cast<uint32_t>(
-                           crc32(0L, reinterpret_cast<const Bytef*>(checked.data()), static_cast<uInt>(checked.size()))));
+        PutWord(bytes, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(checked.data()),
+                                                   static_cast<uInt>(checked.size()))));
         bytes += payload;
     }
     return bytes;
@@ -134,7 +134,9 @@ protected:
             store->SetInt("TotalCoins", 1);
             store->SetString("BandName", "Folded");
         }
-        WriteFile(log_, OldLog(0x5eed, {{{"TotalCoins", 2}}, {{"TotalCoins", 3}}, {{"TotalCoins", 4}, {"TotalFans", 7}}}));
+        WriteFile(log_,
+                  OldLog(0x5eed,
+                         {{{"TotalCoins", 2}}, {{"TotalCoins", 3}}, {{"TotalCoins", 4}, {"TotalFans", 7}}}));
     }
 
     testing::TempFolder folder_;

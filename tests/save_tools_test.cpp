@@ -69,7 +69,8 @@ std::vector<std::string> Names(const fs::path& folder)
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-        if (!entry.path().filename().string().starts_with(".")) names.push_back(entry.path().filename().string());
+        if (!entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -351,7 +352,8 @@ TEST_F(SaveTools, BackupsKeepWhatTheImportsSaidTheyKept)
     const fs::path document = dir / "game.json";
     ASSERT_EQ(Encore({"save", "export", "--save", save.string(), document.string()}).status, 0);
     const auto import = [&](const char* clock) {
-        const RunResult run = Encore({"save", "import", document.string(), "--save", save.string(), "--clock", clock});
+        const RunResult run =
+            Encore({"save", "import", document.string(), "--save", save.string(), "--clock", clock});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string marker = "The game it replaced is kept as ";
         const size_t at = run.out.find(marker);

@@ -26,6 +26,7 @@
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
 #include "platform/SaveDocument.h"
+#include "platform/SaveError.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
@@ -34,7 +35,6 @@
 #include "platform/web/CanvasPainter.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebHaptics.h"
-#include "platform/SaveError.h"
 #include "platform/web/WebStore.h"
 
 namespace encore {

@@ -210,7 +210,8 @@ fs::path PutBackupInPlace(const std::string& temporary, const fs::path& folder, 
                           const std::string& extension)
 {
     for (int n = 1;; ++n) {
-        const fs::path file = folder / (n == 1 ? stem + extension : fmt::format("{}-{}{}", stem, n, extension));
+        const fs::path file =
+            folder / (n == 1 ? stem + extension : fmt::format("{}-{}{}", stem, n, extension));
         if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
             return file;
         if (errno == EINVAL) {

@@ -313,7 +313,6 @@ std::map<std::string, PrefValue, std::less<>> ReadSave(const Sql& sql, const fs:
     return values;
 }
 
-
 }  // namespace
 
 SaveFile SaveFile::Open(const fs::path& file, SaveEntries& values)

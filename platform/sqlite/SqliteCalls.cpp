@@ -26,7 +26,8 @@ void NotOurs(const fs::path& file, std::string_view why)
 void FailErrno(const fs::path& file, std::string_view doing)
 {
     const bool full = errno == ENOSPC || errno == EDQUOT;
-    Fail(file, fmt::format("cannot {} ({})", doing, full ? "database or disk is full" : std::strerror(errno)));
+    Fail(file,
+         fmt::format("cannot {} ({})", doing, full ? "database or disk is full" : std::strerror(errno)));
 }
 
 bool SyncFolder(const fs::path& folder)
