@@ -352,9 +352,11 @@ std::optional<fs::path> ReplaceSave(SqliteStore& store, const SaveEntries& entri
     // In this order: the replaced game on the disk as a backup, then the new
     // one committed and on the disk, and only then may play write again.
     std::optional<fs::path> kept;
-    if (!store.Entries().empty()) kept = WriteBackup(store, now);
+    if (!store.Entries().empty()) {
+        kept = WriteBackup(store, now);
+        DropOldBackups(store.file());
+    }
     store.Replace(entries);
-    DropOldBackups(store.file());
     return kept;
 }
 
