@@ -67,6 +67,15 @@ async function hide(page) {
   });
 }
 
+// The game's save played to the storage, which is then full; the stored text.
+async function fillStorage(page) {
+  await s.waitForSave(page, (p) => p.BandName === 'The Keepers');
+  return page.evaluate(() => {
+    window.storageFull = true;
+    return localStorage.getItem('encore.save');
+  });
+}
+
 async function coins(page) {
   return JSON.parse(await page.evaluate(() => window.encore.query('pref get TotalCoins'))).value;
 }
@@ -100,11 +109,7 @@ test('the save is written whole at most once a second, and at once when the page
 test('a full storage during play is told in one line, the game plays on, and the save is written once there is room', async () => {
   const context = await phone(PLAYED);
   const page = await s.openGame(context, server.url);
-  await s.waitForSave(page, (p) => p.BandName === 'The Keepers');
-  const stored = await page.evaluate(() => {
-    window.storageFull = true;
-    return localStorage.getItem('encore.save');
-  });
+  const stored = await fillStorage(page);
   const line = await notice(page);
   assert.equal(line, "Progress cannot be saved: the browser's storage is full; the game plays on, kept only while this page is open.");
   const before = await coins(page);
@@ -135,11 +140,7 @@ test('a first start on full storage plays and says why it cannot keep progress',
 test('an upload over the storage quota is refused in one line, and the game plays on with the stored save unchanged', async () => {
   const context = await phone(PLAYED);
   const page = await s.openGame(context, server.url);
-  await s.waitForSave(page, (p) => p.BandName === 'The Keepers');
-  const stored = await page.evaluate(() => {
-    window.storageFull = true;
-    return localStorage.getItem('encore.save');
-  });
+  const stored = await fillStorage(page);
   const other = s.saveText({ ...PLAYED, BandName: 'The Uploaded', TotalCoins: 99 });
   await page.setInputFiles('#save-upload', { name: 'other.json', mimeType: 'application/json', buffer: Buffer.from(other) });
   await page.waitForFunction(() => /Upload refused/.test(document.getElementById('notice').textContent), null, { timeout: 10000 });
