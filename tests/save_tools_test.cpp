@@ -378,8 +378,9 @@ TEST_F(SaveTools, BackupsKeepWhatTheImportsSaidTheyKept)
 
     // A game killed while backing up leaves its copy under a temporary name;
     // the next start removes this save's, never another save's.
-    const std::vector<std::string> stale = {".save-2026-05-02-100002.db.new-Ab12Cd",
-                                            ".save-2026-05-02-100002.db.new-Ab12Cd-journal"};
+    const std::vector<std::string> stale = {
+        ".save-2026-05-02-100002.db.new-Ab12Cd", ".save-2026-05-02-100002.db.new-Ab12Cd-journal",
+        ".save-2026-05-02-100002.db.new-Ab12Cd-wal", ".save-2026-05-02-100002.db.new-Ab12Cd-shm"};
     for (const std::string& name : stale) WriteFile(backups / name, std::string(4096, 'x'));
     WriteFile(backups / ".other-2026-05-02-100002.db.new-Ab12Cd", "another save's");
     ASSERT_EQ(Play(Relaunch(1), "2026-05-02T11:00:00").status, 0);

@@ -157,7 +157,8 @@ void WriteOrder(const fs::path& save, const std::vector<std::string>& names)
 }
 
 // A game killed while backing up leaves its temporary copy in backups/
-// (".save-2026-12-25-183000.db.new-XXXXXX", perhaps with a -journal). Only
+// (".save-2026-12-25-183000.db.new-XXXXXX", perhaps with SQLite's side
+// files, -journal, -wal and -shm). Only
 // a game that holds the save's lock backs it up, and the caller holds it,
 // so every one of this save's is stale.
 void ClearStaleBackupCopies(const fs::path& save)
@@ -176,7 +177,7 @@ void ClearStaleBackupCopies(const fs::path& save)
         std::string_view tail = std::string_view(name).substr(mark + 5);
         if (tail.size() < 6) continue;
         tail.remove_prefix(6);
-        if (!tail.empty() && tail != "-journal") continue;
+        if (!tail.empty() && tail != "-journal" && tail != "-wal" && tail != "-shm") continue;
         struct stat status {};
         if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
         if (::unlink(entry->path().c_str()) == 0) removed = true;
@@ -240,8 +241,7 @@ fs::path WriteBackup(const SqliteStore& store, WallTime now)
     if (fd < 0) FailErrno(folder / (stem + extension), "write the backup");
     ::close(fd);
     const auto removeTemporary = [&] {
-        ::unlink(temporary.c_str());
-        ::unlink((temporary + "-journal").c_str());
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((temporary + side).c_str());
     };
     fs::path file;
     try {

@@ -177,6 +177,13 @@ def synced_at(record, count, model):
     return kept
 
 
+def pieces(offset, size):
+    """A write of `size` bytes at `offset` cut at the disk's sector edges, as
+    (start, end) within the write; none when it stays within one sector."""
+    edges = [0] + [e - offset for e in range((offset // PIECE + 1) * PIECE, offset + size, PIECE)] + [size]
+    return list(zip(edges, edges[1:])) if len(edges) > 2 else []
+
+
 def crash_state(record, count, model, pattern, rng):
     """The operations a power loss after the first `count` keeps, as a list of
     operations to replay (writes possibly torn into pieces)."""
@@ -198,9 +205,10 @@ def crash_state(record, count, model, pattern, rng):
         for i in loose:
             if not is_data(ops[i]):
                 continue
-            if pattern == 'torn' and ops[i][0] == 'W' and len(ops[i][3]) > PIECE:
-                data = ops[i][3]
-                torn[i] = [k for k in range(0, len(data), PIECE) if rng.random() < 0.5]
+            if pattern == 'torn' and ops[i][0] == 'W' and pieces(ops[i][2], len(ops[i][3])):
+                # The disk writes 512-byte sectors: a write across a sector's
+                # edge may reach the disk in part.
+                torn[i] = [k for k in pieces(ops[i][2], len(ops[i][3])) if rng.random() < 0.5]
                 chosen.add(i)
             elif rng.random() < 0.5:
                 chosen.add(i)
@@ -209,8 +217,8 @@ def crash_state(record, count, model, pattern, rng):
         if not (kept[i] or i in chosen):
             continue
         if i in torn:
-            for k in torn[i]:
-                replay.append(('W', op[1], op[2] + k, op[3][k:k + PIECE]))
+            for start, end in torn[i]:
+                replay.append(('W', op[1], op[2] + start, op[3][start:end]))
         else:
             replay.append(op)
     return replay
