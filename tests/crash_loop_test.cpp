@@ -305,6 +305,9 @@ TEST(CrashLoop, EveryKilledImportOrRestoreLeavesOneWholeGame)
               0);
     EXPECT_EQ(ListBackups(save).size(), kKeptBackups);
     EXPECT_EQ(SqliteStore::Open(save)->Entries(), games[1]);
+    for (const auto& entry : fs::directory_iterator(dir / "backups"))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+            << "a killed backup's copy is left: " << entry.path();
 }
 
 }  // namespace
