@@ -1,9 +1,10 @@
 #!/bin/sh
 # Fails when a source includes a folder above its own. The layers, from the
 # bottom: platform/ (the engine; its SDL backends in platform/sdl/ and the
-# save on SQLite in platform/sqlite/ just above it), common/, economy/, venue/, shops/, core/, app/. A folder
-# includes itself and the folders below it, except that the controllers'
-# folders see the engine's interfaces in platform/ and never platform/sdl/.
+# save on SQLite in platform/sqlite/ just above it), common/, economy/,
+# venue/, shops/, core/, app/. A folder includes itself and the folders
+# below it, except that the controllers' folders see the engine's
+# interfaces in platform/ and never platform/sdl/ or platform/sqlite/.
 # tests/, bench/ and fuzz/ may include anything.
 #
 #   scripts/check-layers.sh [ROOT]   (default: this repository)

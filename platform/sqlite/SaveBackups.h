@@ -56,8 +56,9 @@ std::optional<std::filesystem::path> BackUpOncePerDay(const SqliteStore& store, 
 std::optional<std::filesystem::path> ReplaceSave(SqliteStore& store, const SaveEntries& entries,
                                                  WallTime now);
 
-// Renames a save that does not open, and the files SQLite and its change log
-// keep beside it, to "<save>.damaged-<time>"; nothing is deleted. Returns the new name.
+// Renames a save that does not open, and the files SQLite (and an earlier
+// version's change log) keep beside it, to "<save>.damaged-<time>", and
+// syncs the folder; nothing is deleted. Returns the new name.
 std::filesystem::path SetAsideDamaged(const std::filesystem::path& save, WallTime now);
 
 // The command that restores `save` from its newest backup, as the player types it.
