@@ -27,10 +27,12 @@ import json
 import os
 import random
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 PIECE = 512
 
@@ -387,6 +389,7 @@ def main():
     parser.add_argument('--states', type=int, default=60, help='moments of power loss per session and model')
     parser.add_argument('--seed', type=int, default=22)
     parser.add_argument('--keep', action='store_true', help='keep the work folder')
+    parser.add_argument('--only', help='the one session to run (its name)')
     args = parser.parse_args()
     rng = random.Random(args.seed)
     base = '/dev/shm' if os.path.isdir('/dev/shm') and os.access('/dev/shm', os.W_OK) else None
@@ -443,6 +446,23 @@ def main():
         headless('pref set TotalCoins int 777\npref set BandName str OTHERS\nstart\nadvance 3\nquit\n')
         encore(['save', 'export', '--save', save, document])
 
+    def with_old_log():
+        # An earlier version's game, killed with commits only in its change log.
+        played()
+        salt = 0x5eed
+        records = []
+        for changes in ({'TotalCoins': 424242}, {'BandName': 'OLD LOG', 'TotalFans': 77}):
+            payload = b''
+            for key, value in sorted(changes.items()):
+                kind, data = (1, struct.pack('<i', value)) if isinstance(value, int) else \
+                    (2, struct.pack('<I', len(value.encode())) + value.encode())
+                payload += bytes([kind]) + struct.pack('<I', len(key.encode())) + key.encode() + data
+            check = zlib.crc32(struct.pack('<II', salt, len(payload)) + payload)
+            records.append(struct.pack('<II', len(payload), check) + payload)
+        with open(save + '-recent', 'wb') as log:
+            log.write(b'EncoreRecent' + struct.pack('<II', 1, salt) + b''.join(records))
+        os.chmod(save + '-recent', 0o600)
+
     sessions = [
         ('first start', fresh, lambda: headless('start\nadvance 5\ntap\nadvance 5\nquit\n', traced=True)),
         ('play with purchases', lambda: (fresh(), headless('pref set TotalCoins int 5000000\n')),
@@ -454,6 +474,8 @@ def main():
         ('a dropped file', lambda: (other_document(), played()),
          lambda: headless('start\nadvance 2\ndrop %s\npress /Canvas/ImportWindow/Panel/Confirm\nadvance 3\n'
                           'call ShopModels.BuyModel 0\nadvance 2\nquit\n' % document, traced=True)),
+        ('an earlier version\'s change log', with_old_log,
+         lambda: headless('start\nadvance 3\ncall ShopModels.BuyModel 2\nadvance 2\nquit\n', traced=True)),
         ('a new day\'s backup', played,
          lambda: headless('start\nadvance 5\ntap\nquit\n', clock='2026-05-03T09:00:00', traced=True)),
     ]
@@ -461,6 +483,8 @@ def main():
     total = 0
     started = time.time()
     for name, setup, session in sessions:
+        if args.only and name != args.only:
+            continue
         setup()
         initial = snapshot(game)
         trace = os.path.join(work, 'trace')
