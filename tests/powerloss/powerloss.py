@@ -20,6 +20,13 @@ power loss; every backup present must open, and every backup the game had
 made durable must still be there unless the game itself removed it since.
 
     powerloss.py --encore BIN --shim LIB --open BIN --scene FILE [--states N] [--seed N]
+                 [--only SESSION] [--keep]
+
+ctest runs it from the build (PowerLoss.*); a failing state is kept in the
+work folder (under /dev/shm when there is one) and named in the output.
+The oracle is the game's own open of the state with nothing lost, so what
+this finds is what a power loss adds: a fault that every open repeats is
+for the unit tests.
 """
 
 import argparse
