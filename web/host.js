@@ -44,7 +44,10 @@
       refused = false;
       return true;
     }
-    if (!refused) say('Progress cannot be saved: ' + whyRefused(error) + '; the game plays on, kept only while this page is open.');
+    if (!refused) {
+      const why = error && error.name === 'QuotaExceededError' ? 'Storage full' : 'Cannot save (' + whyRefused(error) + ')';
+      say(why + ': progress is kept only while this page is open.');
+    }
     refused = true;
     return false;
   }
