@@ -46,7 +46,7 @@
     }
     if (!refused) {
       const why = error && error.name === 'QuotaExceededError' ? 'Storage full' : 'Cannot save (' + whyRefused(error) + ')';
-      say(why + ': progress is kept only while this page is open.');
+      say(why + ': progress is kept only in this open page.');
     }
     refused = true;
     return false;

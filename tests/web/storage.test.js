@@ -111,7 +111,7 @@ test('a full storage during play is told in one line, the game plays on, and the
   const page = await s.openGame(context, server.url);
   const stored = await fillStorage(page);
   const line = await notice(page);
-  assert.equal(line, 'Storage full: progress is kept only while this page is open.');
+  assert.equal(line, 'Storage full: progress is kept only in this open page.');
   const before = await coins(page);
   await page.waitForTimeout(2500);
   assert.ok((await coins(page)) > before, 'the game plays on');
@@ -128,7 +128,7 @@ test('a full storage during play is told in one line, the game plays on, and the
 test('a first start on full storage plays and says why it cannot keep progress', async () => {
   const context = await phone(null, true);
   const page = await s.openGame(context, server.url);
-  assert.equal(await notice(page), 'Storage full: progress is kept only while this page is open.');
+  assert.equal(await notice(page), 'Storage full: progress is kept only in this open page.');
   const before = await coins(page);
   await page.waitForTimeout(2500);
   assert.ok((await coins(page)) > before, 'the game plays');
