@@ -17,7 +17,7 @@
 #include "app/Modules.h"
 #include "app/Report.h"
 #include "app/SaveTools.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace encore {
 

@@ -18,11 +18,9 @@
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Engine.h"
-#include "platform/SaveBackups.h"
 #include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
-#include "platform/SqliteStore.h"
 #include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlFullscreen.h"
@@ -30,6 +28,8 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlLibraries.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace encore {
 

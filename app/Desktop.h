@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/Services.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace encore {
 

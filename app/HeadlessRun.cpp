@@ -15,8 +15,8 @@
 
 #include "app/HeadlessDriver.h"
 #include "app/Modules.h"
-#include "platform/SaveBackups.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace encore {
 

@@ -50,6 +50,10 @@ const Module& Load(std::string_view what, const char* file, const char* entry)
     for (const std::filesystem::path& place : places) {
         std::error_code error;
         if (!std::filesystem::exists(place, error)) continue;
+        // A FIFO or a device would hang or fail inside dlopen with no word of why.
+        if (!std::filesystem::is_regular_file(place, error))
+            throw ModuleError(
+                fmt::format("{} cannot be loaded: {} is not a regular file", what, OneLine(place.string())));
         // Every symbol now, so that a missing library shows here and not in
         // the middle of a game.
         void* const handle = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL);

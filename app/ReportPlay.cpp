@@ -14,9 +14,9 @@
 #include "app/Headless.h"
 #include "platform/FieldPath.h"
 #include "platform/Quoted.h"
-#include "platform/SqliteStore.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
+#include "platform/sqlite/SqliteStore.h"
 
 namespace encore {
 

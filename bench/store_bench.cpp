@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

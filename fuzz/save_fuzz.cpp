@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/TempFolder.h"
 
 using namespace encore;

@@ -151,9 +151,41 @@ std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameV
     return text;
 }
 
+namespace {
+
+// How deep the lists and objects of a text go, strings skipped, counted no
+// further than past `limit`: the JSON library reads nesting by recursion,
+// and a text nested deep enough would overflow the stack.
+size_t NestingBeyond(std::string_view text, size_t limit)
+{
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return depth;
+}
+
+}  // namespace
+
 SaveDocument ParseSaveDocument(std::string_view text, std::string_view name)
 {
     const Reader reader(name);
+    if (NestingBeyond(text, kDeepestSaveDocument) > kDeepestSaveDocument)
+        reader.Fault(fmt::format("not an Encore save (nested deeper than {} levels)", kDeepestSaveDocument));
     json root;
     try {
         root = json::parse(text);
@@ -290,6 +322,12 @@ void WriteDocumentFile(const std::filesystem::path& file, std::string_view docum
         errno = error;
         fail("write it");
     }
+    // The new name lasts through a power loss only once its folder is synced.
+    const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = dir >= 0 && ::fsync(dir) == 0;
+    if (dir >= 0) ::close(dir);
+    if (!synced) fail("write it");
 }
 
 }  // namespace encore

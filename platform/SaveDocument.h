@@ -36,9 +36,12 @@ std::string WriteSaveDocument(const SaveEntries& entries, std::string_view gameV
 // Reads a document; `name` stands for it in messages. Throws DocumentError
 // on the first fault: not JSON, another format or version, a missing or
 // mistyped member, a key twice, a kind other than integer or text, a value
-// not of its kind, an integer outside 32 bits.
+// not of its kind, an integer outside 32 bits, nesting deeper than
+// kDeepestSaveDocument (refused before anything is parsed).
 SaveDocument ParseSaveDocument(std::string_view text, std::string_view name);
 
+// The deepest nesting of lists and objects read; a save's is 3.
+constexpr size_t kDeepestSaveDocument = 64;
 // The largest document read; a save is a few kilobytes.
 constexpr size_t kLargestSaveDocument = 16 * 1024 * 1024;
 // Throws DocumentError, naming the document, when `bytes` is over kLargestSaveDocument.
@@ -47,8 +50,9 @@ void CheckDocumentSize(size_t bytes, std::string_view name);
 // Reads a file's bytes for ParseSaveDocument, refusing a folder, an
 // unreadable file or one over kLargestSaveDocument.
 std::string ReadDocumentFile(const std::filesystem::path& file);
-// Writes the document under a temporary name beside `file` and renames it
-// into place (mode 0600, like the save); throws DocumentError.
+// Writes the document under a temporary name beside `file`, syncs it,
+// renames it into place (mode 0600, like the save) and syncs the folder;
+// throws DocumentError.
 void WriteDocumentFile(const std::filesystem::path& file, std::string_view document);
 
 // "2026-12-25T18:30:00Z".

@@ -21,8 +21,8 @@ a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
 the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole
-a game hour of the window'"'"'s saves: bytes written, against the old settings | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/old_settings/iterations:1#bytes
-a game hour of the window'"'"'s saves: syncs, against the old settings | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/old_settings/iterations:1#syncs'
+a game hour of the window'"'"'s saves: bytes written, against SQLite alone (WAL, NORMAL, 512-byte pages, a checkpoint every 10 s) | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/sqlite_baseline/iterations:1#bytes
+a game hour of the window'"'"'s saves: syncs, against the same | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/sqlite_baseline/iterations:1#syncs'
 
 filter="$(printf '%s\n' "$rows" | awk -F' [|] ' '{ print $2; if ($3 != "-") print $3 }' | sed 's/#.*//' |
     sed 's/[][().*+?^$\\]/\\&/g; s/^/^/; s/$/$/' | paste -sd '|')"

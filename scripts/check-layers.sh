@@ -1,9 +1,10 @@
 #!/bin/sh
 # Fails when a source includes a folder above its own. The layers, from the
-# bottom: platform/ (the engine; its SDL backends in platform/sdl/ just
-# above it), common/, economy/, venue/, shops/, core/, app/. A folder
-# includes itself and the folders below it, except that the controllers'
-# folders see the engine's interfaces in platform/ and never platform/sdl/.
+# bottom: platform/ (the engine; its SDL backends in platform/sdl/ and the
+# save on SQLite in platform/sqlite/ just above it), common/, economy/,
+# venue/, shops/, core/, app/. A folder includes itself and the folders
+# below it, except that the controllers' folders see the engine's
+# interfaces in platform/ and never platform/sdl/ or platform/sqlite/.
 # tests/, bench/ and fuzz/ may include anything.
 #
 #   scripts/check-layers.sh [ROOT]   (default: this repository)
@@ -15,12 +16,13 @@ allowed() {
     case "$1" in
         platform) echo "platform" ;;
         platform/sdl) echo "platform platform/sdl" ;;
+        platform/sqlite) echo "platform platform/sqlite" ;;
         common) echo "platform common" ;;
         economy) echo "platform common economy" ;;
         venue) echo "platform common economy venue" ;;
         shops) echo "platform common economy venue shops" ;;
         core) echo "platform common economy venue shops core" ;;
-        app) echo "platform platform/sdl common economy venue shops core app" ;;
+        app) echo "platform platform/sdl platform/sqlite common economy venue shops core app" ;;
     esac
 }
 
@@ -28,13 +30,14 @@ allowed() {
 folder_of() {
     case "$1" in
         platform/sdl/*) echo "platform/sdl" ;;
+        platform/sqlite/*) echo "platform/sqlite" ;;
         */*) echo "${1%%/*}" ;;
         *) echo "(none)" ;;
     esac
 }
 
 findings=$(
-    for dir in platform platform/sdl common economy venue shops core app; do
+    for dir in platform platform/sdl platform/sqlite common economy venue shops core app; do
         [ -d "$dir" ] || continue
         ok=" $(allowed "$dir") "
         for file in "$dir"/*.h "$dir"/*.cpp; do

@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SqliteStore.h"
+#include "platform/SaveDocument.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 
 extern char** environ;
@@ -228,6 +230,84 @@ TEST(CrashLoop, EveryKillLeavesOneConsistentFrameAndTheGamePlaysOn)
                         "start\nadvance 5\npref get CurrentLevel\nquit\n");
     EXPECT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(after.OutLines().size(), 1u) << after.out;
+}
+
+// Runs `encore` with `words` and kills it after `life`, or lets it finish
+// when that comes first.
+void RunAndKill(std::vector<std::string> words, std::chrono::milliseconds life)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string binary = ENCORE_BINARY;
+    words.insert(words.begin(), binary);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    ASSERT_EQ(::posix_spawn(&child, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::this_thread::sleep_for(life);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+// Imports and restores killed at any moment: the save always opens to one
+// whole game, the one it had or the one that replaced it, never a mix, and
+// every backup there opens.
+TEST(CrashLoop, EveryKilledImportOrRestoreLeavesOneWholeGame)
+{
+    const test::TempDir dir;
+    const fs::path save = dir / "save.db";
+    const std::vector<SaveEntries> games = {
+        {{"BandName", std::string("ALPHA")}, {"TotalCoins", 111}, {"CurrentLevel", 2}},
+        {{"BandName", std::string("BETA")}, {"TotalCoins", 222}, {"CurrentLevel", 5}, {"TotalFans", 9}},
+    };
+    std::vector<fs::path> documents;
+    for (size_t i = 0; i < games.size(); ++i) {
+        documents.push_back(dir / ("game" + std::to_string(i) + ".json"));
+        test::WriteFile(documents.back(),
+                        WriteSaveDocument(games[i], "test", std::chrono::system_clock::now()));
+    }
+    ASSERT_EQ(test::RunEncore(dir, {"save", "import", documents[0].string(), "--save", save.string()}).status,
+              0);
+    std::mt19937 random(20270103);
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(::testing::Message() << "run " << run);
+        const int pick = std::uniform_int_distribution<int>(0, 2)(random);
+        std::vector<std::string> words = {"save", "restore", "--save", save.string()};
+        if (pick < 2)
+            words = {"save", "import", documents[static_cast<size_t>(pick)].string(), "--save",
+                     save.string()};
+        RunAndKill(words, std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(random)));
+        SaveEntries held;
+        try {
+            held = SqliteStore::Open(save)->Entries();
+        } catch (const SaveError& error) {
+            FAIL() << "the save does not open after a kill: " << error.what();
+        }
+        EXPECT_TRUE(held == games[0] || held == games[1]) << "a mix of two games";
+        for (const Backup& backup : ListBackups(save)) {
+            try {
+                const SaveEntries kept = SqliteStore::Read(backup.file);
+                EXPECT_TRUE(kept == games[0] || kept == games[1]) << backup.file;
+            } catch (const SaveError& error) {
+                ADD_FAILURE() << "a backup does not open: " << error.what();
+            }
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    // A kill between a new backup and the rotation leaves more behind, until
+    // the next import or restore that finishes.
+    ASSERT_EQ(test::RunEncore(dir, {"save", "import", documents[1].string(), "--save", save.string()}).status,
+              0);
+    EXPECT_EQ(ListBackups(save).size(), kKeptBackups);
+    EXPECT_EQ(SqliteStore::Open(save)->Entries(), games[1]);
+    for (const auto& entry : fs::directory_iterator(dir / "backups"))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos)
+            << "a killed backup's copy is left: " << entry.path();
 }
 
 }  // namespace

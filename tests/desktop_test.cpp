@@ -30,7 +30,8 @@
 #include <vector>
 
 #include "platform/SceneLayout.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "support/DemoCounter.h"
 #include "support/PngImage.h"
 #include "support/RunEncore.h"
@@ -207,10 +208,10 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
     if (!disk.mounted()) GTEST_SKIP() << disk.why();
     DesktopOptions options = Options();
     options.save = disk.path() / "save.db";
-    // The change log's page has room for many small commits after the disk
-    // is full; folding it every second into the save, which starts it over,
-    // makes the failure come within about a second.
-    options.savePacing = {.syncEvery = std::chrono::seconds(1), .foldAt = 0};
+    // A checkpoint starts SQLite's journal over in the room it already has;
+    // with none due, the journal grows with every commit, so the full disk
+    // fails one within seconds.
+    options.savePacing = {.syncEvery = std::chrono::hours(1)};
     options.screenshotAfter = 15;
     const Pixel notice{150, 20, 20};
     const Pixel topBar{0x1e, 0x1e, 0x3c};
@@ -252,11 +253,11 @@ TEST_F(DesktopTest, AFullDiskDuringPlayIsToldOnceAndTheGamePlaysOn)
             EXPECT_TRUE(Near(AtCanvas(shot, 690, 20), notice, 12)) << Describe(AtCanvas(shot, 690, 20));
         }
     }
-    // The first run's last writes could not reach the save itself, but they
-    // waited in the change log, and the second run folded them in.
+    // The first run's writes after the disk filled could not be saved, as
+    // it told; what each run wrote while there was room is there.
     const auto store = SqliteStore::Open(options.save);
     EXPECT_EQ(store->GetInt("DemoRuns", 0), 2);
-    EXPECT_EQ(store->GetInt("DemoQuits", 0), 2);
+    EXPECT_EQ(store->GetInt("DemoQuits", 0), 1);
     EXPECT_GE(store->GetInt("DemoCount", 0), 3);
 }
 
@@ -300,8 +301,8 @@ TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)
     EXPECT_LT(Saved("DemoCount"), 510);
     EXPECT_EQ(Saved("DemoRuns"), 1);
     bool keptTheReplacedGame = false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path() / "backups")) {
-        const SaveEntries kept = SqliteStore::Read(entry.path());
+    for (const Backup& backup : ListBackups(folder.path() / "save.db")) {
+        const SaveEntries kept = SqliteStore::Read(backup.file);
         const auto count = kept.find("DemoCount");
         keptTheReplacedGame =
             keptTheReplacedGame || (count != kept.end() && std::get<int32_t>(count->second) < 500);

@@ -4,6 +4,7 @@
 // line, and the installed layout finds them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -63,6 +64,7 @@ TEST(Modules, AMissingOrBrokenModuleIsToldInOneLine)
         std::vector<std::string> args;
         const char* broken;  // a file of this name that is no module, or null
         const char* told;
+        bool fifo = false;  // the broken file is a FIFO, which would hang dlopen
     };
     const Case cases[] = {
         {"the window", {}, nullptr, "encore: the window front-end is not installed (looked for "},
@@ -75,12 +77,21 @@ TEST(Modules, AMissingOrBrokenModuleIsToldInOneLine)
          {"report", "--hours", "1"},
          "encore-charts.so",
          "encore: the report's charting cannot be loaded: "},
+        {"a FIFO in the window module's place",
+         {},
+         "encore-window.so",
+         "encore: the window front-end cannot be loaded: ",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TempDir dir;
         const std::string program = ProgramIn(dir / "bin");
-        if (c.broken != nullptr) WriteFile(dir / "bin" / c.broken, "not a module\n");
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo((dir / "bin" / c.broken).c_str(), 0600), 0);
+        } else if (c.broken != nullptr) {
+            WriteFile(dir / "bin" / c.broken, "not a module\n");
+        }
         // The window plays a save of its own, the report writes a page.
         std::vector<std::string> args = c.args;
         const std::string page = (dir / "report.html").string();
@@ -92,6 +103,9 @@ TEST(Modules, AMissingOrBrokenModuleIsToldInOneLine)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err.rfind(c.told, 0), 0u) << result.err;
         EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        if (c.fifo) {
+            EXPECT_NE(result.err.find("is not a regular file"), std::string::npos) << result.err;
+        }
         EXPECT_FALSE(std::filesystem::exists(page));
         EXPECT_FALSE(std::filesystem::exists(dir / "save.db"));
     }

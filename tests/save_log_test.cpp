@@ -1,12 +1,13 @@
-// The change log beside the save: what a killed game leaves in it, how the
-// next open replays and folds it, what a cut-off or damaged log costs (only
-// its bad part, never the save), a full disk while appending, and every
-// reader of the save seeing the writes that are still only in the log.
+// The change log that earlier versions kept beside the save: the first open
+// writes what it holds into the save and removes it, a cut-off or damaged
+// log costs only its bad part (never the save), and every reader of the
+// save sees the writes that are still only in such a log.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <cstdint>
@@ -17,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/SaveBackups.h"
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
-#include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
 
 namespace encore {
 namespace {
@@ -83,11 +84,49 @@ std::vector<fs::path> AsideLogs(const fs::path& folder)
     return aside;
 }
 
+void PutWord(std::string& out, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((word >> shift) & 0xff);
+}
+
+// The log as an earlier version wrote it: its header, then one record of
+// each of `records`, in order.
+std::string OldLog(uint32_t salt, const std::vector<SaveEntries>& records)
+{
+    std::string bytes = "EncoreRecent";
+    PutWord(bytes, 1);
+    PutWord(bytes, salt);
+    for (const SaveEntries& changes : records) {
+        std::string payload;
+        for (const auto& [key, value] : changes) {
+            const int32_t* const number = std::get_if<int32_t>(&value);
+            payload += static_cast<char>(number != nullptr ? 1 : 2);
+            PutWord(payload, static_cast<uint32_t>(key.size()));
+            payload += key;
+            if (number != nullptr) {
+                PutWord(payload, static_cast<uint32_t>(*number));
+            } else {
+                PutWord(payload, static_cast<uint32_t>(std::get<std::string>(value).size()));
+                payload += std::get<std::string>(value);
+            }
+        }
+        std::string head;
+        PutWord(head, salt);
+        PutWord(head, static_cast<uint32_t>(payload.size()));
+        const std::string checked = head + payload;
+        PutWord(bytes, static_cast<uint32_t>(payload.size()));
+        PutWord(bytes, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(checked.data()),
+                                                   static_cast<uInt>(checked.size()))));
+        bytes += payload;
+    }
+    return bytes;
+}
+
 class SaveLogTest : public ::testing::Test {
 protected:
-    // A save folded with {TotalCoins 1, BandName "Folded"}, then three commits
-    // that a killed game left only in the log: TotalCoins 2, 3, 4, and
-    // TotalFans 7 with the last.
+    // A save with {TotalCoins 1, BandName "Folded"}, then three commits that
+    // an earlier version's game, killed, left only in its log: TotalCoins 2,
+    // 3, 4, and TotalFans 7 with the last.
     void MakeKilledGame()
     {
         {
@@ -95,14 +134,9 @@ protected:
             store->SetInt("TotalCoins", 1);
             store->SetString("BandName", "Folded");
         }
-        PlayAndKill(file_, [](SqliteStore& store) {
-            for (int32_t coins = 2; coins <= 4; ++coins) {
-                store.SetInt("TotalCoins", coins);
-                if (coins == 4) store.SetInt("TotalFans", 7);
-                store.Commit();
-            }
-            store.SetInt("TotalCoins", 999);  // the frame in progress: lost
-        });
+        WriteFile(log_,
+                  OldLog(0x5eed,
+                         {{{"TotalCoins", 2}}, {{"TotalCoins", 3}}, {{"TotalCoins", 4}, {"TotalFans", 7}}}));
     }
 
     testing::TempFolder folder_;
@@ -112,26 +146,26 @@ protected:
     const SaveEntries committed_ = {{"BandName", std::string("Folded")}, {"TotalCoins", 4}, {"TotalFans", 7}};
 };
 
-TEST_F(SaveLogTest, AKilledGameLeavesItsCommitsInTheLogAndTheNextOpenFoldsThem)
+TEST_F(SaveLogTest, AnEarlierVersionsLogIsWrittenIntoTheSaveOnceAndRemoved)
 {
     MakeKilledGame();
     ASSERT_EQ(SaveLog::Read(file_).records, 3u);
-    EXPECT_EQ(InTheDatabaseItself(file_), folded_) << "nothing of the log folded yet";
+    EXPECT_EQ(InTheDatabaseItself(file_), folded_);
 
     const auto store = SqliteStore::Open(file_);
     EXPECT_EQ(store->Entries(), committed_);
-    EXPECT_EQ(InTheDatabaseItself(file_), committed_) << "folded at once";
-    EXPECT_EQ(SaveLog::Read(file_).records, 0u);
+    EXPECT_EQ(InTheDatabaseItself(file_), committed_) << "on the disk before the log goes";
+    EXPECT_FALSE(fs::exists(log_));
     EXPECT_TRUE(AsideLogs(folder_.path()).empty());
 
-    // The log goes on after the replay: a later kill keeps the new commit too.
+    // Play writes only to SQLite's journal from now on.
     store->SetInt("TotalCoins", 5);
     store->Commit();
-    EXPECT_EQ(SaveLog::Read(file_).changes, (SaveEntries{{"TotalCoins", 5}}));
+    EXPECT_FALSE(fs::exists(log_));
 }
 
-// A kill between the fold's transaction and the log's start-over leaves the
-// log beside a save that already holds it: replaying it again changes nothing.
+// A kill between the log's records reaching the save and its removal leaves
+// the log beside a save that already holds it: replaying it again changes nothing.
 TEST_F(SaveLogTest, ALogAlreadyFoldedReplaysToTheSameSave)
 {
     MakeKilledGame();
@@ -212,36 +246,6 @@ TEST_F(SaveLogTest, ALogWithoutItsSaveIsNotReplayedOntoANewOne)
     EXPECT_EQ(AsideLogs(folder_.path()).size(), 1u);
 }
 
-TEST_F(SaveLogTest, AFullDiskWhileAppendingLosesNothingAndLeavesTheLogWhole)
-{
-    testing::SmallDisk disk(200 * 1024);
-    if (!disk.mounted()) GTEST_SKIP() << disk.why();
-    const fs::path file = disk.path() / "save.db";
-    const std::string longName(50'000, 'n');
-    PlayAndKill(file, [&](SqliteStore& store) {
-        store.SetInt("TotalCoins", 1);
-        store.Commit();
-        disk.Fill();
-        store.SetInt("TotalCoins", 2);
-        store.SetString("BandName", longName);
-        try {
-            store.Commit();
-            ::_exit(4);  // the full disk took the long record
-        } catch (const SaveError& error) {
-            if (std::string(error.what()).find("full") == std::string::npos) ::_exit(5);
-        }
-        if (!store.HasPendingWrites()) ::_exit(6);
-        // Nothing of the failed record is left to hide the next one.
-        if (SaveLog::Read(file).damaged || SaveLog::Read(file).records != 1) ::_exit(7);
-        disk.Free();
-        store.Commit();
-    });
-    EXPECT_EQ(SaveLog::Read(file).records, 2u);
-    EXPECT_FALSE(SaveLog::Read(file).damaged);
-    const SaveEntries expected = {{"BandName", longName}, {"TotalCoins", 2}};
-    EXPECT_EQ(SqliteStore::Open(file)->Entries(), expected);
-}
-
 // Backups, exports, the info and the portable save all read the game as the
 // player left it, including what only the log holds.
 TEST_F(SaveLogTest, EveryReaderSeesTheWritesStillOnlyInTheLog)
@@ -259,7 +263,7 @@ TEST_F(SaveLogTest, EveryReaderSeesTheWritesStillOnlyInTheLog)
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(nlohmann::json::parse(info.out).value("coins", -1), 4) << info.out;
 
-    // A backup taken while the game plays, before any fold.
+    // A backup taken while the game plays.
     PlayAndKill(file_, [](SqliteStore& store) {
         store.SetInt("TotalCoins", 40);
         store.Commit();

@@ -1,6 +1,6 @@
-// When the save's writes reach the change log, the database and the disk:
-// paced commits, syncs, folds that keep the log and the journal small, and a
-// full disk that loses nothing.
+// When the save's writes reach the journal, the database and the disk:
+// paced commits, checkpoints that keep the journal small, and a full disk
+// that loses nothing.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
@@ -35,11 +35,6 @@ uintmax_t SizeOf(const fs::path& file)
 uintmax_t JournalSize(const fs::path& save)
 {
     return SizeOf(save.string() + "-wal");
-}
-
-uintmax_t LogSize(const fs::path& save)
-{
-    return SizeOf(SaveLog::PathOf(save));
 }
 
 // The pacing's time, moved by the test: an hour of play in moments.
@@ -75,36 +70,30 @@ protected:
     const fs::path file_ = folder_.path() / "save.db";
 };
 
-// An hour of play writes a changed counter every second: the journal used to
-// grow to 4 MB before SQLite moved it into an 8 KB save. Now the log is
-// synced every 10 s and folded into the save once it is long; the journal
-// holds one fold at a time.
-TEST_F(SavePacing, TheLogAndTheJournalStaySmallOverAnHourOfPlay)
+// An hour of play writes a changed counter every second: the journal is
+// moved into the save every 10 s, so it holds the commits of one interval.
+TEST_F(SavePacing, TheJournalStaysSmallOverAnHourOfPlay)
 {
     const auto store = SqliteStore::Open(file_);
     PacingClock clock;
     store->SetPacingClock(clock.Reader());
-    uintmax_t longestLog = 0;
     uintmax_t longestJournal = 0;
     for (int32_t second = 0; second < 3600; ++second) {
         clock.Advance(std::chrono::seconds(1));
         store->SetInt("TotalCoins", second);
         store->SetInt("Shop item " + std::to_string(second % 50), second);
         store->Commit();
-        longestLog = std::max(longestLog, LogSize(file_));
         longestJournal = std::max(longestJournal, JournalSize(file_));
     }
-    EXPECT_LE(longestLog, encore::SavePacing{}.foldAt + 2048) << "folded once long, within a sync's interval";
     EXPECT_LE(longestJournal, 300u * 1024);
     EXPECT_EQ(store->counts().commits, 3600u);
     EXPECT_EQ(store->counts().syncs, 360u) << "one every 10 s of play";
-    EXPECT_GE(store->counts().folds, 1u);
-    EXPECT_LE(store->counts().folds, 10u);
 }
 
-// Commits as fast as the driver can make them, with no time for a sync: the
-// log is folded all the same before it grows long.
-TEST_F(SavePacing, TheLogStaysShortHoweverManyCommits)
+// Commits as fast as the driver can make them, with no time for a
+// checkpoint: the journal is moved into the save all the same before it
+// grows long.
+TEST_F(SavePacing, TheJournalStaysShortHoweverManyCommits)
 {
     const auto store = SqliteStore::Open(file_);
     PacingClock clock;
@@ -114,11 +103,10 @@ TEST_F(SavePacing, TheLogStaysShortHoweverManyCommits)
         store->SetInt("TotalCoins", commit);
         store->SetInt("Shop item " + std::to_string(commit % 50), commit);
         store->Commit();
-        longest = std::max(longest, LogSize(file_));
+        longest = std::max(longest, JournalSize(file_));
     }
-    EXPECT_LE(longest, 300u * 1024);
-    EXPECT_GE(store->counts().folds, 1u);
-    EXPECT_EQ(store->counts().syncs, store->counts().folds);
+    EXPECT_LE(longest, 1200u * 1024);
+    EXPECT_GE(store->counts().syncs, 1u);
 }
 
 TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
@@ -144,16 +132,17 @@ TEST_F(SavePacing, CommitsWaitForThePacingAndCommitNowDoesNot)
     EXPECT_EQ(store->counts().commits, 2u);
 }
 
-// A commit is safe from a killed process once in the log; Sync() folds it
-// into the save itself, waiting for the disk.
-TEST_F(SavePacing, ASyncFoldsTheLogIntoTheSaveAndClosingSyncs)
+// A commit is safe from a killed process once in the journal; Sync() moves
+// it into the save itself, waiting for the disk, and so does a close, which
+// leaves the one file.
+TEST_F(SavePacing, ASyncMovesTheJournalIntoTheSaveAndClosingSyncs)
 {
     {
         const auto store = SqliteStore::Open(file_);
         store->SetPacing({.syncEvery = 1h});
         store->SetInt("TotalCoins", 5);
         store->Commit();
-        EXPECT_GT(LogSize(file_), 0u);
+        EXPECT_GT(JournalSize(file_), 0u);
         EXPECT_EQ(CoinsInTheFileItself(file_), -1) << "not yet in the save itself";
         EXPECT_EQ(store->counts().syncs, 0u);
 
@@ -162,7 +151,6 @@ TEST_F(SavePacing, ASyncFoldsTheLogIntoTheSaveAndClosingSyncs)
         EXPECT_EQ(store->counts().commits, 2u);
         EXPECT_EQ(store->counts().syncs, 1u);
         EXPECT_EQ(CoinsInTheFileItself(file_), 6);
-        EXPECT_EQ(SaveLog::Read(file_).records, 0u) << "the log starts over";
         store->Sync();  // nothing new
         EXPECT_EQ(store->counts().syncs, 1u);
 
@@ -171,27 +159,28 @@ TEST_F(SavePacing, ASyncFoldsTheLogIntoTheSaveAndClosingSyncs)
         EXPECT_EQ(store->counts().syncs, 2u);
     }
     EXPECT_EQ(CoinsInTheFileItself(file_), 7);
+    EXPECT_FALSE(fs::exists(file_.string() + "-wal"));
     EXPECT_FALSE(fs::exists(SaveLog::PathOf(file_)));
 }
 
-TEST_F(SavePacing, ASyncIsDueAfterItsIntervalAndFoldsOnceTheLogIsLong)
+TEST_F(SavePacing, ACheckpointIsDueAfterItsIntervalAndOnlyAfterACommit)
 {
     const auto store = SqliteStore::Open(file_);
-    store->SetPacing({.syncEvery = 0ms});
+    PacingClock clock;
+    store->SetPacingClock(clock.Reader());
     store->SetInt("TotalCoins", 5);
     store->Commit();
-    EXPECT_EQ(store->counts().syncs, 1u);
-    EXPECT_EQ(store->counts().folds, 0u) << "a short log is only synced";
-    EXPECT_EQ(CoinsInTheFileItself(file_), -1);
-    store->Commit();  // nothing committed since
-    EXPECT_EQ(store->counts().syncs, 1u);
-
-    store->SetPacing({.syncEvery = 0ms, .foldAt = 0});
-    store->SetInt("TotalCoins", 6);
+    EXPECT_EQ(store->counts().syncs, 0u);
+    clock.Advance(9s);
     store->Commit();
-    EXPECT_EQ(store->counts().syncs, 2u);
-    EXPECT_EQ(store->counts().folds, 1u);
-    EXPECT_EQ(CoinsInTheFileItself(file_), 6);
+    EXPECT_EQ(store->counts().syncs, 0u);
+    clock.Advance(1s);
+    store->Commit();
+    EXPECT_EQ(store->counts().syncs, 1u) << "10 s after the last durable point";
+    EXPECT_EQ(CoinsInTheFileItself(file_), 5);
+    clock.Advance(60s);
+    store->Commit();
+    EXPECT_EQ(store->counts().syncs, 1u) << "nothing committed since";
 }
 
 // Another program fills the disk during play: a commit that needs room

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveBackups.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"
 
 namespace encore {
@@ -61,12 +62,15 @@ unsigned Mode(const fs::path& path)
     return status.st_mode & 07777;
 }
 
+// The files a player sees: a hidden one is the folder's own bookkeeping
+// (the order in which the backups were made).
 std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
+        if (!entry.path().filename().string().starts_with("."))
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -257,6 +261,12 @@ TEST_F(SaveTools, BadFilesAreRefusedInOneLineAndChangeNothing)
         {"notutf8.json", document("{\"key\": \"BandName\", \"kind\": \"text\", \"value\": \"\xff\xfe\"}"),
          "UTF-8"},
         {"entry.json", document("42"), "entry 1"},
+        // The JSON library reads nesting by recursion: refused before it starts.
+        {"deep.json", std::string(80'000, '['), "nested deeper than 64 levels"},
+        {"deepvalue.json",
+         document(R"({"key": "Coins", "kind": "integer", "value": )" + std::string(64, '[') + "1" +
+                  std::string(64, ']') + "}"),
+         "nested deeper than 64 levels"},
     };
     const fs::path inputs = dir / "inputs";
     fs::create_directories(inputs);
@@ -331,6 +341,51 @@ TEST_F(SaveTools, SavesThatCannotBeUsedAreRefusedInOneLine)
         ExpectOneLine(Encore({"save", "restore", "--save", save.string()}), 1, "in use by another Encore");
     }
     EXPECT_EQ(Snapshot(folder), before);
+}
+
+// A backup that an import said it kept stays until three newer ones were
+// made, whatever the dates in their names say: a clock that was ahead once
+// never makes the next backups look old, and two in one second both stay.
+TEST_F(SaveTools, BackupsKeepWhatTheImportsSaidTheyKept)
+{
+    ASSERT_EQ(Play(FirstRun(5), "2026-05-01T09:00:00").status, 0);
+    const fs::path document = dir / "game.json";
+    ASSERT_EQ(Encore({"save", "export", "--save", save.string(), document.string()}).status, 0);
+    const auto import = [&](const char* clock) {
+        const RunResult run =
+            Encore({"save", "import", document.string(), "--save", save.string(), "--clock", clock});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string marker = "The game it replaced is kept as ";
+        const size_t at = run.out.find(marker);
+        EXPECT_NE(at, std::string::npos) << run.out;
+        if (at == std::string::npos) return fs::path();
+        const size_t from = at + marker.size();
+        return fs::path(run.out.substr(from, run.out.find('\n', from) - from));
+    };
+    const fs::path ahead = import("2099-01-01T00:00:00");
+    const fs::path first = import("2026-05-02T10:00:00");
+    const fs::path second = import("2026-05-02T10:00:00");
+    EXPECT_EQ(first.filename(), "save-2026-05-02-100000.db");
+    EXPECT_EQ(second.filename(), "save-2026-05-02-100000-2.db") << "a second in the same second";
+    for (const fs::path& kept : {ahead, first, second}) EXPECT_TRUE(fs::exists(kept)) << kept;
+
+    const fs::path third = import("2026-05-02T10:00:01");
+    EXPECT_FALSE(fs::exists(ahead)) << "three backups were made after it";
+    for (const fs::path& kept : {first, second, third}) EXPECT_TRUE(fs::exists(kept)) << kept;
+    const std::vector<Backup> listed = ListBackups(save);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.front().file, third) << "the last made first";
+
+    // A game killed while backing up leaves its copy under a temporary name;
+    // the next start removes this save's, never another save's.
+    const std::vector<std::string> stale = {
+        ".save-2026-05-02-100002.db.new-Ab12Cd", ".save-2026-05-02-100002.db.new-Ab12Cd-journal",
+        ".save-2026-05-02-100002.db.new-Ab12Cd-wal", ".save-2026-05-02-100002.db.new-Ab12Cd-shm"};
+    for (const std::string& name : stale) WriteFile(backups / name, std::string(4096, 'x'));
+    WriteFile(backups / ".other-2026-05-02-100002.db.new-Ab12Cd", "another save's");
+    ASSERT_EQ(Play(Relaunch(1), "2026-05-02T11:00:00").status, 0);
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(backups / name)) << name;
+    EXPECT_TRUE(fs::exists(backups / ".other-2026-05-02-100002.db.new-Ab12Cd"));
 }
 
 TEST_F(SaveTools, BackupsRotateAcrossDaysAndKeepTheNewestThree)

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SaveLog.h"
-#include "platform/SqliteStore.h"
+#include "platform/sqlite/SaveLog.h"
+#include "platform/sqlite/SqliteStore.h"
 #include "support/TempFolder.h"
 
 namespace encore {
@@ -82,12 +82,6 @@ void MakeSave(const fs::path& file, int count)
     const auto store = SqliteStore::Open(file);
     for (int i = 0; i < count; ++i) store->SetInt("Shop item " + std::to_string(i) + "LevelNumberModel", i);
     store->SetString("BandName", "DORE STAR");
-}
-
-// The whole good records in the save's change log: one per commit.
-uint64_t CommitsInLog(const fs::path& save)
-{
-    return SaveLog::Read(save).records;
 }
 
 // --- The in-memory store -------------------------------------------------------
@@ -168,28 +162,29 @@ TEST_F(SaveFile, ReopenKeepsValuesAndKinds)
     EXPECT_EQ(store->GetInt("", -1), -1);
 }
 
-TEST_F(SaveFile, EachCommitIsOneRecordAndNothingWhenNothingChanged)
+TEST_F(SaveFile, EachCommitIsOneTransactionAndNothingWhenNothingChanged)
 {
     const auto store = SqliteStore::Open(file_);
-    const fs::path log = SaveLog::PathOf(file_);
+    const fs::path journal = file_.string() + "-wal";
     for (const char* key : {"TotalCoins", "TotalFans", "Coins", "FansCounter", "TicketPrice"}) {
         store->SetInt(key, 5);
     }
     store->SetString("IsPopUpWindowShow", "No");
     store->Commit();
-    EXPECT_EQ(CommitsInLog(file_), 1u);
+    EXPECT_EQ(store->counts().commits, 1u);
     EXPECT_FALSE(store->HasPendingWrites());
 
-    const std::string before = ReadBytes(log);
+    const std::string before = ReadBytes(journal);
+    EXPECT_FALSE(before.empty());
     store->Commit();
-    EXPECT_EQ(ReadBytes(log), before);
+    EXPECT_EQ(ReadBytes(journal), before);
+    EXPECT_EQ(store->counts().commits, 1u);
 
     store->SetInt("TotalCoins", 6);
     store->SetInt("TotalFans", 6);
     store->Commit();
-    EXPECT_EQ(CommitsInLog(file_), 2u);
-    // Only what changed: the second record holds two keys, not the six.
-    EXPECT_LT(ReadBytes(log).size() - before.size(), before.size() / 2);
+    EXPECT_EQ(store->counts().commits, 2u);
+    EXPECT_GT(ReadBytes(journal).size(), before.size());
 }
 
 enum class Ending { ExitWithoutCleanUp, Killed };
@@ -229,12 +224,12 @@ TEST_P(CrashedRun, KeepsExactlyTheCommittedValues)
     } else {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    // The commits were left in the change log beside the save, not yet in it.
-    ASSERT_EQ(CommitsInLog(file_), 2u);
+    // The commits were left in SQLite's journal beside the save, not yet in it.
+    ASSERT_GT(fs::file_size(file_.string() + "-wal"), 0u);
 
     const Entries committed = {{"BandName", std::string("The Crashers")}, {"TotalCoins", 250}};
     EXPECT_EQ(SqliteStore::Open(file_)->Entries(), committed);
-    // Opening folded them into the save for good.
+    // Closing moved them into the save for good.
     EXPECT_FALSE(fs::exists(file_.string() + "-wal"));
     EXPECT_FALSE(fs::exists(SaveLog::PathOf(file_)));
     EXPECT_EQ(SqliteStore::Read(file_), committed);
@@ -260,9 +255,8 @@ TEST_F(SaveFile, NewSaveIsPrivateAndComplete)
         EXPECT_EQ(Mode(existing / "new"), 0700u);
         EXPECT_EQ(Mode(existing / "new" / "deeper"), 0700u);
         EXPECT_EQ(Mode(file), 0600u);
-        EXPECT_EQ(Mode(file.string() + "-recent"), 0600u);
-        store->Sync();
         EXPECT_EQ(Mode(file.string() + "-wal"), 0600u);
+        store->Sync();
         EXPECT_EQ(Mode(file.string() + "-shm"), 0600u);
     }
     // A clean quit leaves the one file, and nothing of its making.

@@ -26,6 +26,7 @@
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
 #include "platform/SaveDocument.h"
+#include "platform/SaveError.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
 #include "platform/ServiceBuilder.h"
@@ -107,7 +108,7 @@ public:
         if (!engine_) return;
         controls_->StopEditing();
         engine_->Quit();
-        Commit();
+        Commit(true);
         controls_.reset();
         engine_.reset();
         audio_.StopAll();
@@ -168,7 +169,7 @@ public:
     // The save as the portable document, for the page's download.
     std::string Download()
     {
-        Commit();
+        Commit(true);
         return WriteSaveDocument(store_->Entries(), ENCORE_VERSION, clock_.Now());
     }
 
@@ -182,7 +183,18 @@ public:
         const std::string text = WriteSaveDocument(document.entries, ENCORE_VERSION, clock_.Now());
         const bool wasRunning = running();
         Quit();
-        const std::string keptAs = WebStore::KeepAndReplace(text);
+        std::string keptAs;
+        try {
+            keptAs = WebStore::KeepAndReplace(text);
+        } catch (const SaveError&) {
+            // The browser refused (its storage full): nothing changed, and
+            // the game plays on as it was.
+            if (wasRunning) {
+                painter_.Invalidate();
+                Begin();
+            }
+            throw;
+        }
         Reopen(WebStore::Open().store);
         if (wasRunning) {
             painter_.Invalidate();
@@ -219,11 +231,16 @@ public:
     }
 
 private:
-    void Commit()
+    // At most once a second, unless `now` (the page hidden, a download).
+    void Commit(bool now = false)
     {
         if (!store_->HasPendingWrites()) return;
         try {
-            store_->Commit();
+            if (now) {
+                store_->CommitNow();
+            } else {
+                store_->Commit();
+            }
         } catch (const DocumentError& error) {
             // Kept in memory; written once the text that cannot be is gone.
             services_.log.Write(error.what());

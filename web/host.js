@@ -29,22 +29,59 @@
         removeItem: (k) => memory.delete(k),
       }
     : window.localStorage;
+  // A write the browser refuses (its storage full, or storage turned off)
+  // changes nothing stored: the game plays on with its progress in memory,
+  // and the page says so once, until a write works again.
+  let refused = false;
+  function whyRefused(error) {
+    return error && error.name === 'QuotaExceededError'
+      ? "the browser's storage is full"
+      : 'the browser refuses to store it (' + ((error && error.name) || error) + ')';
+  }
+  function wrote(error) {
+    if (error === undefined) {
+      if (refused) notice.hidden = true;
+      refused = false;
+      return true;
+    }
+    if (!refused) {
+      const why = error && error.name === 'QuotaExceededError' ? 'Storage full' : 'Cannot save (' + whyRefused(error) + ')';
+      say(why + ': progress is kept only in this open page.');
+    }
+    refused = true;
+    return false;
+  }
   host.store = {
     read() {
       return storage.getItem(SAVE);
     },
+    // True once the whole text is stored; false when the browser refused.
     write(text) {
-      storage.setItem(SAVE, text);
+      try {
+        storage.setItem(SAVE, text);
+      } catch (error) {
+        return wrote(error);
+      }
+      return wrote();
     },
-    // Copies the stored save under a name of its own, before an upload
-    // replaces it; the name, or null when nothing is stored.
-    keep() {
-      const text = storage.getItem(SAVE);
-      if (text === null) return null;
-      let name = SAVE + '.before-upload';
-      for (let n = 2; storage.getItem(name) !== null; ++n) name = SAVE + '.before-upload.' + n;
-      storage.setItem(name, text);
-      return name;
+    // Copies the stored save under a name of its own, then stores the text
+    // in its place: {keptAs} (null when nothing was stored), or {error} when
+    // the browser refused, with nothing changed.
+    keepAndWrite(text) {
+      const before = storage.getItem(SAVE);
+      let name = null;
+      try {
+        if (before !== null) {
+          name = SAVE + '.before-upload';
+          for (let n = 2; storage.getItem(name) !== null; ++n) name = SAVE + '.before-upload.' + n;
+          storage.setItem(name, before);
+        }
+        storage.setItem(SAVE, text);
+      } catch (error) {
+        if (name !== null) storage.removeItem(name);
+        return { error: whyRefused(error) };
+      }
+      return { keptAs: name };
     },
     // Keeps the stored save under a name of its own; the name.
     setAside() {

@@ -4,8 +4,10 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "platform/SaveDocument.h"
+#include "platform/SaveError.h"
 
 namespace encore {
 
@@ -36,24 +38,28 @@ EM_JS(char*, SetStoredSaveAside, (), {
 });
 // clang-format on
 
-// Copies the stored save under a name of its own; that name, malloc'd, or
-// null when there is no stored save.
+// Copies the stored save under a name of its own, then stores the text in
+// its place; JSON, malloc'd: {"keptAs": name or null} or, when the browser
+// refused and nothing changed, {"error": why}.
 // The page's JavaScript: clang-format would split its !== in two.
 // clang-format off
-EM_JS(char*, KeepStoredSave, (), {
-    const name = encoreHost.store.keep();
-    if (name === null) return 0;
-    const size = lengthBytesUTF8(name) + 1;
+EM_JS(char*, KeepAndReplaceStoredSave, (const char* text), {
+    const answer = JSON.stringify(encoreHost.store.keepAndWrite(UTF8ToString(text)));
+    const size = lengthBytesUTF8(answer) + 1;
     const memory = _malloc(size);
-    stringToUTF8(name, memory, size);
+    stringToUTF8(answer, memory, size);
     return memory;
 });
+
+// Stores the text as the save; 1, or 0 when the browser refused (the page
+// then says why).
+EM_JS(int, ReplaceStoredSave, (const char* text), { return encoreHost.store.write(UTF8ToString(text)) ? 1 : 0; });
 // clang-format on
 
-// The page's JavaScript: clang-format would split its !== in two.
-// clang-format off
-EM_JS(void, ReplaceStoredSave, (const char* text), { encoreHost.store.write(UTF8ToString(text)); });
-// clang-format on
+class Refused : public SaveError {
+public:
+    using SaveError::SaveError;
+};
 
 std::string Taken(char* text)
 {
@@ -83,14 +89,32 @@ WebStore::Opened WebStore::Open()
 
 std::string WebStore::KeepAndReplace(const std::string& document)
 {
-    std::string keptAs = Taken(KeepStoredSave());
-    ReplaceStoredSave(document.c_str());
-    return keptAs;
+    const nlohmann::json answer = nlohmann::json::parse(Taken(KeepAndReplaceStoredSave(document.c_str())));
+    if (answer.contains("error")) throw SaveError(answer["error"].get<std::string>());
+    return answer["keptAs"].is_string() ? answer["keptAs"].get<std::string>() : std::string();
+}
+
+void WebStore::Commit()
+{
+    if (HasPendingWrites() && emscripten_get_now() - lastWrite_ >= 1000) CommitNow();
+}
+
+void WebStore::CommitNow()
+{
+    if (!HasPendingWrites()) return;
+    lastWrite_ = emscripten_get_now();
+    try {
+        TextSaveStore::Commit();
+        failing_ = false;
+    } catch (const Refused&) {
+        // Kept in memory for the next commit; the page has said why.
+        failing_ = true;
+    }
 }
 
 void WebStore::WriteWhole(const std::string& text)
 {
-    ReplaceStoredSave(text.c_str());
+    if (ReplaceStoredSave(text.c_str()) == 0) throw Refused("the browser refused to store the save");
 }
 
 }  // namespace encore

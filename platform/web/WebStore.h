@@ -1,8 +1,13 @@
 #pragma once
 
 // The save in the browser's localStorage: the whole save as one portable
-// save document under one name, replaced in one step on every commit, so the
-// stored save is always a whole one. A stored text that is not an Encore save is kept
+// save document under one name, replaced in one step, so the stored save is
+// always a whole one. Writing the whole save costs the page a few
+// milliseconds, so a commit writes at most once a second; the page's hide
+// commits at once (CommitNow), so no progress is lost to it. A write the
+// browser refuses (its storage full) leaves the stored save as it was and
+// the writes pending in memory, for the next commit: the page says why,
+// and the game plays on. A stored text that is not an Encore save is kept
 // under another name and a new game starts: nothing is deleted.
 
 #include <memory>
@@ -21,11 +26,21 @@ public:
     static Opened Open();
     // Keeps the stored save under a name of its own, then stores `document`
     // in its place; the name it is kept under (empty when there was none).
+    // Throws SaveError, the stored save unchanged, when the browser refuses.
     static std::string KeepAndReplace(const std::string& document);
+
+    // Writes when a second has passed since the last write.
+    void Commit() override;
+    void CommitNow() override;
+    // The last write was refused, and none has worked since.
+    bool failing() const { return failing_; }
 
 private:
     using TextSaveStore::TextSaveStore;
     void WriteWhole(const std::string& text) override;
+
+    double lastWrite_ = -1e300;  // ms, the page's clock
+    bool failing_ = false;
 };
 
 }  // namespace encore

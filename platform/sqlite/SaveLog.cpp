@@ -1,4 +1,4 @@
-#include "platform/SaveLog.h"
+#include "platform/sqlite/SaveLog.h"
 
 #include <fcntl.h>
 #include <fmt/chrono.h>
@@ -11,11 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <string_view>
 
 #include "platform/Quoted.h"
-#include "platform/SqliteStore.h"
+#include "platform/SaveError.h"
+#include "platform/sqlite/SqliteCalls.h"
 
 namespace encore {
 namespace {
@@ -39,11 +39,6 @@ enum Kind : unsigned char { kInteger = 1, kText = 2 };
                                 full ? "database or disk is full" : std::strerror(errno)));
 }
 
-void PutWord(std::string& out, uint32_t word)
-{
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((word >> shift) & 0xff);
-}
-
 uint32_t WordAt(std::string_view bytes, size_t at)
 {
     uint32_t word = 0;
@@ -51,50 +46,17 @@ uint32_t WordAt(std::string_view bytes, size_t at)
     return word;
 }
 
-std::string Header(uint32_t salt)
-{
-    std::string header(kMagic);
-    PutWord(header, kVersion);
-    PutWord(header, salt);
-    return header;
-}
-
 // The check of a record covers its length too, so that a length that was
 // cut or damaged never passes for a shorter record.
 uint32_t Checksum(uint32_t salt, uint32_t size, std::string_view payload)
 {
     std::string head;
-    PutWord(head, salt);
-    PutWord(head, size);
+    for (const uint32_t word : {salt, size})
+        for (int shift = 0; shift < 32; shift += 8) head += static_cast<char>((word >> shift) & 0xff);
     uLong crc = crc32(0L, Z_NULL, 0);
     crc = crc32(crc, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(payload.data()), payload.size());
     return static_cast<uint32_t>(crc);
-}
-
-std::string Record(uint32_t salt, const std::set<std::string, std::less<>>& changes,
-                   const SaveEntries& values)
-{
-    std::string payload;
-    for (const std::string& key : changes) {
-        const PrefValue& value = values.find(key)->second;
-        const int32_t* const number = std::get_if<int32_t>(&value);
-        payload += static_cast<char>(number != nullptr ? kInteger : kText);
-        PutWord(payload, static_cast<uint32_t>(key.size()));
-        payload += key;
-        if (number != nullptr) {
-            PutWord(payload, static_cast<uint32_t>(*number));
-        } else {
-            const std::string& text = std::get<std::string>(value);
-            PutWord(payload, static_cast<uint32_t>(text.size()));
-            payload += text;
-        }
-    }
-    const auto size = static_cast<uint32_t>(payload.size());
-    std::string record;
-    PutWord(record, size);
-    PutWord(record, Checksum(salt, size, payload));
-    return record + payload;
 }
 
 // Reads the changes of one payload; false when it does not parse.
@@ -185,12 +147,6 @@ LogContents Parse(std::string_view bytes)
     return contents;
 }
 
-uint32_t NewSalt()
-{
-    std::random_device random;
-    return static_cast<uint32_t>(random());
-}
-
 // "2026-12-25-183000", as the save's other set-aside files are named.
 std::string TimeNow()
 {
@@ -200,23 +156,7 @@ std::string TimeNow()
     return fmt::format("{:%Y-%m-%d-%H%M%S}", local);
 }
 
-void SyncFolder(const fs::path& file)
-{
-    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
-
-SaveLog::SaveLog(const fs::path& save) : save_(save), file_(PathOf(save)) {}
-
-SaveLog::~SaveLog()
-{
-    if (fd_ >= 0) ::close(fd_);
-}
 
 fs::path SaveLog::PathOf(const fs::path& save)
 {
@@ -248,104 +188,23 @@ LogContents SaveLog::Read(const fs::path& save)
     return Parse(bytes);
 }
 
-void SaveLog::Continue(const LogContents& found)
+fs::path SaveLog::SetAside(const fs::path& save)
 {
-    if (!found.found) return;
-    OpenForWriting();
-    // Whatever follows the good records would hide the next ones.
-    if (::ftruncate(fd_, static_cast<off_t>(found.goodBytes)) != 0) FailErrno(save_, "write the save's log");
-    end_ = found.goodBytes;
-    salt_ = found.salt;
-    // Written by a game that may have been killed before it synced them.
-    unsynced_ = true;
-}
-
-void SaveLog::SyncAsItIs(const fs::path& save)
-{
-    const int fd = ::open(PathOf(save).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) FailErrno(save, "read the save's log");
-    const int synced = ::fdatasync(fd);
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    if (synced != 0) FailErrno(save, "save");
-}
-
-void SaveLog::OpenForWriting()
-{
-    if (fd_ >= 0) return;
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, S_IRUSR | S_IWUSR);
-    if (fd_ < 0) FailErrno(save_, "save");
-    struct stat status {};
-    if (::fstat(fd_, &status) == 0 && status.st_size == 0) made_ = true;
-}
-
-void SaveLog::Append(const std::set<std::string, std::less<>>& changes, const SaveEntries& values)
-{
-    OpenForWriting();
-    if (end_ == 0) salt_ = NewSalt();
-    const std::string bytes = (end_ == 0 ? Header(salt_) : std::string()) + Record(salt_, changes, values);
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::pwrite(fd_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(end_ + written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            // A part of a record would hide every record after it.
-            if (::ftruncate(fd_, static_cast<off_t>(end_)) != 0) {
-            }
-            errno = error;
-            FailErrno(save_, "save");
-        }
-        written += static_cast<size_t>(n);
-    }
-    end_ += bytes.size();
-    unsynced_ = true;
-}
-
-void SaveLog::Sync()
-{
-    if (fd_ < 0 || !unsynced_) return;
-    if (::fdatasync(fd_) != 0) FailErrno(save_, "save");
-    // A new file's name is on the disk only once its folder is synced.
-    if (made_) SyncFolder(file_);
-    made_ = false;
-    unsynced_ = false;
-}
-
-void SaveLog::Clear()
-{
-    if (fd_ < 0 || end_ == 0) return;
-    if (::ftruncate(fd_, 0) != 0) FailErrno(save_, "save");
-    // The header waits for the next record, which comes with a new salt.
-    end_ = 0;
-}
-
-fs::path SaveLog::SetAside()
-{
-    Release();
-    const std::string base = file_.string() + ".damaged-" + TimeNow();
+    const fs::path file = PathOf(save);
+    const std::string base = file.string() + ".damaged-" + TimeNow();
     std::string aside = base;
     for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n) aside = base + "-" + std::to_string(n);
-    if (::rename(file_.c_str(), aside.c_str()) != 0) FailErrno(save_, "set the save's damaged log aside");
-    SyncFolder(file_);
+    if (::rename(file.c_str(), aside.c_str()) != 0) FailErrno(save, "set the save's damaged log aside");
+    if (!sqlite::SyncFolderOf(file)) FailErrno(save, "set the save's damaged log aside");
     return aside;
 }
 
-void SaveLog::Remove()
+void SaveLog::Remove(const fs::path& save)
 {
-    if (fd_ < 0) return;  // never taken over: not ours to remove
-    Release();
-    ::unlink(file_.c_str());
-}
-
-void SaveLog::Release()
-{
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    end_ = 0;
-    unsynced_ = false;
+    // Once its records are in the save, and before anything writes again: a
+    // log that came back after a power loss would be replayed over newer play.
+    if (::unlink(PathOf(save).c_str()) != 0 && errno != ENOENT) FailErrno(save, "remove the save's old log");
+    if (!sqlite::SyncFolderOf(save)) FailErrno(save, "remove the save's old log");
 }
 
 }  // namespace encore

@@ -1,4 +1,4 @@
-#include "platform/SaveBackups.h"
+#include "platform/sqlite/SaveBackups.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <system_error>
 #include <tuple>
 
 #include "platform/SaveDocument.h"
+#include "platform/sqlite/SqliteCalls.h"
 
 namespace encore {
 
@@ -70,18 +73,16 @@ bool Earlier(const LocalDateTime& a, const LocalDateTime& b)
            std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
 }
 
-void SyncFolder(const fs::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+using sqlite::SyncFolder;
 
 fs::path MakeBackupFolder(const fs::path& save)
 {
     const fs::path folder = BackupFolder(save);
-    if (::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST) FailErrno(folder, "make the backup folder");
+    if (::mkdir(folder.c_str(), S_IRWXU) == 0) {
+        SyncFolder(save.parent_path());
+    } else if (errno != EEXIST) {
+        FailErrno(folder, "make the backup folder");
+    }
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
         errno = ENOTDIR;
@@ -91,14 +92,97 @@ fs::path MakeBackupFolder(const fs::path& save)
 }
 
 // Only the backups of the given save: other saves may share the folder.
+// A second backup in the same second is "save-2026-12-25-183000-2.db".
 std::optional<LocalDateTime> BackupTime(const fs::path& save, const std::string& name)
 {
     const std::string stem = save.stem().string() + "-";
     const std::string extension = save.extension().string();
-    if (name.size() != stem.size() + kTimeNameLength + extension.size()) return std::nullopt;
+    if (name.size() < stem.size() + kTimeNameLength + extension.size()) return std::nullopt;
     if (name.compare(0, stem.size(), stem) != 0) return std::nullopt;
     if (name.compare(name.size() - extension.size(), extension.size(), extension) != 0) return std::nullopt;
+    const std::string_view rest = std::string_view(name).substr(
+        stem.size() + kTimeNameLength, name.size() - stem.size() - kTimeNameLength - extension.size());
+    if (!rest.empty()) {
+        const bool counted = rest.size() >= 2 && rest[0] == '-' && rest[1] != '0' &&
+                             rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+        if (!counted) return std::nullopt;
+    }
     return ParseTimeName(std::string_view(name).substr(stem.size(), kTimeNameLength));
+}
+
+// The order in which the backups of a save were made, oldest first, one
+// name a line: a backup's date comes from a clock that may have been ahead
+// or set back, so it never decides which backup is the newest.
+fs::path OrderFile(const fs::path& save)
+{
+    return BackupFolder(save) / ("." + save.filename().string() + ".order");
+}
+
+std::vector<std::string> ReadOrder(const fs::path& save)
+{
+    std::vector<std::string> names;
+    std::ifstream in(OrderFile(save));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.find('/') == std::string::npos) names.push_back(line);
+    return names;
+}
+
+// Replaced whole (written, synced, renamed, the folder synced), so that a
+// power loss leaves the old order or the new one.
+void WriteOrder(const fs::path& save, const std::vector<std::string>& names)
+{
+    const fs::path file = OrderFile(save);
+    std::string temporary = file.string() + ".new-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) FailErrno(file, "write the order of the backups");
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + written, text.size() - written);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        written += static_cast<size_t>(put);
+    }
+    const bool ok = written == text.size() && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int failed = ok ? errno : error;
+        ::unlink(temporary.c_str());
+        errno = failed;
+        FailErrno(file, "write the order of the backups");
+    }
+    if (!SyncFolder(file.parent_path())) FailErrno(file, "write the order of the backups");
+}
+
+// A game killed while backing up leaves its temporary copy in backups/
+// (".save-2026-12-25-183000.db.new-XXXXXX", perhaps with SQLite's side
+// files, -journal, -wal and -shm). Only
+// a game that holds the save's lock backs it up, and the caller holds it,
+// so every one of this save's is stale.
+void ClearStaleBackupCopies(const fs::path& save)
+{
+    const fs::path folder = BackupFolder(save);
+    const std::string stem = "." + save.stem().string() + "-";
+    const std::string order = OrderFile(save).filename().string() + ".new-";
+    bool removed = false;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        const size_t mark = name.rfind(".new-");
+        if (mark == std::string::npos) continue;
+        const bool copy = name.starts_with(stem) && BackupTime(save, name.substr(1, mark - 1)).has_value();
+        if (!copy && !name.starts_with(order)) continue;
+        std::string_view tail = std::string_view(name).substr(mark + 5);
+        if (tail.size() < 6) continue;
+        tail.remove_prefix(6);
+        if (!tail.empty() && tail != "-journal" && tail != "-wal" && tail != "-shm") continue;
+        struct stat status {};
+        if (::lstat(entry->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (::unlink(entry->path().c_str()) == 0) removed = true;
+    }
+    if (removed) SyncFolder(folder);
 }
 
 // Past the newest kKeptBackups that open, every older backup goes; one that
@@ -106,9 +190,10 @@ std::optional<LocalDateTime> BackupTime(const fs::path& save, const std::string&
 void DropOldBackups(const fs::path& save)
 {
     size_t good = 0;
+    bool dropped = false;
     for (const Backup& backup : ListBackups(save)) {
         if (good == kKeptBackups) {
-            ::unlink(backup.file.c_str());
+            if (::unlink(backup.file.c_str()) == 0) dropped = true;
             continue;
         }
         try {
@@ -118,36 +203,60 @@ void DropOldBackups(const fs::path& save)
             // kept while newer than the last good one: it may still be looked at
         }
     }
+    if (dropped) SyncFolder(BackupFolder(save));
 }
 
-// Copies under a temporary name, so that a crash never leaves a half-made backup.
+// Puts the finished copy in place under a name no other backup has.
+fs::path PutBackupInPlace(const std::string& temporary, const fs::path& folder, const std::string& stem,
+                          const std::string& extension)
+{
+    for (int n = 1;; ++n) {
+        const fs::path file =
+            folder / (n == 1 ? stem + extension : fmt::format("{}-{}{}", stem, n, extension));
+        if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+            return file;
+        if (errno == EINVAL) {
+            // The filesystem cannot rename without replacing: a hard link never replaces.
+            if (::link(temporary.c_str(), file.c_str()) == 0) {
+                ::unlink(temporary.c_str());
+                return file;
+            }
+        }
+        if (errno != EEXIST) FailErrno(file, "write the backup");
+    }
+}
+
+// Copies under a temporary name, so that a crash never leaves a half-made
+// backup; the copy is on the disk, under its name and in the order of the
+// backups before this returns.
 fs::path WriteBackup(const SqliteStore& store, WallTime now)
 {
     const fs::path& save = store.file();
     const fs::path folder = MakeBackupFolder(save);
-    const fs::path file =
-        folder / (save.stem().string() + "-" + TimeName(ToLocal(now)) + save.extension().string());
-    std::string temporary = (folder / ("." + file.filename().string() + ".new-XXXXXX")).string();
+    ClearStaleBackupCopies(save);
+    const std::string stem = save.stem().string() + "-" + TimeName(ToLocal(now));
+    const std::string extension = save.extension().string();
+    std::string temporary = (folder / ("." + stem + extension + ".new-XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) FailErrno(file, "write the backup");
+    if (fd < 0) FailErrno(folder / (stem + extension), "write the backup");
     ::close(fd);
     const auto removeTemporary = [&] {
-        ::unlink(temporary.c_str());
-        ::unlink((temporary + "-journal").c_str());
+        for (const char* side : {"", "-journal", "-wal", "-shm"}) ::unlink((temporary + side).c_str());
     };
+    fs::path file;
     try {
         store.CopyTo(temporary);
+        file = PutBackupInPlace(temporary, folder, stem, extension);
     } catch (const SaveError&) {
         removeTemporary();
         throw;
     }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        const int error = errno;
-        removeTemporary();
-        errno = error;
-        FailErrno(file, "write the backup");
-    }
-    SyncFolder(folder);
+    if (!SyncFolder(folder)) FailErrno(file, "write the backup");
+    std::vector<std::string> order = ReadOrder(save);
+    std::error_code error;
+    std::erase_if(order, [&](const std::string& name) { return !fs::exists(folder / name, error); });
+    order.push_back(file.filename().string());
+    WriteOrder(save, order);
     return file;
 }
 
@@ -181,17 +290,32 @@ fs::path BackupFolder(const fs::path& save)
 
 std::vector<Backup> ListBackups(const fs::path& save)
 {
-    std::vector<Backup> backups;
+    std::map<std::string, size_t> made;  // name -> its place in the order
+    const std::vector<std::string> order = ReadOrder(save);
+    for (size_t i = 0; i < order.size(); ++i) made[order[i]] = i + 1;
+    struct Found {
+        Backup backup;
+        size_t place;  // 0: made before the order was kept, older than any in it
+    };
+    std::vector<Found> found;
     std::error_code error;
     for (fs::directory_iterator entry(BackupFolder(save), error), end; !error && entry != end;
          entry.increment(error)) {
         if (!entry->is_regular_file(error)) continue;
         const std::string name = entry->path().filename().string();
-        if (const std::optional<LocalDateTime> taken = BackupTime(save, name))
-            backups.push_back(Backup{entry->path(), *taken});
+        if (const std::optional<LocalDateTime> taken = BackupTime(save, name)) {
+            const auto place = made.find(name);
+            found.push_back({Backup{entry->path(), *taken}, place != made.end() ? place->second : 0});
+        }
     }
-    std::sort(backups.begin(), backups.end(),
-              [](const Backup& a, const Backup& b) { return Earlier(b.taken, a.taken); });
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.place != b.place) return a.place > b.place;
+        if (Earlier(a.backup.taken, b.backup.taken) || Earlier(b.backup.taken, a.backup.taken))
+            return Earlier(b.backup.taken, a.backup.taken);
+        return a.backup.file.filename().string() > b.backup.file.filename().string();
+    });
+    std::vector<Backup> backups;
+    for (Found& each : found) backups.push_back(std::move(each.backup));
     return backups;
 }
 
@@ -225,10 +349,14 @@ std::optional<fs::path> BackUpOncePerDay(const SqliteStore& store, WallTime now)
 
 std::optional<fs::path> ReplaceSave(SqliteStore& store, const SaveEntries& entries, WallTime now)
 {
+    // In this order: the replaced game on the disk as a backup, then the new
+    // one committed and on the disk, and only then may play write again.
     std::optional<fs::path> kept;
-    if (!store.Entries().empty()) kept = WriteBackup(store, now);
+    if (!store.Entries().empty()) {
+        kept = WriteBackup(store, now);
+        DropOldBackups(store.file());
+    }
     store.Replace(entries);
-    DropOldBackups(store.file());
     return kept;
 }
 
@@ -271,7 +399,7 @@ fs::path SetAsideDamaged(const fs::path& save, WallTime now)
         FailErrno(save, "set the damaged save aside");
     }
     ::close(fd);
-    SyncFolder(save.parent_path().empty() ? fs::path(".") : save.parent_path());
+    if (!sqlite::SyncFolderOf(save)) FailErrno(save, "set the damaged save aside");
     return aside;
 }
 
@@ -304,6 +432,7 @@ std::unique_ptr<SqliteStore> OpenForPlay(const fs::path& save, WallTime now,
     } catch (const NotAnEncoreSave& error) {
         throw NotAnEncoreSave(error.what() + RestoreHint(save));
     }
+    ClearStaleBackupCopies(save);
     try {
         BackUpOncePerDay(*store, now);
     } catch (const SaveError& error) {
