@@ -267,15 +267,20 @@ def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center
     return node
 
 
-def button(parent, name, sprite, pos, size, actions, active=True):
+def button(parent, name, sprite, pos, size, actions, active=True, spoken=None):
+    """A button; `spoken` names it for assistive technology where it shows
+    no words of its own ({Label} stands for the text of the nearest label of
+    that name)."""
     node = parent.child(name, pos=pos, size=size, active=active)
     node.add("Image", sprite=sprite, raycastTarget=True)
     node.add("Button", onClick=actions)
+    if spoken:
+        node.add("Accessible", name=spoken)
     return node
 
 
-def text_button(parent, name, sprite, pos, size, caption, actions, font=32):
-    node = button(parent, name, sprite, pos, size, actions)
+def text_button(parent, name, sprite, pos, size, caption, actions, font=32, spoken=None):
+    node = button(parent, name, sprite, pos, size, actions, spoken=spoken)
     label(node, "Text", caption, (0, -3), (size[0] - 20, size[1] - 20), font=font, color=art.WHITE)
     return node
 
@@ -285,6 +290,7 @@ def window(canvas, name, panel, title):
     panel on it. Returns (window, panel, half height of the panel)."""
     root = canvas.child(name, size=(CANVAS_W, CANVAS_H), active=False)
     root.add("Image", sprite="", color=DIM, raycastTarget=True)
+    root.add("Accessible", role="dialog")  # named by its title, its first text
     w, h = art.PANEL_SIZES[panel]
     body = image(root, "Panel", panel, (0, 0), (w, h), raycast=True)
     label(body, "Title", title, (0, -h / 2.0 + 63), (w - 200, 60), font=40, color=art.GOLD)
@@ -294,8 +300,8 @@ def window(canvas, name, panel, title):
 def close_button(body, size, actions):
     """The window's close control, which Escape presses too."""
     w, h = size
-    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (76, 76), actions)
-    node.components[-1]["cancel"] = True
+    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (76, 76), actions, spoken="Close")
+    node.components[1]["cancel"] = True  # its Button
     return node
 
 
@@ -437,6 +443,7 @@ def build_world(scene):
             prop.add("SpriteRenderer", sprite=picture)
             # Child 0 plays only at the moment of purchase.
             burst = prop.child("Sparkle", size=world_size(30, 30, z), active=False)
+            burst.add("Accessible", announce="%s added to the stage" % name)
             burst.add("ParticleEffect", sprite="fx_sparkle", count=18, duration=1.2, spread=world_size(150, 0, z)[0],
                       hideWhenDone=True)
             if second:
@@ -485,8 +492,10 @@ def build_templates(scene):
                 models.append(fig.child("Instrument%d" % il, pos=(ox, oy, 0), size=(size, size), active=False))
                 models[-1].add("SpriteRenderer", sprite="inst_%s_%d" % (inst_key, il))
             joined = fig.child("JoinSparkle", pos=(0, 0.3, 0), size=(0.36, 0.36), active=False)
+            joined.add("Accessible", announce="The band got better")
             joined.add("ParticleEffect", sprite="fx_star", count=16, duration=1.3, spread=1.8, hideWhenDone=True)
             tuned = fig.child("InstrumentSparkle", pos=(0, -0.2, 0), size=(0.32, 0.32), active=False)
+            tuned.add("Accessible", announce="The instrument sounds better")
             tuned.add("ParticleEffect", sprite="fx_note", count=12, duration=1.2, spread=1.5, hideWhenDone=True)
             fig.add("InstrumetControll", instrumentModel=models, ModelParticleEffect=joined,
                     instruemntParticleEffect=tuned)
@@ -527,7 +536,8 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     label(lock, "Text", "Locked", (18, -3), (100, 36), font=22)
 
     def action_button(name, y, caption, actions):
-        b = button(row, name, "btn_buy", (210, y), (170, 64), actions, active=False)
+        b = button(row, name, "btn_buy", (210, y), (170, 64), actions, active=False,
+                   spoken="%s {Title} for {Price} coins" % caption.capitalize())
         image(b, "Coin", "coin", (-54, 7), (30, 30))
         label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
         label(b, "Caption", caption, (0, -17), (150, 22), font=15, color=art.INK)
@@ -551,7 +561,8 @@ def decoration_row(rows, i, op):
     image(frame, "Logo", "", (0, 0), (120, 120))
     label(info, "Title", "", (-30, -36), (280, 40), font=28, align="left")
     label(info, "Description", "", (-30, 14), (280, 56), font=19, color=art.LILAC, align="left")
-    b = button(row, "Buy", "btn_buy", (210, 0), (170, 64), [call(op, i)], active=False)
+    b = button(row, "Buy", "btn_buy", (210, 0), (170, 64), [call(op, i)], active=False,
+               spoken="Buy {Title} for {Price} coins")
     image(b, "Coin", "coin", (-54, 7), (30, 30))
     label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
     label(b, "Caption", "BUY", (0, -17), (150, 22), font=15, color=art.INK)
@@ -594,13 +605,17 @@ def build_ui(scene, world):
     coins = image(hud, "CoinPill", "pill", (-210, -55), art.PANEL_SIZES["pill"])
     image(coins, "Icon", "coin", (-92, 0), (46, 46))
     ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left")
+    ui["coins"].add("Accessible", name="Coins", role="total")
     fans = image(hud, "FanPill", "pill", (60, -55), art.PANEL_SIZES["pill"])
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
     ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
-    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (78, 78), [])
+    ui["fans"].add("Accessible", name="Fans", role="total")
+    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (78, 78), [], spoken="Settings")
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
     ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
+    ui["band_name"].add("Accessible", name="Band")
     ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left")
+    ui["level"].add("Accessible", announceChanges=True)
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
     ui["level_fill"] = image(bar, "Fill", "bar_fill", (0, 0), (510, 24), fill=0.0, fillMethod="horizontal")
@@ -609,15 +624,17 @@ def build_ui(scene, world):
     image(level_up, "Icon", "icon_levelup", (-226, -3), (52, 52))
     label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=art.WHITE)
     level_up.add("TweenPreset", kind="scale", **{"from": 0.6}, to=1.0, duration=0.5, ease="outBack", autoPlay=True)
+    level_up.add("Accessible", announce="Level up is ready: press it for 1100 coins")
     ui["level_up"] = level_up
 
-    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (84, 84), [])
+    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (84, 84), [], spoken="Band info")
     image(info_button, "Icon", "icon_info", (0, -3), (54, 54))
-    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (84, 84), [])
+    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (84, 84), [], spoken="Your rank")
     image(rank_button, "Icon", "icon_rank", (0, -3), (56, 56))
 
     ring = button(canvas, "PopupRing", "ring_back", ui_pos(652, 282), (124, 124), [call("GameManager.PopupWindowopen")],
-                  active=False)
+                  active=False, spoken="Take the offer")
+    ring.components[-1]["announce"] = "An offer! Press it within six seconds"
     ui["ring_fill"] = image(ring, "Ring", "ring_fill", (0, 0), (124, 124), fill=1.0, fillMethod="radial")
     ui["ring_icon"] = image(ring, "Icon", "icon_sponsor", (0, 0), (66, 66))
     ring.add("TweenPreset", kind="scale", **{"from": 0.4}, to=1.0, duration=0.4, ease="outBack", autoPlay=True)
@@ -645,6 +662,7 @@ def build_ui(scene, world):
     # as two.
     ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
     pops = canvas.child("CoinPops")
+    pops.add("Accessible", role="none")  # the totals say it
     pops.child("Unused")
     for k, (dx, dy) in enumerate(POP_OFFSETS):
         pop = pops.child("Pop%d" % (k + 1), active=False)
@@ -727,7 +745,7 @@ def build_ui(scene, world):
         label(here, "Text", "Playing here", (22, 0), (170, 36), font=22, color=art.MINT)
         go = text_button(row, "Go", "btn_go", (135, 50), (210, 64), "Play here",
                          [call("Location.GoButton", i), call("Location.OpenList"), hide(venues), WINDOW_CLOSED],
-                         font=26)
+                         font=26, spoken="Play at {Name}")
         go.active = False
         locked = row.child("Locked", pos=(135, 50), size=(220, 56), active=False)
         image(locked, "Icon", "icon_lock", (-70, 0), (44, 44))
@@ -748,6 +766,7 @@ def build_ui(scene, world):
         toggle.add("Image", sprite="switch_off", raycastTarget=True)
         on = image(toggle, "On", "switch_on", (0, 0), (120, 64))
         toggle.add("Toggle", isOn=True, checkmark=on, onValueChanged=[call(op, obj=toggle)])
+        toggle.add("Accessible", name=caption)
         ui[key] = toggle
     build_save_transfer(canvas, body, ui)
 
@@ -837,6 +856,7 @@ def build_ui(scene, world):
     field.add("Image", sprite="field", raycastTarget=True)
     field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center")
     field.add("TextInput", maxLength=20)
+    field.add("Accessible", name="Band name")
     label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=20, color=art.LILAC)
     text_button(body, "Confirm", "btn_confirm", (0, 280), (320, 92), "Let's rock!",
                 [call("GameManager.SetBandName", obj=field), hide(naming)])
@@ -844,6 +864,7 @@ def build_ui(scene, world):
 
     # Burst of coins over everything while a reward is paid; hides itself.
     burst = canvas.child("BundleCoins", pos=ui_pos(360, 560), size=(46, 46), active=False)
+    burst.add("Accessible", announce="Reward collected")
     burst.add("ParticleEffect", sprite="fx_coin", count=28, duration=1.4, spread=300.0, hideWhenDone=True)
     ui["bundle"] = burst
     return ui
