@@ -21,6 +21,13 @@ void Accessible::Validate(SceneCheck& check) const
         check.Fail("role", "must be \"\", \"dialog\", \"total\" or \"none\"");
 }
 
+bool AccessibleItem::operator==(const AccessibleItem& other) const
+{
+    return object == other.object && role == other.role && name == other.name && value == other.value &&
+           on == other.on && enabled == other.enabled && total == other.total && rect.x == other.rect.x &&
+           rect.y == other.rect.y && rect.w == other.rect.w && rect.h == other.rect.h;
+}
+
 int AccessibleScreen::IndexOf(const GameObject* object) const
 {
     for (size_t i = 0; i < items.size(); ++i)
@@ -126,7 +133,7 @@ AccessibleScreen DescribeScreen(const SceneLayout& layout)
     } else {
         AccessibleItem stage;
         stage.role = AccessRole::Stage;
-        stage.name = "Stage: press to play for coins";
+        stage.name = "Play on the stage for coins";
         stage.rect = {0, 0, layout.canvasWidth, layout.canvasHeight};
         screen.items.push_back(stage);
     }

@@ -46,7 +46,7 @@ struct AccessibleItem {
     ScreenRect rect;     // canvas pixels
 
     bool focusable() const { return role != AccessRole::Text; }
-    bool operator==(const AccessibleItem&) const = default;
+    bool operator==(const AccessibleItem& other) const;
 };
 
 struct AccessibleScreen {

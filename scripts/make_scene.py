@@ -32,6 +32,14 @@ DEPTH_SHRINK = 0.5
 
 DIM = "#120d20c8"  # the veil behind a window
 
+# On a 360 x 640 phone the canvas is drawn at a little under half size: a
+# control of TOUCH canvas pixels each way is 44 CSS pixels, the least a finger
+# needs, and a text of SMALL_TEXT 11 CSS pixels, the least that reads.
+TOUCH = 92
+SMALL_TEXT = 24
+# Words on the bright buttons are dark: white on them would not stand out.
+ON_BUTTON = art.INK
+
 # =============================================================================
 # Content: what the player buys, reads and answers. Prices are coins.
 #
@@ -281,7 +289,7 @@ def button(parent, name, sprite, pos, size, actions, active=True, spoken=None):
 
 def text_button(parent, name, sprite, pos, size, caption, actions, font=32, spoken=None):
     node = button(parent, name, sprite, pos, size, actions, spoken=spoken)
-    label(node, "Text", caption, (0, -3), (size[0] - 20, size[1] - 20), font=font, color=art.WHITE)
+    label(node, "Text", caption, (0, -3), (size[0] - 20, size[1] - 20), font=font, color=ON_BUTTON)
     return node
 
 
@@ -300,7 +308,7 @@ def window(canvas, name, panel, title):
 def close_button(body, size, actions):
     """The window's close control, which Escape presses too."""
     w, h = size
-    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (76, 76), actions, spoken="Close")
+    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (TOUCH, TOUCH), actions, spoken="Close")
     node.components[1]["cancel"] = True  # its Button
     return node
 
@@ -525,26 +533,26 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     frame = info.child("Frame", pos=(-238, 0))
     image(frame, "Logo", "", (0, 0), (136, 136))
     label(info, "Title", "", (-22, -52), (270, 40), font=30, align="left")
-    label(info, "Description", "", (-22, -4), (270, 56), font=19, color=art.LILAC, align="left")
+    label(info, "Description", "", (-22, 2), (270, 60), font=SMALL_TEXT, color=art.LILAC_TEXT, align="left")
     bar = image(info, "LevelBar", "bar_back", (-67, 52), (180, 26))
     image(bar, "Fill", "bar_fill", (0, 0), (172, 18), fill=0.0, fillMethod="horizontal")
     # 12 px clear of the bar's right end
-    label(bar, "Level", "Lvl: 1", (142, 0), (80, 30), font=20, color=art.GOLD, align="left")
+    label(bar, "Level", "Lvl: 1", (147, 0), (90, 30), font=SMALL_TEXT, color=art.GOLD, align="left")
 
     lock = image(row, "Lock", "btn_disabled", (210, 0), (170, 64), active=False)
     image(lock, "Icon", "icon_lock", (-52, -3), (40, 40))
-    label(lock, "Text", "Locked", (18, -3), (100, 36), font=22)
+    label(lock, "Text", "Locked", (18, -3), (100, 36), font=SMALL_TEXT, color=ON_BUTTON)
 
     def action_button(name, y, caption, actions):
-        b = button(row, name, "btn_buy", (210, y), (170, 64), actions, active=False,
+        b = button(row, name, "btn_buy", (210, y), (170, TOUCH), actions, active=False,
                    spoken="%s {Title} for {Price} coins" % caption.capitalize())
-        image(b, "Coin", "coin", (-54, 7), (30, 30))
-        label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
-        label(b, "Caption", caption, (0, -17), (150, 22), font=15, color=art.INK)
+        image(b, "Coin", "coin", (-54, 14), (30, 30))
+        label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+        label(b, "Caption", caption, (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
         return b
 
-    action_button("Buy", -38 if two_buttons else 0, "BUY", buy_action)
-    action_button("Upgrade", 38 if two_buttons else 0, "UPGRADE", up_action)
+    action_button("Buy", -TOUCH / 2 if two_buttons else 0, "BUY", buy_action)
+    action_button("Upgrade", TOUCH / 2 if two_buttons else 0, "UPGRADE", up_action)
     top = row.child("Max", pos=(210, 0), size=(150, 64), active=False)
     image(top, "Icon", "icon_crown", (-44, -4), (56, 56))
     label(top, "Text", "MAX", (24, -4), (80, 40), font=30, color=art.GOLD)
@@ -560,12 +568,12 @@ def decoration_row(rows, i, op):
     frame = info.child("Frame", pos=(-240, 0))
     image(frame, "Logo", "", (0, 0), (120, 120))
     label(info, "Title", "", (-30, -36), (280, 40), font=28, align="left")
-    label(info, "Description", "", (-30, 14), (280, 56), font=19, color=art.LILAC, align="left")
-    b = button(row, "Buy", "btn_buy", (210, 0), (170, 64), [call(op, i)], active=False,
+    label(info, "Description", "", (-30, 18), (280, 60), font=SMALL_TEXT, color=art.LILAC_TEXT, align="left")
+    b = button(row, "Buy", "btn_buy", (210, 0), (170, TOUCH), [call(op, i)], active=False,
                spoken="Buy {Title} for {Price} coins")
-    image(b, "Coin", "coin", (-54, 7), (30, 30))
-    label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
-    label(b, "Caption", "BUY", (0, -17), (150, 22), font=15, color=art.INK)
+    image(b, "Coin", "coin", (-54, 14), (30, 30))
+    label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+    label(b, "Caption", "BUY", (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
     done = row.child("Done", pos=(210, 0), size=(170, 64), active=False)
     image(done, "Icon", "icon_check", (-50, 0), (48, 48))
     label(done, "Text", "Owned", (22, 0), (100, 36), font=24, color=art.MINT)
@@ -576,22 +584,22 @@ def build_save_transfer(canvas, settings, ui):
     """The saved game in the settings window: Export writes it to a file,
     Import plays one dropped onto the window, after asking in a small window."""
     image(settings, "SaveRule", "bar_back", (0, 110), (540, 6))
-    label(settings, "SaveCaption", "Your saved game", (0, 148), (540, 36), font=24, color=art.LILAC)
+    label(settings, "SaveCaption", "Your saved game", (0, 148), (540, 36), font=24, color=art.LILAC_TEXT)
     for name, sprite, icon, x, caption, op in (("Export", "btn_go", "icon_export", -135, "Export", "ExportSave"),
                                                ("Import", "btn_confirm", "icon_import", 135, "Import", "ImportSave")):
-        b = button(settings, name, sprite, (x, 215), (240, 84), [call("SaveTransfer." + op),
+        b = button(settings, name, sprite, (x, 215), (240, TOUCH), [call("SaveTransfer." + op),
                                                                  call("GameManager.ButtonSoundPlay")])
         image(b, "Icon", icon, (-72, -3), (48, 48))
-        label(b, "Text", caption, (24, -3), (140, 56), font=30, color=art.WHITE)
-    ui["save_note"] = label(settings, "SaveNote", "", (0, 300), (560, 64), font=20, color=art.CREAM)
+        label(b, "Text", caption, (24, -3), (140, 56), font=30, color=ON_BUTTON)
+    ui["save_note"] = label(settings, "SaveNote", "", (0, 300), (560, 64), font=SMALL_TEXT, color=art.CREAM)
 
     asking, body, size = window(canvas, "ImportWindow", "panel_small", "Play This Save?")
     close_button(body, size, [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED])
     image(body, "Picture", "icon_import", (0, -150), (130, 130))
     ui["import_text"] = label(body, "Text", "", (0, 10), (520, 150), font=26)
-    confirm = text_button(body, "Confirm", "btn_confirm", (-135, 210), (240, 84), "Play it",
+    confirm = text_button(body, "Confirm", "btn_confirm", (-135, 210), (240, TOUCH), "Play it",
                           [call("SaveTransfer.ConfirmImport"), hide(asking), WINDOW_CLOSED], font=30)
-    text_button(body, "Cancel", "btn_go", (135, 210), (240, 84), "Keep mine",
+    text_button(body, "Cancel", "btn_go", (135, 210), (240, TOUCH), "Keep mine",
                 [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED], font=30)
     ui["import_window"], ui["import_confirm"] = asking, confirm
 
@@ -610,10 +618,10 @@ def build_ui(scene, world):
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
     ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
     ui["fans"].add("Accessible", name="Fans", role="total")
-    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (78, 78), [], spoken="Settings")
+    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (TOUCH, TOUCH), [], spoken="Settings")
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
     ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
-    ui["band_name"].add("Accessible", name="Band")
+    ui["band_name"].add("Accessible", name="Your band")
     ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left")
     ui["level"].add("Accessible", announceChanges=True)
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
@@ -622,14 +630,14 @@ def build_ui(scene, world):
     level_up = button(hud, "LevelUp", "btn_confirm", (72, 58), (540, 68), [call("GameManager.RewardLevelComplete")],
                       active=False)
     image(level_up, "Icon", "icon_levelup", (-226, -3), (52, 52))
-    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=art.WHITE)
+    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=ON_BUTTON)
     level_up.add("TweenPreset", kind="scale", **{"from": 0.6}, to=1.0, duration=0.5, ease="outBack", autoPlay=True)
     level_up.add("Accessible", announce="Level up is ready: press it for 1100 coins")
     ui["level_up"] = level_up
 
-    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (84, 84), [], spoken="Band info")
+    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (TOUCH, TOUCH), [], spoken="Band info")
     image(info_button, "Icon", "icon_info", (0, -3), (54, 54))
-    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (84, 84), [], spoken="Your rank")
+    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (TOUCH, TOUCH), [], spoken="Your rank")
     image(rank_button, "Icon", "icon_rank", (0, -3), (56, 56))
 
     ring = button(canvas, "PopupRing", "ring_back", ui_pos(652, 282), (124, 124), [call("GameManager.PopupWindowopen")],
@@ -712,7 +720,8 @@ def build_ui(scene, world):
         image(body, "Icon%d" % (i + 1), icon, (-232, y), (side, side))
         label(body, "Caption%d" % (i + 1), caption, (-80, y), (240, 44), font=28, align="left")
         ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right")
-    label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (540, 40), font=20, color=art.LILAC)
+    label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (560, 40), font=SMALL_TEXT,
+          color=art.LILAC_TEXT)
 
     rank, body, size = window(canvas, "RankWindow", "panel_small", "Your Rank")
     close_button(body, size, [hide(rank), WINDOW_CLOSED])
@@ -723,11 +732,11 @@ def build_ui(scene, world):
     ui["rank_bar"] = image(back, "Fill", "bar_fill", (0, 0), (410, 26), fill=0.0, fillMethod="horizontal")
     ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28)
     ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28)
-    ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=22, color=art.LILAC,
+    ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
                                align="left")
-    ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=22, color=art.LILAC,
+    ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
                                align="right")
-    label(body, "Note", "A new rank every five levels.", (0, 200), (540, 40), font=22, color=art.CREAM)
+    label(body, "Note", "A new rank every five levels.", (0, 200), (540, 40), font=SMALL_TEXT, color=art.CREAM)
 
     venues, body, size = window(canvas, "VenueWindow", "panel_small", "Venues")
     close_button(body, size, [hide(venues), WINDOW_CLOSED])
@@ -739,11 +748,12 @@ def build_ui(scene, world):
         image(row, "Thumb", "venue_" + key, (-160, 0), (220, 138))
         # 16 px clear of the thumbnail's right edge
         label(row, "Name", name, (116, -62), (300, 40), font=30, align="left")
-        label(row, "Description", description, (116, -20), (300, 40), font=20, color=art.LILAC, align="left")
+        label(row, "Description", description, (116, -20), (300, 40), font=SMALL_TEXT, color=art.LILAC_TEXT,
+              align="left")
         here = row.child("Here", pos=(135, 50), size=(220, 56), active=False)
         image(here, "Icon", "icon_check", (-80, 0), (44, 44))
-        label(here, "Text", "Playing here", (22, 0), (170, 36), font=22, color=art.MINT)
-        go = text_button(row, "Go", "btn_go", (135, 50), (210, 64), "Play here",
+        label(here, "Text", "Playing here", (22, 0), (170, 36), font=SMALL_TEXT, color=art.MINT)
+        go = text_button(row, "Go", "btn_go", (135, 50), (210, TOUCH), "Play here",
                          [call("Location.GoButton", i), call("Location.OpenList"), hide(venues), WINDOW_CLOSED],
                          font=26, spoken="Play at {Name}")
         go.active = False
@@ -762,8 +772,8 @@ def build_ui(scene, world):
         y = -190 + 115 * i
         image(body, "Icon%d" % (i + 1), icon, (-222, y), (60, 60))
         label(body, "Caption%d" % (i + 1), caption, (-60, y), (220, 44), font=30, align="left")
-        toggle = body.child(caption + "Toggle", pos=(190, y), size=(120, 64))
-        toggle.add("Image", sprite="switch_off", raycastTarget=True)
+        toggle = body.child(caption + "Toggle", pos=(190, y), size=(120, TOUCH))
+        image(toggle, "Off", "switch_off", (0, 0), (120, 64))
         on = image(toggle, "On", "switch_on", (0, 0), (120, 64))
         toggle.add("Toggle", isOn=True, checkmark=on, onValueChanged=[call(op, obj=toggle)])
         toggle.add("Accessible", name=caption)
@@ -822,11 +832,12 @@ def build_ui(scene, world):
     ui["quiz_portrait"] = image(body, "Portrait", ASKING_FANS[0][1], (-190, -205), (150, 150))
     ui["quiz_name"] = label(body, "Name", ASKING_FANS[0][0], (72, -228), (360, 44), font=36, color=art.GOLD,
                             align="left")
-    label(body, "Asks", "has a question for the band:", (72, -184), (360, 32), font=22, color=art.LILAC, align="left")
+    label(body, "Asks", "has a question for the band:", (72, -184), (360, 32), font=SMALL_TEXT, color=art.LILAC_TEXT,
+          align="left")
     ui["quiz_question"] = label(body, "Question", QUIZ[0][0], (0, -75), (540, 110), font=28)
     ui["quiz_answers"] = []
     for i in range(3):
-        b = button(body, "Answer%d" % (i + 1), "btn_answer", (0, 50 + 100 * i), (540, 84),
+        b = button(body, "Answer%d" % (i + 1), "btn_answer", (0, 50 + 100 * i), (540, TOUCH),
                    [call("GameManager.CheckAnswer", i + 1)])
         ui["quiz_answers"].append(label(b, "Text", QUIZ[0][1][i], (0, -3), (500, 56), font=26, color=art.WHITE))
     ui["quiz"] = quiz
@@ -857,7 +868,7 @@ def build_ui(scene, world):
     field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center")
     field.add("TextInput", maxLength=20)
     field.add("Accessible", name="Band name")
-    label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=20, color=art.LILAC)
+    label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=SMALL_TEXT, color=art.LILAC_TEXT)
     text_button(body, "Confirm", "btn_confirm", (0, 280), (320, 92), "Let's rock!",
                 [call("GameManager.SetBandName", obj=field), hide(naming)])
     ui["naming"], ui["name_field"] = naming, field

@@ -139,6 +139,7 @@ public:
 
         // The page asks for less motion: the view stands still.
         const ShakeOffset shake = reduceMotion_ ? ShakeOffset{} : haptics_.ViewOffset();
+        if (shake.x != 0 || shake.y != 0) shaken_ = true;
         drawing_.SetOffset(shake.x, shake.y);
         drawing_.SetPressed(controls_->held());
         const long skipped = painter_.counts().nothing;
@@ -165,6 +166,11 @@ public:
         if (engine_) focus_.Set(screen_, index);
     }
     void SetReduceMotion(bool on) { reduceMotion_ = on; }
+    // For tests: less motion asked for, and whether the view ever shook.
+    std::string Motion() const
+    {
+        return fmt::format(R"({{"reduced":{},"shaken":{}}})", reduceMotion_, shaken_);
+    }
 
     // Presses are acted on at once; the tap award goes to the next frame.
     void Pointer(bool down, float outputX, float outputY)
@@ -255,6 +261,31 @@ public:
         return "null";
     }
 
+    // Every text drawn now, for tests that measure it: where (output
+    // pixels), its words, its size in canvas pixels, bold or not.
+    std::string Texts()
+    {
+        if (!engine_) return "[]";
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        nlohmann::json texts = nlohmann::json::array();
+        for (const Placement& placement : drawing_.layout().ui) {
+            const Label* const label = placement.object->GetComponent<Label>();
+            if (label == nullptr || label->text.empty() || placement.alpha < 1) continue;
+            const ScreenRect area = drawing_.TextArea(*label, placement);
+            if (area.w <= 0 || area.h <= 0) continue;
+            texts.push_back({{"path", placement.object->Path()},
+                             {"text", label->text},
+                             {"size", static_cast<double>(label->fontSize) * placement.unit},
+                             {"bold", label->fontSize >= kBoldFontSize},
+                             {"x", view.x + area.x * view.scale},
+                             {"y", view.y + area.y * view.scale},
+                             {"w", area.w * view.scale},
+                             {"h", area.h * view.scale}});
+        }
+        return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
 private:
     // The screen as assistive technology sees it, told to the page when it
     // differs from what the page has, or when something is to be said.
@@ -339,6 +370,7 @@ private:
     std::unique_ptr<PointerControls> controls_;
     double gameTime_ = 0;
     bool reduceMotion_ = false;
+    bool shaken_ = false;
     AccessibleScreen screen_;
     Announcements announcements_;
     KeyboardFocus focus_;
@@ -430,6 +462,13 @@ EMSCRIPTEN_KEEPALIVE void encore_focused(int index)
 EMSCRIPTEN_KEEPALIVE void encore_reduce_motion(int on)
 {
     if (gGame) gGame->SetReduceMotion(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_motion()
+{
+    static std::string answer;
+    answer = gGame ? gGame->Motion() : "null";
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void encore_escape()
@@ -597,6 +636,13 @@ EMSCRIPTEN_KEEPALIVE const char* encore_upload(const char* bytes, int size, cons
         result["error"] = error.what();
     }
     answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_texts()
+{
+    static std::string answer;
+    answer = gGame ? gGame->Texts() : "[]";
     return answer.c_str();
 }
 

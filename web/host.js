@@ -739,6 +739,11 @@
     // For tests: where an object (a scene or field path) is drawn, in the
     // canvas's pixels; null when it is not shown.
     rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
+    // For tests: every text drawn now, where and how large ({path, text,
+    // size, bold, x, y, w, h}, the canvas's pixels).
+    texts: () => JSON.parse(game.UTF8ToString(game._encore_texts())),
+    // For tests: {reduced, shaken}: less motion asked for, the view ever shaken.
+    motion: () => JSON.parse(game.UTF8ToString(game._encore_motion())),
     // For tests and the benchmark: how the frames so far were put on the
     // canvas ({nothing, pieces, whole, piecePixels}).
     drawCounts: () => JSON.parse(game.UTF8ToString(game._encore_draw_counts())),
