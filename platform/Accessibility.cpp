@@ -213,8 +213,9 @@ std::vector<std::string> Announcements::Take(const SceneLayout& layout)
             const Label* const label = placement.object->GetComponent<Label>();
             if (label == nullptr) return;
             texts.emplace_back(placement.object, label->text);
-            const auto before = std::find_if(texts_.begin(), texts_.end(),
-                                             [&](const auto& entry) { return entry.first == placement.object; });
+            const auto before = std::find_if(texts_.begin(), texts_.end(), [&](const auto& entry) {
+                return entry.first == placement.object;
+            });
             if (!first_ && before != texts_.end() && before->second != label->text && !label->text.empty())
                 said.push_back(label->text);
         }

@@ -24,9 +24,9 @@ namespace encore {
 class Accessible : public ComponentOf<Accessible> {
 public:
     static constexpr std::string_view kType = "Accessible";
-    std::string name;      // the control's or readout's name; a window's when set
-    std::string role;      // "" (from the object's components), "dialog", "total", "none"
-    std::string announce;  // said once each time the object comes into view
+    std::string name;              // the control's or readout's name; a window's when set
+    std::string role;              // "" (from the object's components), "dialog", "total", "none"
+    std::string announce;          // said once each time the object comes into view
     bool announceChanges = false;  // its label's text is said whenever it changes
 
     void Reflect(FieldVisitor& v) override;

@@ -148,9 +148,10 @@ void SceneDrawing::DrawFocusRing()
     constexpr float kDark = 2;
     const auto frame = [&](float out, float width, Rgba color) {
         const ScreenRect r{ring_.x - out, ring_.y - out, ring_.w + 2 * out, ring_.h + 2 * out};
-        for (const ScreenRect side : {ScreenRect{r.x, r.y, r.w, width}, ScreenRect{r.x, r.y + r.h - width, r.w, width},
-                                      ScreenRect{r.x, r.y + width, width, r.h - 2 * width},
-                                      ScreenRect{r.x + r.w - width, r.y + width, width, r.h - 2 * width}})
+        for (const ScreenRect side :
+             {ScreenRect{r.x, r.y, r.w, width}, ScreenRect{r.x, r.y + r.h - width, r.w, width},
+              ScreenRect{r.x, r.y + width, width, r.h - 2 * width},
+              ScreenRect{r.x + r.w - width, r.y + width, width, r.h - 2 * width}})
             painter_.Quad(nullptr, Output(side), 0, 0, 1, 1, color);
     };
     frame(kGap + kLight + kDark, kLight, Rgba{255, 214, 0, 255});

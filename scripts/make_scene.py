@@ -51,31 +51,33 @@ ON_BUTTON = art.INK
 # the arena's props are the long goals once the band is complete.
 # =============================================================================
 
+# Descriptions fit two lines of a shop row (about 34 letters).
+#
 # Band members, in shop order. Row 0 is owned from the start; rows 1, 2, 3 are
 # the guitarist, bass guitarist and drummer, whose tracks join the music.
 # (key in the art, name, description, starting price, lock level)
 MEMBERS = [
-    ("vocalist", "Luna Vox", "Lead vocals. She started the band in a garage.", 0, 0),
-    ("guitarist", "Rex Riff", "Guitar. Three chords, played very loud.", 1500, 2),
-    ("bassist", "Bo Lowe", "Bass guitar. Holds the groove together.", 3000, 3),
-    ("drummer", "Kit Crash", "Drums. Counts everyone in, never stops.", 6000, 4),
-    ("keys", "Ivy Keys", "Keyboards. Adds sparkle to every chorus.", 15000, 6),
+    ("vocalist", "Luna Vox", "Lead vocals. She started the band.", 0, 0),
+    ("guitarist", "Rex Riff", "Guitar. Three chords, very loud.", 1500, 2),
+    ("bassist", "Bo Lowe", "Bass guitar. Holds the groove.", 3000, 3),
+    ("drummer", "Kit Crash", "Drums. Counts everyone in.", 6000, 4),
+    ("keys", "Ivy Keys", "Keyboards. Sparkle on every chorus.", 15000, 6),
 ]
 
 # Instruments, one per member and in the same order. A member's figure is
 # bought with its instrument, so only the microphone asks its starting price.
 # (key in the art, name, description, starting price)
 INSTRUMENTS = [
-    ("mic", "Microphone", "Luna's mic. A better mic sells more tickets.", 250),
+    ("mic", "Microphone", "Luna's mic. It sells more tickets.", 250),
     ("guitar", "Electric Guitar", "Rex's guitar. Louder riffs, pricier tickets.", 300),
     ("bass", "Bass Guitar", "Bo's bass. Fans feel it in their chests.", 800),
     ("drums", "Drum Kit", "Kit's drums. Bigger kit, bigger show.", 2000),
-    ("keys", "Synth Keyboard", "Ivy's synth. Every sound a crowd could want.", 5000),
+    ("keys", "Synth Keyboard", "Ivy's synth. Every sound there is.", 5000),
 ]
 
 # Decorations of each venue: (picture, name, description, price).
 DECORATIONS_1 = [
-    ("prop_rug", "Patchwork Rug", "Grandma's old rug. The stage feels like home.", 300),
+    ("prop_rug", "Patchwork Rug", "Grandma's old rug. It feels like home.", 300),
     ("prop_fairy_lights", "Fairy Lights", "Coloured bulbs strung over the back wall.", 900),
     ("prop_poster", "Band Poster", "The first gig poster, signed by the band.", 1800),
     ("prop_lava_lamp", "Lava Lamp", "Slow orange blobs for that retro glow.", 3500),
@@ -627,7 +629,8 @@ def build_ui(scene, world):
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
     ui["level_fill"] = image(bar, "Fill", "bar_fill", (0, 0), (510, 24), fill=0.0, fillMethod="horizontal")
-    level_up = button(hud, "LevelUp", "btn_confirm", (72, 58), (540, 68), [call("GameManager.RewardLevelComplete")],
+    # Over the level bar, a little below it to be finger-sized.
+    level_up = button(hud, "LevelUp", "btn_confirm", (72, 66), (540, TOUCH), [call("GameManager.RewardLevelComplete")],
                       active=False)
     image(level_up, "Icon", "icon_levelup", (-226, -3), (52, 52))
     label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=ON_BUTTON)

@@ -3,6 +3,8 @@
 // top; the focus going into a window and back; what is announced; and the
 // first minutes played in the window with the keyboard alone.
 
+#include "platform/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Accessibility.h"
 #include "platform/SceneLayout.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlInput.h"

@@ -158,7 +158,8 @@ public:
         if (item.role == AccessRole::Text) return;
         // A field is pressed when it gets the focus, which is no tap.
         if (item.role != AccessRole::TextField) controls_->TapStage();
-        if (item.object != nullptr && item.enabled) controls_->Activate(*const_cast<GameObject*>(item.object));
+        if (item.object != nullptr && item.enabled)
+            controls_->Activate(*const_cast<GameObject*>(item.object));
     }
     // The page moved its focus to item `index` (-1: off the game's items).
     void Focused(int index)

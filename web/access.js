@@ -49,6 +49,7 @@
       field.hidden = false;
     } else if (item.role === 'text') {
       element = document.createElement('p');
+      element.id = 'access-text-' + index;
     } else {
       element = document.createElement('button');
       element.type = 'button';
@@ -70,8 +71,6 @@
     if (element === field) {
       field.setAttribute('aria-label', item.name || 'Text');
       if (document.activeElement !== field) field.value = item.value;
-    } else if (item.role !== 'text') {
-      spoken(element, itemName(item));
     } else {
       spoken(element, itemName(item));
     }
@@ -106,6 +105,12 @@
       }
       elements = description.items.map(make);
       for (const element of elements) group.appendChild(element);
+      // A window's texts describe it: read with its name as it opens (the
+      // question, the reward for time away).
+      if (description.dialog) {
+        const texts = elements.filter((e) => e.tagName === 'P').slice(1);
+        if (texts.length > 0) group.setAttribute('aria-describedby', texts.map((e) => e.id).join(' '));
+      }
       layer.appendChild(group);
       // The focus stays on the same control when it is still there.
       if (hadFocus !== null && !description.moved) {

@@ -74,7 +74,7 @@ private:
     PointerControls controls_;
     AccessibleScreen screen_;
     KeyboardFocus focus_;
-    bool keyboardUsed_ = false;  // the ring shows once the keyboard moved the focus
+    bool keyboardUsed_ = false;           // the ring shows once the keyboard moved the focus
     std::optional<SDL_FingerID> finger_;  // the finger of the last press, while it is down
 };
 
