@@ -620,7 +620,7 @@ def build_ui(scene, world):
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
     ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
     ui["fans"].add("Accessible", name="Fans", role="total")
-    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (TOUCH, TOUCH), [], spoken="Settings")
+    settings = button(hud, "SettingsButton", "btn_round", (306, -52), (TOUCH, TOUCH), [], spoken="Settings")
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
     ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
     ui["band_name"].add("Accessible", name="Your band")
