@@ -233,14 +233,14 @@ struct Keyboard {
         game.Run(seconds);
         Look();
     }
-    // Tab until the focus is on the control named so (at most a round).
+    // Tab until the focus is on the control of that name (at most a round).
     void TabTo(const std::string& name)
     {
         for (int i = 0; i < 80; ++i) {
             Key(SDLK_TAB);
             const AccessibleScreen screen = DescribeScreen(LayOut(game.engine().root()));
             const int at = screen.IndexOf(FocusedObject());
-            if (at >= 0 && screen.items[static_cast<size_t>(at)].name.rfind(name, 0) == 0) return;
+            if (at >= 0 && screen.items[static_cast<size_t>(at)].name == name) return;
         }
         FAIL() << "no control named " << name;
     }
@@ -291,7 +291,7 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     keys.TabTo("Gear");
     keys.Key(SDLK_RETURN);
     keys.Run(0.6);
-    keys.TabTo("Buy Microphone");
+    keys.TabTo("Buy Microphone for 250 coins");
     keys.Key(SDLK_RETURN);
     keys.Run(0.6);
     EXPECT_LT(game.store.GetInt("TotalCoins", 0), 50000);
@@ -313,6 +313,44 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     keys.Run(2);
     EXPECT_GT(game.store.GetInt("TotalCoins", 0), unpaid);
     EXPECT_FALSE(game.Shown("/Canvas/PrizeWindow"));
+
+    // A band member, at the level that unlocks him, and the window that
+    // greets him.
+    game.store.SetInt("CurrentLevel", 1);
+    game.store.SetInt("TotalCoins", 50000);
+    keys.TabTo("Band");
+    keys.Key(SDLK_RETURN);
+    keys.Run(0.6);
+    keys.TabTo("Buy Rex Riff for 1500 coins");
+    keys.Key(SDLK_RETURN);
+    keys.Run(0.6);
+    ASSERT_TRUE(game.Shown("/Canvas/BandCongrats"));
+    keys.TabTo("Rock on!");
+    keys.Key(SDLK_RETURN);
+    keys.Run(0.6);
+    EXPECT_EQ(game.store.GetString("Rex RiffIsModelBuyed", ""), "Yes");
+    EXPECT_FALSE(game.Shown("/Canvas/BandCongrats"));
+    keys.Key(SDLK_ESCAPE);
+    keys.Run(0.2);
+    EXPECT_FALSE(game.Shown("/Canvas/BandShop"));
+
+    // An offer's ring: taken, then collected. Questions that come first
+    // are closed with Escape.
+    for (int second = 0; second < 200 && !game.Shown("/Canvas/PopupRing"); ++second) {
+        if (game.Shown("/Canvas/QuizWindow")) keys.Key(SDLK_ESCAPE);
+        keys.Run(1);
+    }
+    ASSERT_TRUE(game.Shown("/Canvas/PopupRing"));
+    keys.TabTo("Take the offer");
+    keys.Key(SDLK_RETURN);
+    keys.Run(0.6);
+    ASSERT_TRUE(game.Shown("/Canvas/SponsorWindow"));
+    const int32_t offered = game.store.GetInt("TotalCoins", 0);
+    keys.TabTo("Collect");
+    keys.Key(SDLK_RETURN);
+    keys.Run(2);
+    EXPECT_GT(game.store.GetInt("TotalCoins", 0), offered);
+    EXPECT_FALSE(game.Shown("/Canvas/SponsorWindow"));
 }
 
 }  // namespace
