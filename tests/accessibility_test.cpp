@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PointerControls.h"
 #include "platform/SceneLayout.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlInput.h"
@@ -188,6 +189,47 @@ TEST(Accessibility, ALevelUpAndARewardAreAnnounced)
     const std::vector<std::string> said = announcements.Take(LayOut(game.engine().root()));
     EXPECT_EQ(said, (std::vector<std::string>{"Level: 2", "Reward collected"}));
     EXPECT_TRUE(announcements.Take(LayOut(game.engine().root())).empty());
+}
+
+// A press from the keyboard or the page's element is a tap on the control:
+// the same operations, saved values and events, the tap award included.
+// (One game at a time: the game manager is the process's one instance.)
+TEST(Accessibility, APressIsATapOnTheControl)
+{
+    struct Outcome {
+        std::vector<nlohmann::json> events;
+        SaveEntries saved;
+        std::vector<std::string> screen;
+    };
+    const auto play = [](const std::string& path, bool tap) {
+        GameFixture game;
+        NameAndFund(game);
+        game.TakeEvents();
+        PointerControls controls(game.engine().root());
+        if (tap) {
+            for (const Placement& placement : LayOut(game.engine().root()).ui) {
+                if (placement.object->Path() != path) continue;
+                controls.Press(placement.rect.centerX(), placement.rect.centerY());
+                controls.Release(placement.rect.centerX(), placement.rect.centerY());
+            }
+        } else {
+            controls.Activate(game.Object(path));
+            controls.TapStage();
+        }
+        EXPECT_TRUE(controls.pointerDown());
+        game.Tap();
+        game.Run(1);
+        return Outcome{game.TakeEvents(), game.store.Entries(), Names(Screen(game))};
+    };
+    for (const char* path : {"/Canvas/HudTop/SettingsButton", "/Canvas/GearButton", "/Canvas/InfoButton"}) {
+        SCOPED_TRACE(path);
+        const Outcome tapped = play(path, true);
+        const Outcome pressed = play(path, false);
+        EXPECT_EQ(pressed.events, tapped.events);
+        EXPECT_EQ(pressed.saved, tapped.saved);
+        EXPECT_EQ(pressed.screen, tapped.screen);
+        EXPECT_EQ(std::count(tapped.screen.begin(), tapped.screen.end(), "Close"), 1) << "a window opened";
+    }
 }
 
 // The window's keyboard: SDL's key events on the pointer controls.
