@@ -127,12 +127,15 @@ TEST(Accessibility, SwitchesAndGreyedButtonsSayTheirState)
     NameAndFund(game);
     game.Press("/Canvas/HudTop/SettingsButton");
     game.Run(0.6);
-    const AccessibleItem* music = Named(Screen(game), "Music");
+    const AccessibleScreen settings = Screen(game);
+    const AccessibleItem* music = Named(settings, "Music");
     ASSERT_NE(music, nullptr);
     EXPECT_EQ(music->role, AccessRole::Switch);
     EXPECT_TRUE(music->on);
     game.Widget<Toggle>("/Canvas/SettingsWindow/Panel/MusicToggle").SetIsOn(false);
-    EXPECT_FALSE(Named(Screen(game), "Music")->on);
+    const AccessibleScreen switchedOff = Screen(game);
+    ASSERT_NE(Named(switchedOff, "Music"), nullptr);
+    EXPECT_FALSE(Named(switchedOff, "Music")->on);
     game.Press("/Canvas/SettingsWindow/Panel/Close");
 
     // A member the band cannot hire yet: its row's button shows, greyed out.
