@@ -351,6 +351,42 @@ test('the keyboard alone plays the first minutes: name, a purchase, a setting, t
   await context.close();
 });
 
+test('the layer follows the screen only when it changes, and keeps its elements while the screen keeps its shape', async () => {
+  const context = await smallPhone();
+  await seeded(context, NAMED);
+  const page = await s.openGame(context, server.url);
+  await onScreen(page, '');
+  await page.evaluate(() => {
+    const host = window.encoreHost;
+    const told = host.access;
+    window.toldCount = 0;
+    host.access = (json) => {
+      ++window.toldCount;
+      told(json);
+    };
+    window.settingsElement = document.querySelector('#access [data-path="/Canvas/HudTop/SettingsButton"]');
+    window.framesBefore = window.encore.drawCounts();
+  });
+  await page.waitForTimeout(3000);
+  const { told, frames, same, coins } = await page.evaluate(() => {
+    const after = window.encore.drawCounts();
+    const before = window.framesBefore;
+    const drawn = after.pieces + after.whole + after.nothing - (before.pieces + before.whole + before.nothing);
+    return {
+      told: window.toldCount,
+      frames: drawn,
+      same: document.querySelector('#access [data-path="/Canvas/HudTop/SettingsButton"]') === window.settingsElement,
+      coins: window.encoreHost.accessScreen().items.find((i) => i.name === 'Coins').value,
+    };
+  });
+  // The stage's lights draw every frame; the screen changes with the coin total, once a second.
+  assert.ok(frames >= 30, `${frames} frames ran`);
+  assert.ok(told >= 1 && told <= 8, `the layer was told ${told} times in ${frames} frames`);
+  assert.ok(same, 'the elements were kept');
+  assert.notEqual(coins, '20000', 'the coin total followed the income');
+  await context.close();
+});
+
 test('reduced motion: the view never shakes', async () => {
   const context = await smallPhone({ reducedMotion: 'reduce' });
   const page = await s.openGame(context, server.url);
