@@ -58,7 +58,11 @@
     }
     element.classList.add('control');
     element.dataset.index = String(index);
-    element.addEventListener('focus', () => focused(index));
+    // The page's one text field comes back on every screen that has it.
+    if (!element.dataset.listening) {
+      element.dataset.listening = 'yes';
+      element.addEventListener('focus', () => focused(Number(element.dataset.index)));
+    }
     return element;
   }
 
