@@ -128,12 +128,18 @@ void PointerInput::PressFocused()
     if (item.object != nullptr && item.enabled) controls_.Activate(*const_cast<GameObject*>(item.object));
 }
 
-const ScreenRect* PointerInput::FocusRing() const
+const ScreenRect* PointerInput::FocusRing()
 {
     if (!keyboardUsed_) return nullptr;
     const int at = focus_.Index(screen_);
     if (at < 0) return nullptr;
-    return &screen_.items[static_cast<size_t>(at)].rect;
+    const AccessibleItem& item = screen_.items[static_cast<size_t>(at)];
+    if (item.role != AccessRole::Stage) return &item.rect;
+    // The stage is the whole canvas: its ring goes just inside the edges.
+    constexpr float kInside = 12;
+    stageRing_ = {item.rect.x + kInside, item.rect.y + kInside, item.rect.w - 2 * kInside,
+                  item.rect.h - 2 * kInside};
+    return &stageRing_;
 }
 
 }  // namespace encore

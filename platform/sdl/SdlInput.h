@@ -62,7 +62,7 @@ public:
     void Describe(const SceneLayout& layout);
     // Where the keyboard's focus ring goes, in canvas pixels; null when the
     // keyboard has not been used or nothing has the focus.
-    const ScreenRect* FocusRing() const;
+    const ScreenRect* FocusRing();
     // The control with the keyboard's focus, or null; compared only.
     const GameObject* focused() const { return focus_.object(); }
 
@@ -74,7 +74,8 @@ private:
     PointerControls controls_;
     AccessibleScreen screen_;
     KeyboardFocus focus_;
-    bool keyboardUsed_ = false;           // the ring shows once the keyboard moved the focus
+    bool keyboardUsed_ = false;  // the ring shows once the keyboard moved the focus
+    ScreenRect stageRing_;
     std::optional<SDL_FingerID> finger_;  // the finger of the last press, while it is down
 };
 
