@@ -131,9 +131,11 @@ AccessibleScreen DescribeScreen(const SceneLayout& layout)
         const Accessible& access = *AccessOf(*screen.dialog);
         screen.dialogName = access.name;
     } else {
+        // The stage is named by the canvas's Accessible, as the scene says it.
         AccessibleItem stage;
         stage.role = AccessRole::Stage;
-        stage.name = "Play on the stage for coins";
+        const Accessible* const canvas = layout.ui.empty() ? nullptr : AccessOf(*layout.ui.front().object);
+        stage.name = canvas != nullptr && !canvas->name.empty() ? canvas->name : "Stage";
         stage.rect = {0, 0, layout.canvasWidth, layout.canvasHeight};
         screen.items.push_back(stage);
     }

@@ -608,6 +608,7 @@ def build_save_transfer(canvas, settings, ui):
 
 def build_ui(scene, world):
     canvas = scene.top("Canvas", size=(CANVAS_W, CANVAS_H))
+    canvas.add("Accessible", name="Play on the stage for coins")  # the stage, first on the main screen
     ui = {}
 
     # --- the main screen: counters, band name, level ---------------------------------
