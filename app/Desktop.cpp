@@ -472,9 +472,13 @@ int Play(const DesktopOptions& options)
             const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
             drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input->held());
+            drawing->SetFocusRing(input->FocusRing());
+            drawing->SetSelected(input->allSelected());
             drawing->SetNotice(saveTrouble.failing() ? SaveTrouble::kNotice : "");
             if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
             const SdlRenderer::Drawn drawn = drawing->Draw(engine->root(), input->Editing(), gameTime);
+            // What the keyboard can reach changes only with what is drawn.
+            if (drawn.changed || framesShown == 1) input->Describe(drawing->layout());
             if (shoot) {
                 std::string error;
                 if (!SaveScreenshot(*renderer, screenshot.file, error)) {

@@ -122,6 +122,7 @@ void PointerControls::Click(GameObject& control)
     if (TextInput* const input = control.GetComponent<TextInput>()) {
         if (!input->enabled || input->gameObject().GetComponent<Label>() == nullptr) return;
         focus_ = input;
+        allSelected_ = true;
         if (onTyping) onTyping(true);
     }
 }
@@ -129,12 +130,20 @@ void PointerControls::Click(GameObject& control)
 void PointerControls::EraseLastTyped()
 {
     if (Editing() == nullptr) return;
-    if (Label* const label = focus_->gameObject().GetComponent<Label>()) EraseLast(label->text);
+    Label* const label = focus_->gameObject().GetComponent<Label>();
+    if (label == nullptr) return;
+    if (allSelected_) {
+        label->text.clear();
+        allSelected_ = false;
+        return;
+    }
+    EraseLast(label->text);
 }
 
 void PointerControls::ReplaceTyped(const std::string& text)
 {
     if (Editing() == nullptr) return;
+    allSelected_ = false;
     if (Label* const label = focus_->gameObject().GetComponent<Label>()) {
         label->text.clear();
         AppendTyped(label->text, text, focus_->maxLength);
@@ -149,8 +158,11 @@ const GameObject* PointerControls::typingInto() const
 void PointerControls::Type(const std::string& typed)
 {
     if (Editing() == nullptr) return;
-    if (Label* const label = focus_->gameObject().GetComponent<Label>())
+    if (Label* const label = focus_->gameObject().GetComponent<Label>()) {
+        if (allSelected_) label->text.clear();
+        allSelected_ = false;
         AppendTyped(label->text, typed, focus_->maxLength);
+    }
 }
 
 const Label* PointerControls::Editing()
@@ -167,6 +179,7 @@ void PointerControls::StopEditing()
 {
     if (focus_ == nullptr) return;
     focus_ = nullptr;
+    allSelected_ = false;
     if (onTyping) onTyping(false);
 }
 

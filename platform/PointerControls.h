@@ -54,6 +54,15 @@ public:
     void ReplaceTyped(const std::string& text);
     // Clicks the top window's close control, if there is one.
     void PressCloseControl();
+    // A press from the keyboard or assistive technology: the control does
+    // what a click on it does (a field starts taking typing).
+    void Activate(GameObject& control) { Click(control); }
+    // A press on the stage from the keyboard: the tap award, no control.
+    void TapStage() { pointerDown_ = true; }
+    // Select-all in the field being typed into: what is typed next replaces
+    // the whole text. Typing starts with the text selected.
+    void SelectAll() { allSelected_ = focus_ != nullptr; }
+    bool allSelected() const { return allSelected_ && focus_ != nullptr; }
 
     // True when the primary pointer went down during this frame.
     bool pointerDown() const { return pointerDown_; }
@@ -82,6 +91,7 @@ private:
     bool pointerDown_ = false;
     const GameObject* pressed_ = nullptr;  // the control under the last press, compared only
     TextInput* focus_ = nullptr;
+    bool allSelected_ = false;
 };
 
 }  // namespace encore

@@ -134,8 +134,28 @@ void SceneDrawing::Draw(const GameObject& root, const Label* editing, double tim
         DrawObject(placement);
     }
     shade_ = 1;
+    if (hasRing_) DrawFocusRing();
 
     painter_.End();
+}
+
+// Dark inside light, so that it shows on any colour; a little outside the
+// control, so that it hides none of it.
+void SceneDrawing::DrawFocusRing()
+{
+    constexpr float kGap = 3;
+    constexpr float kLight = 5;
+    constexpr float kDark = 2;
+    const auto frame = [&](float out, float width, Rgba color) {
+        const ScreenRect r{ring_.x - out, ring_.y - out, ring_.w + 2 * out, ring_.h + 2 * out};
+        for (const ScreenRect side :
+             {ScreenRect{r.x, r.y, r.w, width}, ScreenRect{r.x, r.y + r.h - width, r.w, width},
+              ScreenRect{r.x, r.y + width, width, r.h - 2 * width},
+              ScreenRect{r.x + r.w - width, r.y + width, width, r.h - 2 * width}})
+            painter_.Quad(nullptr, Output(side), 0, 0, 1, 1, color);
+    };
+    frame(kGap + kLight + kDark, kLight, Rgba{255, 214, 0, 255});
+    frame(kGap + kDark, kDark, Rgba{0, 0, 0, 255});
 }
 
 // A held button and everything on it darken a little; a switched-off button
@@ -285,6 +305,8 @@ void SceneDrawing::DrawLabel(const Label& label, const Placement& placement)
     if (laid.pixels < 2) return;
     const OutputRect& target = laid.target;
     const Rgba color = Tinted(ParseColor(label.color), placement.alpha);
+    if (caret && selected_ && laid.text.picture != nullptr)
+        painter_.Quad(nullptr, target, 0, 0, 1, 1, Rgba{120, 170, 255, 150});
     if (laid.text.picture != nullptr) painter_.Quad(laid.text.picture, target, 0, 0, 1, 1, color);
 
     if (caret && std::fmod(time_, 1.0) < 0.5) {

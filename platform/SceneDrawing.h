@@ -116,6 +116,16 @@ public:
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { pressed_ = control; }
 
+    // The keyboard's focus, drawn as a ring around this rectangle (canvas
+    // pixels) over everything; null for none.
+    void SetFocusRing(const ScreenRect* rect)
+    {
+        ring_ = rect != nullptr ? *rect : ScreenRect{};
+        hasRing_ = rect != nullptr;
+    }
+    // The text being typed into is selected whole (the next key replaces it).
+    void SetSelected(bool selected) { selected_ = selected; }
+
     // What the last Draw showed, for the pointer.
     const SceneLayout& layout() const { return layout_; }
     const Viewport& viewport() const { return viewport_; }
@@ -145,6 +155,7 @@ private:
     void DrawSprite(const SpriteRenderer& sprite, const Placement& placement);
     void DrawTiled(const Renderer& renderer, const Placement& placement);
     void DrawParticles(const ParticleEffect& effect, const Placement& placement);
+    void DrawFocusRing();
 
     OutputRect Output(const ScreenRect& rect) const;
     // A picture by name: null for no name; `missing` set when named but absent.
@@ -158,6 +169,9 @@ private:
     float offsetX_ = 0;
     float offsetY_ = 0;
     const GameObject* pressed_ = nullptr;
+    ScreenRect ring_;
+    bool hasRing_ = false;
+    bool selected_ = false;
     float shade_ = 1;  // brightness of the object being drawn, for button looks
 };
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/Accessibility.h"
 #include "platform/Audio.h"
 #include "platform/Quoted.h"
 #include "platform/ScenePath.h"
@@ -46,6 +47,7 @@ void AddEngineComponents(ComponentFactory& factory)
     factory.Add<SpriteRenderer>();
     factory.Add<ParticleEffect>();
     factory.Add<TweenPreset>();
+    factory.Add<Accessible>();
 }
 
 namespace {

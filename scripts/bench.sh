@@ -19,6 +19,8 @@ rows='a game day at 60 fps (advance 86400): quiet frames passed over | BM_GameDa
 one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes | -
 a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
+the main screen described for assistive technology, against its layout | BM_DescribeScreen/0 | BM_LayOutScreen/0
+the instrument shop described, against its layout | BM_DescribeScreen/1 | BM_LayOutScreen/1
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
 the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole
 a game hour of the window'"'"'s saves: bytes written, against SQLite alone (WAL, NORMAL, 512-byte pages, a checkpoint every 10 s) | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/sqlite_baseline/iterations:1#bytes

@@ -33,6 +33,7 @@ NIGHT = "#2a1f4d"
 DUSK = "#3f2f73"
 VIOLET = "#6b4fbb"
 LILAC = "#a98ee6"
+LILAC_TEXT = "#cbbcf5"  # lilac light enough for small text on the panels (5:1)
 PINK = "#ff4f8b"
 CORAL = "#ff7a59"
 ORANGE = "#ffa23a"
@@ -1386,7 +1387,7 @@ PANEL_SIZES = {
     "hud_top": (720, 200),
     "hud_bottom": (720, 190),
     "pill": (240, 60),
-    "field": (480, 84),
+    "field": (480, 92),
 }
 
 

@@ -32,6 +32,14 @@ DEPTH_SHRINK = 0.5
 
 DIM = "#120d20c8"  # the veil behind a window
 
+# On a 360 x 640 phone the canvas is drawn at a little under half size: a
+# control of TOUCH canvas pixels each way is 44 CSS pixels, the least a finger
+# needs, and a text of SMALL_TEXT 11 CSS pixels, the least that reads.
+TOUCH = 92
+SMALL_TEXT = 24
+# Words on the bright buttons are dark: white on them would not stand out.
+ON_BUTTON = art.INK
+
 # =============================================================================
 # Content: what the player buys, reads and answers. Prices are coins.
 #
@@ -43,31 +51,33 @@ DIM = "#120d20c8"  # the veil behind a window
 # the arena's props are the long goals once the band is complete.
 # =============================================================================
 
+# Descriptions fit two lines of a shop row (about 34 letters).
+#
 # Band members, in shop order. Row 0 is owned from the start; rows 1, 2, 3 are
 # the guitarist, bass guitarist and drummer, whose tracks join the music.
 # (key in the art, name, description, starting price, lock level)
 MEMBERS = [
-    ("vocalist", "Luna Vox", "Lead vocals. She started the band in a garage.", 0, 0),
-    ("guitarist", "Rex Riff", "Guitar. Three chords, played very loud.", 1500, 2),
-    ("bassist", "Bo Lowe", "Bass guitar. Holds the groove together.", 3000, 3),
-    ("drummer", "Kit Crash", "Drums. Counts everyone in, never stops.", 6000, 4),
-    ("keys", "Ivy Keys", "Keyboards. Adds sparkle to every chorus.", 15000, 6),
+    ("vocalist", "Luna Vox", "Lead vocals. She started the band.", 0, 0),
+    ("guitarist", "Rex Riff", "Guitar. Three chords, very loud.", 1500, 2),
+    ("bassist", "Bo Lowe", "Bass guitar. Holds the groove.", 3000, 3),
+    ("drummer", "Kit Crash", "Drums. Counts everyone in.", 6000, 4),
+    ("keys", "Ivy Keys", "Keyboards. Sparkle on every chorus.", 15000, 6),
 ]
 
 # Instruments, one per member and in the same order. A member's figure is
 # bought with its instrument, so only the microphone asks its starting price.
 # (key in the art, name, description, starting price)
 INSTRUMENTS = [
-    ("mic", "Microphone", "Luna's mic. A better mic sells more tickets.", 250),
+    ("mic", "Microphone", "Luna's mic. It sells more tickets.", 250),
     ("guitar", "Electric Guitar", "Rex's guitar. Louder riffs, pricier tickets.", 300),
     ("bass", "Bass Guitar", "Bo's bass. Fans feel it in their chests.", 800),
     ("drums", "Drum Kit", "Kit's drums. Bigger kit, bigger show.", 2000),
-    ("keys", "Synth Keyboard", "Ivy's synth. Every sound a crowd could want.", 5000),
+    ("keys", "Synth Keyboard", "Ivy's synth. Every sound there is.", 5000),
 ]
 
 # Decorations of each venue: (picture, name, description, price).
 DECORATIONS_1 = [
-    ("prop_rug", "Patchwork Rug", "Grandma's old rug. The stage feels like home.", 300),
+    ("prop_rug", "Patchwork Rug", "Grandma's old rug. It feels like home.", 300),
     ("prop_fairy_lights", "Fairy Lights", "Coloured bulbs strung over the back wall.", 900),
     ("prop_poster", "Band Poster", "The first gig poster, signed by the band.", 1800),
     ("prop_lava_lamp", "Lava Lamp", "Slow orange blobs for that retro glow.", 3500),
@@ -267,16 +277,21 @@ def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center
     return node
 
 
-def button(parent, name, sprite, pos, size, actions, active=True):
+def button(parent, name, sprite, pos, size, actions, active=True, spoken=None):
+    """A button; `spoken` names it for assistive technology where it shows
+    no words of its own ({Label} stands for the text of the nearest label of
+    that name)."""
     node = parent.child(name, pos=pos, size=size, active=active)
     node.add("Image", sprite=sprite, raycastTarget=True)
     node.add("Button", onClick=actions)
+    if spoken:
+        node.add("Accessible", name=spoken)
     return node
 
 
-def text_button(parent, name, sprite, pos, size, caption, actions, font=32):
-    node = button(parent, name, sprite, pos, size, actions)
-    label(node, "Text", caption, (0, -3), (size[0] - 20, size[1] - 20), font=font, color=art.WHITE)
+def text_button(parent, name, sprite, pos, size, caption, actions, font=32, spoken=None):
+    node = button(parent, name, sprite, pos, size, actions, spoken=spoken)
+    label(node, "Text", caption, (0, -3), (size[0] - 20, size[1] - 20), font=font, color=ON_BUTTON)
     return node
 
 
@@ -285,6 +300,7 @@ def window(canvas, name, panel, title):
     panel on it. Returns (window, panel, half height of the panel)."""
     root = canvas.child(name, size=(CANVAS_W, CANVAS_H), active=False)
     root.add("Image", sprite="", color=DIM, raycastTarget=True)
+    root.add("Accessible", role="dialog")  # named by its title, its first text
     w, h = art.PANEL_SIZES[panel]
     body = image(root, "Panel", panel, (0, 0), (w, h), raycast=True)
     label(body, "Title", title, (0, -h / 2.0 + 63), (w - 200, 60), font=40, color=art.GOLD)
@@ -294,8 +310,8 @@ def window(canvas, name, panel, title):
 def close_button(body, size, actions):
     """The window's close control, which Escape presses too."""
     w, h = size
-    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (76, 76), actions)
-    node.components[-1]["cancel"] = True
+    node = button(body, "Close", "btn_close", (w / 2.0 - 62, -h / 2.0 + 62), (TOUCH, TOUCH), actions, spoken="Close")
+    node.components[1]["cancel"] = True  # its Button
     return node
 
 
@@ -437,6 +453,7 @@ def build_world(scene):
             prop.add("SpriteRenderer", sprite=picture)
             # Child 0 plays only at the moment of purchase.
             burst = prop.child("Sparkle", size=world_size(30, 30, z), active=False)
+            burst.add("Accessible", announce="%s added to the stage" % name)
             burst.add("ParticleEffect", sprite="fx_sparkle", count=18, duration=1.2, spread=world_size(150, 0, z)[0],
                       hideWhenDone=True)
             if second:
@@ -485,8 +502,10 @@ def build_templates(scene):
                 models.append(fig.child("Instrument%d" % il, pos=(ox, oy, 0), size=(size, size), active=False))
                 models[-1].add("SpriteRenderer", sprite="inst_%s_%d" % (inst_key, il))
             joined = fig.child("JoinSparkle", pos=(0, 0.3, 0), size=(0.36, 0.36), active=False)
+            joined.add("Accessible", announce="The band got better")
             joined.add("ParticleEffect", sprite="fx_star", count=16, duration=1.3, spread=1.8, hideWhenDone=True)
             tuned = fig.child("InstrumentSparkle", pos=(0, -0.2, 0), size=(0.32, 0.32), active=False)
+            tuned.add("Accessible", announce="The instrument sounds better")
             tuned.add("ParticleEffect", sprite="fx_note", count=12, duration=1.2, spread=1.5, hideWhenDone=True)
             fig.add("InstrumetControll", instrumentModel=models, ModelParticleEffect=joined,
                     instruemntParticleEffect=tuned)
@@ -516,25 +535,26 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     frame = info.child("Frame", pos=(-238, 0))
     image(frame, "Logo", "", (0, 0), (136, 136))
     label(info, "Title", "", (-22, -52), (270, 40), font=30, align="left")
-    label(info, "Description", "", (-22, -4), (270, 56), font=19, color=art.LILAC, align="left")
+    label(info, "Description", "", (-22, 2), (270, 60), font=SMALL_TEXT, color=art.LILAC_TEXT, align="left")
     bar = image(info, "LevelBar", "bar_back", (-67, 52), (180, 26))
     image(bar, "Fill", "bar_fill", (0, 0), (172, 18), fill=0.0, fillMethod="horizontal")
     # 12 px clear of the bar's right end
-    label(bar, "Level", "Lvl: 1", (142, 0), (80, 30), font=20, color=art.GOLD, align="left")
+    label(bar, "Level", "Lvl: 1", (147, 0), (90, 30), font=SMALL_TEXT, color=art.GOLD, align="left")
 
     lock = image(row, "Lock", "btn_disabled", (210, 0), (170, 64), active=False)
     image(lock, "Icon", "icon_lock", (-52, -3), (40, 40))
-    label(lock, "Text", "Locked", (18, -3), (100, 36), font=22)
+    label(lock, "Text", "Locked", (18, -3), (100, 36), font=SMALL_TEXT, color=ON_BUTTON)
 
     def action_button(name, y, caption, actions):
-        b = button(row, name, "btn_buy", (210, y), (170, 64), actions, active=False)
-        image(b, "Coin", "coin", (-54, 7), (30, 30))
-        label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
-        label(b, "Caption", caption, (0, -17), (150, 22), font=15, color=art.INK)
+        b = button(row, name, "btn_buy", (210, y), (170, TOUCH), actions, active=False,
+                   spoken="%s {Title} for {Price} coins" % caption.capitalize())
+        image(b, "Coin", "coin", (-54, 14), (30, 30))
+        label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+        label(b, "Caption", caption, (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
         return b
 
-    action_button("Buy", -38 if two_buttons else 0, "BUY", buy_action)
-    action_button("Upgrade", 38 if two_buttons else 0, "UPGRADE", up_action)
+    action_button("Buy", -TOUCH / 2 if two_buttons else 0, "BUY", buy_action)
+    action_button("Upgrade", TOUCH / 2 if two_buttons else 0, "UPGRADE", up_action)
     top = row.child("Max", pos=(210, 0), size=(150, 64), active=False)
     image(top, "Icon", "icon_crown", (-44, -4), (56, 56))
     label(top, "Text", "MAX", (24, -4), (80, 40), font=30, color=art.GOLD)
@@ -550,11 +570,12 @@ def decoration_row(rows, i, op):
     frame = info.child("Frame", pos=(-240, 0))
     image(frame, "Logo", "", (0, 0), (120, 120))
     label(info, "Title", "", (-30, -36), (280, 40), font=28, align="left")
-    label(info, "Description", "", (-30, 14), (280, 56), font=19, color=art.LILAC, align="left")
-    b = button(row, "Buy", "btn_buy", (210, 0), (170, 64), [call(op, i)], active=False)
-    image(b, "Coin", "coin", (-54, 7), (30, 30))
-    label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
-    label(b, "Caption", "BUY", (0, -17), (150, 22), font=15, color=art.INK)
+    label(info, "Description", "", (-30, 18), (280, 60), font=SMALL_TEXT, color=art.LILAC_TEXT, align="left")
+    b = button(row, "Buy", "btn_buy", (210, 0), (170, TOUCH), [call(op, i)], active=False,
+               spoken="Buy {Title} for {Price} coins")
+    image(b, "Coin", "coin", (-54, 14), (30, 30))
+    label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+    label(b, "Caption", "BUY", (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
     done = row.child("Done", pos=(210, 0), size=(170, 64), active=False)
     image(done, "Icon", "icon_check", (-50, 0), (48, 48))
     label(done, "Text", "Owned", (22, 0), (100, 36), font=24, color=art.MINT)
@@ -565,28 +586,29 @@ def build_save_transfer(canvas, settings, ui):
     """The saved game in the settings window: Export writes it to a file,
     Import plays one dropped onto the window, after asking in a small window."""
     image(settings, "SaveRule", "bar_back", (0, 110), (540, 6))
-    label(settings, "SaveCaption", "Your saved game", (0, 148), (540, 36), font=24, color=art.LILAC)
+    label(settings, "SaveCaption", "Your saved game", (0, 148), (540, 36), font=24, color=art.LILAC_TEXT)
     for name, sprite, icon, x, caption, op in (("Export", "btn_go", "icon_export", -135, "Export", "ExportSave"),
                                                ("Import", "btn_confirm", "icon_import", 135, "Import", "ImportSave")):
-        b = button(settings, name, sprite, (x, 215), (240, 84), [call("SaveTransfer." + op),
+        b = button(settings, name, sprite, (x, 215), (240, TOUCH), [call("SaveTransfer." + op),
                                                                  call("GameManager.ButtonSoundPlay")])
         image(b, "Icon", icon, (-72, -3), (48, 48))
-        label(b, "Text", caption, (24, -3), (140, 56), font=30, color=art.WHITE)
-    ui["save_note"] = label(settings, "SaveNote", "", (0, 300), (560, 64), font=20, color=art.CREAM)
+        label(b, "Text", caption, (24, -3), (140, 56), font=30, color=ON_BUTTON)
+    ui["save_note"] = label(settings, "SaveNote", "", (0, 300), (560, 64), font=SMALL_TEXT, color=art.CREAM)
 
     asking, body, size = window(canvas, "ImportWindow", "panel_small", "Play This Save?")
     close_button(body, size, [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED])
     image(body, "Picture", "icon_import", (0, -150), (130, 130))
     ui["import_text"] = label(body, "Text", "", (0, 10), (520, 150), font=26)
-    confirm = text_button(body, "Confirm", "btn_confirm", (-135, 210), (240, 84), "Play it",
+    confirm = text_button(body, "Confirm", "btn_confirm", (-135, 210), (240, TOUCH), "Play it",
                           [call("SaveTransfer.ConfirmImport"), hide(asking), WINDOW_CLOSED], font=30)
-    text_button(body, "Cancel", "btn_go", (135, 210), (240, 84), "Keep mine",
+    text_button(body, "Cancel", "btn_go", (135, 210), (240, TOUCH), "Keep mine",
                 [call("SaveTransfer.CancelImport"), hide(asking), WINDOW_CLOSED], font=30)
     ui["import_window"], ui["import_confirm"] = asking, confirm
 
 
 def build_ui(scene, world):
     canvas = scene.top("Canvas", size=(CANVAS_W, CANVAS_H))
+    canvas.add("Accessible", name="Play on the stage for coins")  # the stage, first on the main screen
     ui = {}
 
     # --- the main screen: counters, band name, level ---------------------------------
@@ -594,30 +616,37 @@ def build_ui(scene, world):
     coins = image(hud, "CoinPill", "pill", (-210, -55), art.PANEL_SIZES["pill"])
     image(coins, "Icon", "coin", (-92, 0), (46, 46))
     ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left")
+    ui["coins"].add("Accessible", name="Coins", role="total")
     fans = image(hud, "FanPill", "pill", (60, -55), art.PANEL_SIZES["pill"])
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
     ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
-    settings = button(hud, "SettingsButton", "btn_round", (306, -55), (78, 78), [])
+    ui["fans"].add("Accessible", name="Fans", role="total")
+    settings = button(hud, "SettingsButton", "btn_round", (306, -52), (TOUCH, TOUCH), [], spoken="Settings")
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
     ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
+    ui["band_name"].add("Accessible", name="Your band")
     ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left")
+    ui["level"].add("Accessible", announceChanges=True)
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
     ui["level_fill"] = image(bar, "Fill", "bar_fill", (0, 0), (510, 24), fill=0.0, fillMethod="horizontal")
-    level_up = button(hud, "LevelUp", "btn_confirm", (72, 58), (540, 68), [call("GameManager.RewardLevelComplete")],
+    # Over the level bar, a little below it to be finger-sized.
+    level_up = button(hud, "LevelUp", "btn_confirm", (72, 66), (540, TOUCH), [call("GameManager.RewardLevelComplete")],
                       active=False)
     image(level_up, "Icon", "icon_levelup", (-226, -3), (52, 52))
-    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=art.WHITE)
+    label(level_up, "Text", "LEVEL UP!  +1100", (24, -3), (420, 46), font=30, color=ON_BUTTON)
     level_up.add("TweenPreset", kind="scale", **{"from": 0.6}, to=1.0, duration=0.5, ease="outBack", autoPlay=True)
+    level_up.add("Accessible", announce="Level up is ready: press it for 1100 coins")
     ui["level_up"] = level_up
 
-    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (84, 84), [])
+    info_button = button(canvas, "InfoButton", "btn_round", ui_pos(52, 262), (TOUCH, TOUCH), [], spoken="Band info")
     image(info_button, "Icon", "icon_info", (0, -3), (54, 54))
-    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (84, 84), [])
+    rank_button = button(canvas, "RankButton", "btn_round", ui_pos(52, 356), (TOUCH, TOUCH), [], spoken="Your rank")
     image(rank_button, "Icon", "icon_rank", (0, -3), (56, 56))
 
     ring = button(canvas, "PopupRing", "ring_back", ui_pos(652, 282), (124, 124), [call("GameManager.PopupWindowopen")],
-                  active=False)
+                  active=False, spoken="Take the offer")
+    ring.components[-1]["announce"] = "An offer! Press it within six seconds"
     ui["ring_fill"] = image(ring, "Ring", "ring_fill", (0, 0), (124, 124), fill=1.0, fillMethod="radial")
     ui["ring_icon"] = image(ring, "Icon", "icon_sponsor", (0, 0), (66, 66))
     ring.add("TweenPreset", kind="scale", **{"from": 0.4}, to=1.0, duration=0.4, ease="outBack", autoPlay=True)
@@ -645,6 +674,7 @@ def build_ui(scene, world):
     # as two.
     ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
     pops = canvas.child("CoinPops")
+    pops.add("Accessible", role="none")  # the totals say it
     pops.child("Unused")
     for k, (dx, dy) in enumerate(POP_OFFSETS):
         pop = pops.child("Pop%d" % (k + 1), active=False)
@@ -694,7 +724,8 @@ def build_ui(scene, world):
         image(body, "Icon%d" % (i + 1), icon, (-232, y), (side, side))
         label(body, "Caption%d" % (i + 1), caption, (-80, y), (240, 44), font=28, align="left")
         ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right")
-    label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (540, 40), font=20, color=art.LILAC)
+    label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (560, 40), font=SMALL_TEXT,
+          color=art.LILAC_TEXT)
 
     rank, body, size = window(canvas, "RankWindow", "panel_small", "Your Rank")
     close_button(body, size, [hide(rank), WINDOW_CLOSED])
@@ -705,11 +736,11 @@ def build_ui(scene, world):
     ui["rank_bar"] = image(back, "Fill", "bar_fill", (0, 0), (410, 26), fill=0.0, fillMethod="horizontal")
     ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28)
     ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28)
-    ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=22, color=art.LILAC,
+    ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
                                align="left")
-    ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=22, color=art.LILAC,
+    ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
                                align="right")
-    label(body, "Note", "A new rank every five levels.", (0, 200), (540, 40), font=22, color=art.CREAM)
+    label(body, "Note", "A new rank every five levels.", (0, 200), (540, 40), font=SMALL_TEXT, color=art.CREAM)
 
     venues, body, size = window(canvas, "VenueWindow", "panel_small", "Venues")
     close_button(body, size, [hide(venues), WINDOW_CLOSED])
@@ -721,13 +752,14 @@ def build_ui(scene, world):
         image(row, "Thumb", "venue_" + key, (-160, 0), (220, 138))
         # 16 px clear of the thumbnail's right edge
         label(row, "Name", name, (116, -62), (300, 40), font=30, align="left")
-        label(row, "Description", description, (116, -20), (300, 40), font=20, color=art.LILAC, align="left")
+        label(row, "Description", description, (116, -20), (300, 40), font=SMALL_TEXT, color=art.LILAC_TEXT,
+              align="left")
         here = row.child("Here", pos=(135, 50), size=(220, 56), active=False)
         image(here, "Icon", "icon_check", (-80, 0), (44, 44))
-        label(here, "Text", "Playing here", (22, 0), (170, 36), font=22, color=art.MINT)
-        go = text_button(row, "Go", "btn_go", (135, 50), (210, 64), "Play here",
+        label(here, "Text", "Playing here", (22, 0), (170, 36), font=SMALL_TEXT, color=art.MINT)
+        go = text_button(row, "Go", "btn_go", (135, 50), (210, TOUCH), "Play here",
                          [call("Location.GoButton", i), call("Location.OpenList"), hide(venues), WINDOW_CLOSED],
-                         font=26)
+                         font=26, spoken="Play at {Name}")
         go.active = False
         locked = row.child("Locked", pos=(135, 50), size=(220, 56), active=False)
         image(locked, "Icon", "icon_lock", (-70, 0), (44, 44))
@@ -744,10 +776,11 @@ def build_ui(scene, world):
         y = -190 + 115 * i
         image(body, "Icon%d" % (i + 1), icon, (-222, y), (60, 60))
         label(body, "Caption%d" % (i + 1), caption, (-60, y), (220, 44), font=30, align="left")
-        toggle = body.child(caption + "Toggle", pos=(190, y), size=(120, 64))
-        toggle.add("Image", sprite="switch_off", raycastTarget=True)
+        toggle = body.child(caption + "Toggle", pos=(190, y), size=(120, TOUCH))
+        image(toggle, "Off", "switch_off", (0, 0), (120, 64))
         on = image(toggle, "On", "switch_on", (0, 0), (120, 64))
         toggle.add("Toggle", isOn=True, checkmark=on, onValueChanged=[call(op, obj=toggle)])
+        toggle.add("Accessible", name=caption)
         ui[key] = toggle
     build_save_transfer(canvas, body, ui)
 
@@ -803,11 +836,12 @@ def build_ui(scene, world):
     ui["quiz_portrait"] = image(body, "Portrait", ASKING_FANS[0][1], (-190, -205), (150, 150))
     ui["quiz_name"] = label(body, "Name", ASKING_FANS[0][0], (72, -228), (360, 44), font=36, color=art.GOLD,
                             align="left")
-    label(body, "Asks", "has a question for the band:", (72, -184), (360, 32), font=22, color=art.LILAC, align="left")
+    label(body, "Asks", "has a question for the band:", (72, -184), (360, 32), font=SMALL_TEXT, color=art.LILAC_TEXT,
+          align="left")
     ui["quiz_question"] = label(body, "Question", QUIZ[0][0], (0, -75), (540, 110), font=28)
     ui["quiz_answers"] = []
     for i in range(3):
-        b = button(body, "Answer%d" % (i + 1), "btn_answer", (0, 50 + 100 * i), (540, 84),
+        b = button(body, "Answer%d" % (i + 1), "btn_answer", (0, 50 + 100 * i), (540, TOUCH),
                    [call("GameManager.CheckAnswer", i + 1)])
         ui["quiz_answers"].append(label(b, "Text", QUIZ[0][1][i], (0, -3), (500, 56), font=26, color=art.WHITE))
     ui["quiz"] = quiz
@@ -837,13 +871,15 @@ def build_ui(scene, world):
     field.add("Image", sprite="field", raycastTarget=True)
     field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center")
     field.add("TextInput", maxLength=20)
-    label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=20, color=art.LILAC)
+    field.add("Accessible", name="Band name")
+    label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=SMALL_TEXT, color=art.LILAC_TEXT)
     text_button(body, "Confirm", "btn_confirm", (0, 280), (320, 92), "Let's rock!",
                 [call("GameManager.SetBandName", obj=field), hide(naming)])
     ui["naming"], ui["name_field"] = naming, field
 
     # Burst of coins over everything while a reward is paid; hides itself.
     burst = canvas.child("BundleCoins", pos=ui_pos(360, 560), size=(46, 46), active=False)
+    burst.add("Accessible", announce="Reward collected")
     burst.add("ParticleEffect", sprite="fx_coin", count=28, duration=1.4, spread=300.0, hideWhenDone=True)
     ui["bundle"] = burst
     return ui

@@ -41,7 +41,7 @@ def main() -> int:
 
     for name in ("encore.js", "encore.wasm", "encore.data"):
         shutil.copy2(compiled / name, out / name)
-    for name in ("index.html", "host.js", "manifest.webmanifest"):
+    for name in ("index.html", "host.js", "access.js", "manifest.webmanifest"):
         shutil.copy2(ROOT / "web" / name, out / name)
     shutil.copytree(ROOT / "assets" / "art", out / "art")
     for face in ("DejaVuSans.ttf", "DejaVuSans-Bold.ttf"):

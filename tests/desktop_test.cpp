@@ -310,6 +310,30 @@ TEST_F(DesktopTest, ADroppedSaveIsPlayedOnceConfirmed)
     EXPECT_TRUE(keptTheReplacedGame);
 }
 
+TEST_F(DesktopTest, TabDrawsTheKeyboardsFocusRing)
+{
+    DesktopOptions options = Options();
+    options.screenshot = folder.path() / "shot.png";
+    options.screenshotAfter = 1.2;
+    // The first Tab goes to the stage, the whole canvas: its ring lies just
+    // inside the canvas's edges.
+    std::thread player([] {
+        while (SDL_WasInit(SDL_INIT_EVENTS) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        SDL_Event tab{};
+        tab.type = SDL_KEYDOWN;
+        tab.key.keysym.sym = SDLK_TAB;
+        SDL_PushEvent(&tab);
+    });
+    const int status = RunDesktop(options);
+    player.join();
+    ASSERT_EQ(status, 0);
+    const PngImage shot(options.screenshot);
+    ASSERT_TRUE(shot.loaded());
+    const Pixel ring = AtCanvas(shot, 4.5f, 640);
+    EXPECT_TRUE(Near(ring, {255, 214, 0}, 24)) << Describe(ring);
+}
+
 TEST_F(DesktopTest, ScreenshotSettingsComeFromTheEnvironment)
 {
     const std::filesystem::path file = folder.path() / "from-setting.png";

@@ -204,6 +204,29 @@ TEST(Drawing, HeldAndSwitchedOffControlsLookDifferent)
     EXPECT_PIXEL(stage, 80, 310, kWhite) << "released";
 }
 
+TEST(Drawing, TheKeyboardsFocusIsARingRoundItsControlOverEverything)
+{
+    Stage stage;
+    // 200 x 100 at canvas (460, 740): pixels 180..280 x 345..395; the ring
+    // lies 3 to 10 canvas pixels outside it, light outside dark.
+    GameObject& box = Box(stage.canvas, "Box", {100, 100, 0}, 200, 100);
+    Paint(box, "#00ff00");
+    Paint(Box(stage.canvas, "Over", {100, 0, 0}, 720, 110), "#0000ff");  // across the top edge
+    const ScreenRect rect{360, 690, 200, 100};
+    stage.renderer.SetFocusRing(&rect);
+    stage.Draw();
+    constexpr Pixel kRing{255, 214, 0};
+    EXPECT_PIXEL(stage, 176, 370, kRing);
+    EXPECT_PIXEL(stage, 284, 370, kRing);
+    EXPECT_PIXEL(stage, 230, 398, kRing);
+    EXPECT_PIXEL(stage, 230, 341, kRing) << "over what lies on top of the control";
+    EXPECT_PIXEL(stage, 230, 370, kGreen) << "the control itself is not covered";
+
+    stage.renderer.SetFocusRing(nullptr);
+    stage.Draw();
+    EXPECT_PIXEL(stage, 176, 370, kBlack);
+}
+
 TEST(Drawing, PicturesComeFromTheArtFolderAndMissingOnesAreMagenta)
 {
     Stage stage;

@@ -186,6 +186,9 @@ TEST(SceneLoader, RejectsBrokenScenesWithOneLineSayingWhere)
         {"failed check in a template",
          R"({"templates": [{"name": "T", "components": [{"type": "LoaderProbe", "rows": [{}]}]}]})",
          "bad.json: /templates/0/components/0/rows/0/caption: must be set"},
+        {"a role assistive technology does not know",
+         R"({"objects": [{"name": "W", "components": [{"type": "Accessible", "role": "window"}]}]})",
+         R"(bad.json: /objects/0/components/0/role: must be "", "dialog", "total" or "none")"},
     };
     const ComponentFactory factory = testing::ProbeFactory();
     for (const BadScene& c : cases) {

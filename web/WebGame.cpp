@@ -22,6 +22,7 @@
 #include "app/HeadlessDriver.h"
 #include "app/SaveImport.h"
 #include "app/SaveTransfer.h"
+#include "platform/Accessibility.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
 #include "platform/PointerControls.h"
@@ -62,6 +63,8 @@ EM_JS(char*, DownloadDocument, (const char* text), {
 });
 // Opens the browser's file chooser for an upload.
 EM_JS(void, ChooseUpload, (), { encoreHost.chooseUpload(); });
+// The screen for assistive technology changed (web/access.js).
+EM_JS(void, TellAccessLayer, (const char* json), { encoreHost.access(UTF8ToString(json)); });
 EM_JS(void, ShowTextField, (int shown, float x, float y, float w, float h, const char* text, int maxLength), {
     encoreHost.textField(shown !== 0, x, y, w, h, UTF8ToString(text), maxLength);
 });
@@ -86,6 +89,10 @@ public:
         engine_ = std::make_unique<Engine>(services_.Build({*store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
         controls_ = std::make_unique<PointerControls>(engine_->root());
+        screen_ = {};
+        announcements_ = {};
+        focus_ = {};
+        described_ = false;
         controls_->onTyping = [this](bool typing) { ShowField(typing); };
         // The settings window's Export and Import download and upload, as
         // the page's own links do.
@@ -131,11 +138,40 @@ public:
         services_.events.Take();  // the record is for the driver; nobody reads it here
         Commit();
 
-        const ShakeOffset shake = haptics_.ViewOffset();
+        // The page asks for less motion: the view stands still.
+        const ShakeOffset shake = reduceMotion_ ? ShakeOffset{} : haptics_.ViewOffset();
+        if (shake.x != 0 || shake.y != 0) shaken_ = true;
         drawing_.SetOffset(shake.x, shake.y);
         drawing_.SetPressed(controls_->held());
+        const long skipped = painter_.counts().nothing;
         drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
         if (controls_->typing()) ShowField(true);  // follows the label as the view changes
+        // What assistive technology can reach changes only with what is drawn.
+        if (painter_.counts().nothing == skipped || !described_) Describe();
+    }
+
+    // The page's element for the screen's item `index` was pressed: as a
+    // tap on the control, the tap award included; on the stage, the tap.
+    void Press(int index)
+    {
+        if (!engine_ || index < 0 || index >= static_cast<int>(screen_.items.size())) return;
+        const AccessibleItem& item = screen_.items[static_cast<size_t>(index)];
+        if (item.role == AccessRole::Text) return;
+        // A field is pressed when it gets the focus, which is no tap.
+        if (item.role != AccessRole::TextField) controls_->TapStage();
+        if (item.object != nullptr && item.enabled)
+            controls_->Activate(*const_cast<GameObject*>(item.object));
+    }
+    // The page moved its focus to item `index` (-1: off the game's items).
+    void Focused(int index)
+    {
+        if (engine_) focus_.Set(screen_, index);
+    }
+    void SetReduceMotion(bool on) { reduceMotion_ = on; }
+    // For tests: less motion asked for, and whether the view ever shook.
+    std::string Motion() const
+    {
+        return fmt::format(R"({{"reduced":{},"shaken":{}}})", reduceMotion_, shaken_);
     }
 
     // Presses are acted on at once; the tap award goes to the next frame.
@@ -151,9 +187,17 @@ public:
         }
     }
 
+    // The field's whole text; typing into the page's field while the game
+    // is not taking it (after Enter) starts the typing again.
     void Typed(const std::string& text)
     {
-        if (controls_) controls_->ReplaceTyped(text);
+        if (!controls_) return;
+        if (!controls_->typing()) {
+            const int at = focus_.Index(screen_);
+            if (at < 0 || screen_.items[static_cast<size_t>(at)].role != AccessRole::TextField) return;
+            Press(at);
+        }
+        controls_->ReplaceTyped(text);
     }
     void StopTyping()
     {
@@ -230,7 +274,70 @@ public:
         return "null";
     }
 
+    // Every text drawn now, for tests that measure it: where (output
+    // pixels), its words, its size in canvas pixels, bold or not.
+    std::string Texts()
+    {
+        if (!engine_) return "[]";
+        drawing_.Relayout(engine_->root());
+        const Viewport& view = drawing_.viewport();
+        nlohmann::json texts = nlohmann::json::array();
+        for (const Placement& placement : drawing_.layout().ui) {
+            const Label* const label = placement.object->GetComponent<Label>();
+            if (label == nullptr || label->text.empty() || placement.alpha < 1) continue;
+            const ScreenRect area = drawing_.TextArea(*label, placement);
+            if (area.w <= 0 || area.h <= 0) continue;
+            texts.push_back({{"path", placement.object->Path()},
+                             {"text", label->text},
+                             {"size", static_cast<double>(label->fontSize) * placement.unit},
+                             {"bold", label->fontSize >= kBoldFontSize},
+                             {"x", view.x + area.x * view.scale},
+                             {"y", view.y + area.y * view.scale},
+                             {"w", area.w * view.scale},
+                             {"h", area.h * view.scale}});
+        }
+        return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
 private:
+    // The screen as assistive technology sees it, told to the page when it
+    // differs from what the page has, or when something is to be said.
+    void Describe()
+    {
+        const SceneLayout& layout = drawing_.layout();
+        AccessibleScreen screen = DescribeScreen(layout);
+        const std::vector<std::string> said = announcements_.Take(layout);
+        const bool moved = focus_.Follow(screen);
+        const Viewport& view = drawing_.viewport();
+        const bool sameView = view.scale == toldView_.scale && view.x == toldView_.x && view.y == toldView_.y;
+        if (described_ && screen == screen_ && sameView && !moved && said.empty()) return;
+        described_ = true;
+        screen_ = std::move(screen);
+        toldView_ = view;
+        nlohmann::json items = nlohmann::json::array();
+        for (const AccessibleItem& item : screen_.items) {
+            static constexpr const char* kRoles[] = {"stage", "button", "switch", "textbox", "text"};
+            items.push_back({{"role", kRoles[static_cast<int>(item.role)]},
+                             {"name", item.name},
+                             {"value", item.value},
+                             {"on", item.on},
+                             {"enabled", item.enabled},
+                             {"total", item.total},
+                             {"path", item.object != nullptr ? item.object->Path() : ""},
+                             {"x", view.x + item.rect.x * view.scale},
+                             {"y", view.y + item.rect.y * view.scale},
+                             {"w", item.rect.w * view.scale},
+                             {"h", item.rect.h * view.scale}});
+        }
+        const nlohmann::json told{{"dialog", screen_.dialog != nullptr ? screen_.dialog->Path() : ""},
+                                  {"dialogName", screen_.dialogName},
+                                  {"focus", focus_.Index(screen_)},
+                                  {"moved", moved},
+                                  {"items", items},
+                                  {"say", said}};
+        TellAccessLayer(told.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    }
+
     // At most once a second, unless `now` (the page hidden, a download).
     void Commit(bool now = false)
     {
@@ -280,6 +387,13 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<PointerControls> controls_;
     double gameTime_ = 0;
+    bool reduceMotion_ = false;
+    bool shaken_ = false;
+    AccessibleScreen screen_;
+    Announcements announcements_;
+    KeyboardFocus focus_;
+    bool described_ = false;
+    Viewport toldView_;
 };
 
 std::unique_ptr<WebGame> gGame;
@@ -351,6 +465,28 @@ EMSCRIPTEN_KEEPALIVE void encore_typed(const char* text)
 EMSCRIPTEN_KEEPALIVE void encore_stop_typing()
 {
     if (gGame) gGame->StopTyping();
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_press(int index)
+{
+    if (gGame) gGame->Press(index);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_focused(int index)
+{
+    if (gGame) gGame->Focused(index);
+}
+
+EMSCRIPTEN_KEEPALIVE void encore_reduce_motion(int on)
+{
+    if (gGame) gGame->SetReduceMotion(on != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_motion()
+{
+    static std::string answer;
+    answer = gGame ? gGame->Motion() : "null";
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void encore_escape()
@@ -518,6 +654,13 @@ EMSCRIPTEN_KEEPALIVE const char* encore_upload(const char* bytes, int size, cons
         result["error"] = error.what();
     }
     answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* encore_texts()
+{
+    static std::string answer;
+    answer = gGame ? gGame->Texts() : "[]";
     return answer.c_str();
 }
 

@@ -520,12 +520,17 @@
   // --- the band name's text field ----------------------------------------------
   // A real text field over the label, so that a phone shows its keyboard;
   // the game draws the label, the field only takes the typing.
+  // Typing starts with the whole text selected, so that it replaces it.
+  // The accessible layer (access.js) may keep the field in place as the
+  // name field's own element; focused there, it is already set up.
+  let typing = false;
   host.textField = (shown, x, y, w, h, text, maxLength) => {
     if (!shown) {
-      if (!field.hidden) {
-        field.hidden = true;
-        field.blur();
-      }
+      if (!typing) return;
+      typing = false;
+      if (host.holdsField && host.holdsField()) return;
+      field.hidden = true;
+      field.blur();
       return;
     }
     const dpr = canvas.width / canvas.clientWidth;
@@ -533,11 +538,14 @@
     field.style.top = canvas.offsetTop + y / dpr + 'px';
     field.style.width = w / dpr + 'px';
     field.style.height = h / dpr + 'px';
-    if (field.hidden) {
-      field.value = text;
+    if (!typing) {
+      typing = true;
       if (maxLength > 0) field.maxLength = maxLength;
+      if (document.activeElement === field) return;
+      field.value = text;
       field.hidden = false;
       field.focus();
+      field.select();
     }
   };
   field.addEventListener('input', () => {
@@ -768,6 +776,11 @@
     // For tests: where an object (a scene or field path) is drawn, in the
     // canvas's pixels; null when it is not shown.
     rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
+    // For tests: every text drawn now, where and how large ({path, text,
+    // size, bold, x, y, w, h}, the canvas's pixels).
+    texts: () => JSON.parse(game.UTF8ToString(game._encore_texts())),
+    // For tests: {reduced, shaken}: less motion asked for, the view ever shaken.
+    motion: () => JSON.parse(game.UTF8ToString(game._encore_motion())),
     // For tests and the benchmark: how the frames so far were put on the
     // canvas ({nothing, pieces, whole, piecePixels}).
     drawCounts: () => JSON.parse(game.UTF8ToString(game._encore_draw_counts())),

@@ -58,23 +58,88 @@ void PointerInput::Handle(const SDL_Event& event, const View& view)
         case SDL_TEXTINPUT:
             if (controls_.typing()) controls_.Type(event.text.text);
             break;
-        case SDL_KEYDOWN: {
-            const SDL_Keycode key = event.key.keysym.sym;
-            if (!controls_.typing()) {
-                // A held key would close one window after another.
-                if (key == SDLK_ESCAPE && event.key.repeat == 0) controls_.PressCloseControl();
-                break;
-            }
-            if (key == SDLK_BACKSPACE) {
-                controls_.EraseLastTyped();
-            } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
-                controls_.StopEditing();
-            }
+        case SDL_KEYDOWN:
+            HandleKey(event.key);
             break;
-        }
         default:
             break;
     }
+}
+
+void PointerInput::HandleKey(const SDL_KeyboardEvent& event)
+{
+    const SDL_Keycode key = event.keysym.sym;
+    const bool shift = (event.keysym.mod & KMOD_SHIFT) != 0;
+    const bool ctrl = (event.keysym.mod & KMOD_CTRL) != 0;
+    if (key == SDLK_TAB) {
+        controls_.StopEditing();
+        keyboardUsed_ = true;
+        focus_.Move(screen_, shift);
+        Focused();
+        return;
+    }
+    if (controls_.typing()) {
+        if (key == SDLK_BACKSPACE) {
+            controls_.EraseLastTyped();
+        } else if (key == SDLK_a && ctrl) {
+            controls_.SelectAll();
+        } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE) {
+            controls_.StopEditing();
+        }
+        return;
+    }
+    // A held key would close one window after another, or tap on and on.
+    if (event.repeat != 0) return;
+    if (key == SDLK_ESCAPE) {
+        controls_.PressCloseControl();
+    } else if (key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_SPACE) {
+        keyboardUsed_ = true;
+        PressFocused();
+    }
+}
+
+void PointerInput::Describe(const SceneLayout& layout)
+{
+    screen_ = DescribeScreen(layout);
+    if (focus_.Follow(screen_)) Focused();
+}
+
+// A field that gets the focus takes the typing at once, its text selected,
+// so that typing replaces it.
+void PointerInput::Focused()
+{
+    const int at = focus_.Index(screen_);
+    if (at < 0) return;
+    const AccessibleItem& item = screen_.items[static_cast<size_t>(at)];
+    if (item.role == AccessRole::TextField && item.enabled && !controls_.typing())
+        controls_.Activate(*const_cast<GameObject*>(item.object));
+}
+
+// As a tap on it: the tap award, and the control's own press.
+void PointerInput::PressFocused()
+{
+    const int at = focus_.Index(screen_);
+    if (at < 0) {
+        if (screen_.dialog == nullptr) controls_.TapStage();
+        return;
+    }
+    const AccessibleItem& item = screen_.items[static_cast<size_t>(at)];
+    controls_.TapStage();
+    if (item.object != nullptr && item.enabled) controls_.Activate(*const_cast<GameObject*>(item.object));
+}
+
+const ScreenRect* PointerInput::FocusRing()
+{
+    if (!keyboardUsed_) return nullptr;
+    const int at = focus_.Index(screen_);
+    if (at < 0) return nullptr;
+    const AccessibleItem& item = screen_.items[static_cast<size_t>(at)];
+    if (item.role != AccessRole::Stage) return &item.rect;
+    // The stage is the whole canvas: its ring goes just inside the edges.
+    constexpr float kInside = 12;
+    stageRing_ = {item.rect.x + kInside, item.rect.y + kInside, item.rect.w - 2 * kInside,
+                  item.rect.h - 2 * kInside};
+    return &stageRing_;
 }
 
 }  // namespace encore

@@ -2,12 +2,15 @@
 
 // SDL's mouse, touch and keyboard events on the UI's pointer controls
 // (platform/PointerControls.h): a touch counts once, Escape presses the top
-// window's close control.
+// window's close control, Tab and Shift+Tab move the keyboard's focus
+// through the screen's controls (platform/Accessibility.h), Enter and Space
+// press the focused one or tap the stage.
 
 #include <SDL.h>
 
 #include <optional>
 
+#include "platform/Accessibility.h"
 #include "platform/GameObject.h"
 #include "platform/PointerControls.h"
 #include "platform/SceneLayout.h"
@@ -51,9 +54,28 @@ public:
     // the scene or been hidden.
     const Label* Editing() { return controls_.Editing(); }
     void StopEditing() { controls_.StopEditing(); }
+    // The text being typed into is selected whole.
+    bool allSelected() const { return controls_.allSelected(); }
+
+    // The screen as drawn, for the keyboard: call after a frame that drew
+    // something new. The focus follows windows opening and closing.
+    void Describe(const SceneLayout& layout);
+    // Where the keyboard's focus ring goes, in canvas pixels; null when the
+    // keyboard has not been used or nothing has the focus.
+    const ScreenRect* FocusRing();
+    // The control with the keyboard's focus, or null; compared only.
+    const GameObject* focused() const { return focus_.object(); }
 
 private:
+    void HandleKey(const SDL_KeyboardEvent& key);
+    void Focused();
+    void PressFocused();
+
     PointerControls controls_;
+    AccessibleScreen screen_;
+    KeyboardFocus focus_;
+    bool keyboardUsed_ = false;  // the ring shows once the keyboard moved the focus
+    ScreenRect stageRing_;
     std::optional<SDL_FingerID> finger_;  // the finger of the last press, while it is down
 };
 

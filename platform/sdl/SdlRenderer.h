@@ -77,6 +77,9 @@ public:
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { scene_.SetPressed(control); }
+    // The keyboard's focus ring and the selected text (platform/SceneDrawing.h).
+    void SetFocusRing(const ScreenRect* rect) { scene_.SetFocusRing(rect); }
+    void SetSelected(bool selected) { scene_.SetSelected(selected); }
 
     // What the last Draw showed, for the pointer.
     const SceneLayout& layout() const { return scene_.layout(); }

@@ -166,7 +166,9 @@ test('the band name is typed through the text field', async () => {
   await page.keyboard.press('Backspace');
   await page.keyboard.type('The Rats');
   await page.keyboard.press('Enter');
-  assert.equal(await page.evaluate(() => document.getElementById('name-field').hidden), true, 'Enter ends typing');
+  // Enter ends typing; the field stays, as the name field's element for the keyboard (access.js).
+  assert.equal(await page.evaluate(() => document.getElementById('name-field').closest('#access') !== null), true);
+  assert.equal(await page.evaluate(() => document.getElementById('name-field').value), 'The Rats');
   await s.tapObject(page, '/Canvas/BandNamePanel/Panel/Confirm');
   await s.waitForSave(page, (p) => p.BandName === 'The Rats');
   await context.close();
