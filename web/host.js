@@ -15,6 +15,10 @@
   const host = {};
   window.encoreHost = host;
   let game = null; // emscripten's Module once it runs
+  const screen = window.encoreScreen; // the page around the game (screen.js)
+  // The build's files under their versioned names (scripts/web_page.py):
+  // {art: {picture: file}, files: {name: file}}.
+  const built = window.encoreFiles || { art: {}, files: {} };
 
   // --- the save ------------------------------------------------------------
   // One name holds the whole save; setItem replaces it in one step. The
@@ -64,7 +68,7 @@
   const surfaces = new Map(); // id -> {source, w, h, tints, lastUsed, text}
   let nextSurface = 1;
   const pictureIds = new Map(); // name -> id
-  const artNames = new Set(window.encoreArt || []);
+  const artFiles = built.art;
   const warned = new Set();
   const texts = new Map(); // key -> id
   const KEEP_FRAMES = 120; // texts not drawn for two seconds are dropped
@@ -85,14 +89,15 @@
 
   function loadPicture(name) {
     const image = new Image();
-    const surface = { source: null, w: 0, h: 0 };
+    // The venue's backdrop also fills the page around the game (layout below).
+    const surface = { source: null, w: 0, h: 0, backdrop: name.startsWith('env_') ? name : null };
     image.onload = () => {
       surface.w = image.naturalWidth || 1;
       surface.h = image.naturalHeight || 1;
       surface.source = image;
       lost = true;
     };
-    image.src = 'art/' + encodeURIComponent(name) + '.svg';
+    image.src = artFiles[name];
     return addSurface(surface);
   }
 
@@ -207,6 +212,27 @@
   }
 
   const measure = document.createElement('canvas').getContext('2d');
+
+  // The page starts with small fonts (Latin); a text with a character they
+  // lack (a band's name in another script) has the browser fetch the full
+  // font, and every text is made again once it has come.
+  // Each text is asked for once: offline, the full font may never come.
+  const asked = new Set();
+  function fetchGlyphs(font, text) {
+    if (document.fonts.check(font, text)) return;
+    const key = font + '|' + text;
+    if (asked.has(key)) return;
+    asked.add(key);
+    document.fonts
+      .load(font, text)
+      .then(() => {
+        if (!document.fonts.check(font, text)) return;
+        for (const id of texts.values()) surfaces.delete(id);
+        texts.clear();
+        lost = true;
+      })
+      .catch(() => {});
+  }
   // DejaVu Sans: ascent 0.928 and descent 0.236 of the size.
   const ASCENT = 0.928;
   const LINE = 1.164;
@@ -256,7 +282,7 @@
     picture(name, pixels, quiet) {
       let id = pictureIds.get(name);
       if (id !== undefined) return id;
-      if (!artNames.has(name)) {
+      if (!Object.prototype.hasOwnProperty.call(artFiles, name)) {
         if (!quiet && !warned.has(name)) {
           warned.add(name);
           console.warn('encore: no picture "' + name + '"');
@@ -283,6 +309,7 @@
       const surface = surfaces.get(id);
       if (!surface || !surface.source) return;
       if (surface.text) surface.lastUsed = frame;
+      if (surface.backdrop) screen.backdrop(artFiles[surface.backdrop]);
       // The whole picture's size on the output, of which this is the part u0..u1, v0..v1.
       const spanU = Math.abs(u1 - u0);
       const spanV = v1 - v0;
@@ -333,6 +360,7 @@
         return { id: found, w: surface.w, h: surface.h };
       }
       measure.font = fontOf(pixels, bold);
+      fetchGlyphs(measure.font, text);
       const lines = wrapLines(measure, text, wrap);
       const widths = lines.map((line) => Math.ceil(measure.measureText(line).width));
       const lineHeight = Math.ceil(pixels * LINE);
@@ -517,16 +545,10 @@
   field.addEventListener('blur', () => game && game._encore_stop_typing());
 
   // --- the output ---------------------------------------------------------------
-  // The canvas fills the page inside the phone's safe areas, at the device's
-  // pixel ratio; the game letterboxes its 9:16 picture into it.
+  // The canvas takes the game's 9:16 shape inside the phone's safe areas, at
+  // the device's pixel ratio (screen.js).
   function fitCanvas() {
-    const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
-    const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-    }
+    screen.fit();
   }
 
   function outputPoint(event) {
@@ -575,7 +597,7 @@
   let scheduled = false;
 
   function schedule() {
-    if (scheduled || document.hidden) return;
+    if (scheduled || document.hidden || screen.paused()) return;
     scheduled = true;
     const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
     if (idle) {
@@ -588,7 +610,7 @@
 
   function loop(now) {
     scheduled = false;
-    if (document.hidden) return;
+    if (document.hidden || screen.paused()) return;
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
     fitCanvas();
@@ -619,6 +641,18 @@
     if (audio && audio.state === 'suspended') startAudio();
   }
   document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
+  // A phone held sideways pauses the game (screen.js shows why): no frames,
+  // no sound; turned back, it goes on from where it was.
+  screen.onTurn((paused) => {
+    if (!game || headless) return;
+    last = null;
+    if (paused) {
+      if (audio) audio.suspend();
+      return;
+    }
+    schedule();
+    if (audio && audio.state === 'suspended') startAudio();
+  });
   window.addEventListener('pagehide', hide);
   window.addEventListener('pageshow', (event) => event.persisted && show());
 
@@ -742,6 +776,8 @@
 
   window.Module = {
     canvas,
+    // The wasm and the data under the build's versioned names.
+    locateFile: (name, prefix) => built.files[name] || prefix + name,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onRuntimeInitialized() {
