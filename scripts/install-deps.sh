@@ -10,7 +10,7 @@ web="emscripten cmake make python3 python3-brotli fonttools fonts-dejavu-core nl
 case "${1:-}" in
     --test)
         packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
-clang-format $web chromium nodejs"
+clang-format $web chromium firefox-esr webkit2gtk-driver nodejs"
         ;;
     --web)
         packages="$web"

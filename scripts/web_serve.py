@@ -52,6 +52,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
     quiet = False
     protocol_version = "HTTP/1.1"
 
+    def handle(self):
+        # A browser that drops a connection (a page left mid-load) is no fault.
+        try:
+            super().handle()
+        except (ConnectionError, TimeoutError):
+            pass
+
     def do_GET(self):
         self.send(body=True)
 
