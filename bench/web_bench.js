@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const s = require('../tests/web/support');
+const reach = require('./web_reach');
 
 const LOADS = 7;
 const IDLE_SECONDS = 10;
@@ -33,6 +34,8 @@ function sizes() {
         walk(file);
         continue;
       }
+      // A server's compressed copies (scripts/web_page.py) are not files of their own.
+      if (/\.(br|gz)$/.test(entry.name)) continue;
       const body = fs.readFileSync(file);
       const packed = zlib.gzipSync(body, { level: 9 }).length;
       raw += body.length;
@@ -197,8 +200,14 @@ async function main() {
         `${last.paintedShare.toFixed(1)}% of the canvas's ${(last.canvasPixels / 1e6).toFixed(2)} megapixels painted a frame on average`,
     );
   } finally {
-    await browser.close();
     await server.close();
+  }
+  // The first load on a slow network, Lighthouse, the page's game day
+  // against encore headless's.
+  try {
+    reach.report(await reach.measure(browser, s.BUILD));
+  } finally {
+    await browser.close();
   }
 }
 

@@ -144,6 +144,8 @@ function lighthouse(url) {
       fcp: audit('first-contentful-paint'),
       lcp: audit('largest-contentful-paint'),
       tbt: audit('total-blocking-time'),
+      cls: audit('cumulative-layout-shift'),
+      si: audit('speed-index'),
       version: result.lighthouseVersion,
     };
   } finally {
@@ -207,7 +209,7 @@ function report(figures) {
   else
     console.log(
       `Lighthouse ${l.version}, mobile: performance ${l.score} (goal: at least 90); first contentful paint ${(l.fcp / 1000).toFixed(1)} s, ` +
-        `largest ${(l.lcp / 1000).toFixed(1)} s, total blocking time ${l.tbt.toFixed(0)} ms`,
+        `largest ${(l.lcp / 1000).toFixed(1)} s, speed index ${(l.si / 1000).toFixed(1)} s, total blocking time ${l.tbt.toFixed(0)} ms, layout shift ${l.cls.toFixed(3)}`,
     );
   const d = figures.day;
   console.log(

@@ -72,14 +72,13 @@
     backdrop(file) {
       if (file === backdrop) return;
       backdrop = file;
-      const style = document.body.style;
-      style.backgroundImage = `linear-gradient(rgba(0,0,0,0.45), rgba(0,0,0,0.45)), url("${file}")`;
-      style.backgroundSize = 'cover';
-      style.backgroundPosition = 'center';
+      document.body.style.backgroundImage = `linear-gradient(rgba(0, 0, 0, 0.45), rgba(0, 0, 0, 0.45)), url("${file}")`;
     },
     // True while the phone is held sideways: the game waits.
     paused: () => sideways.matches,
     // Calls `listener(paused)` when the phone is turned.
     onTurn: (listener) => turned.push(listener),
   };
+  // In its shape before the first paint: nothing moves when the game starts.
+  window.encoreScreen.fit();
 })();
