@@ -21,8 +21,8 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// Every file of the build: what the first visit fetches (the service
-// worker caches all of it), raw and gzip-compressed as a server would send it.
+// Every file of the build, raw and gzip-compressed: what a server holds
+// (bench/web_reach.js counts what a first visit fetches).
 function sizes() {
   let raw = 0;
   let gzip = 0;
@@ -170,7 +170,7 @@ async function main() {
       idle.floor.push(await floorPage(browser, shown.canvasWidth, shown.canvasHeight));
     }
     const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
-    console.log(`first load, every file of build/web/: ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
+    console.log(`every file of build/web/ (the full fonts among them, fetched only for a name that needs them): ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
     console.log(
       '  compressed by kind: ' +
         Object.entries(size.byKind)

@@ -194,7 +194,7 @@ function report(figures) {
         .map(([k, v]) => `${k} ${kb(v)}`)
         .join(', '),
   );
-  console.log(`  the whole first visit, with the service worker's copies for offline play: ${kb(first.all)} in ${first.requests} requests`);
+  console.log(`  the page's own requests in its first 3 s, the art it draws among them (not the service worker's copies for offline play): ${kb(first.all)} in ${first.requests} requests`);
   console.log(
     `  a second visit: ${kb(second.bytes)} in ${second.requests} requests, ${second.checks} of them freshness checks (304)` +
       (second.fetched.length ? `; fetched: ${second.fetched.join(', ')}` : '; nothing else fetched'),
