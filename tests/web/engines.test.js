@@ -33,23 +33,6 @@ async function openGame(browser, url, prefs) {
   return tab;
 }
 
-async function prefsOf(tab) {
-  return tab.evaluate(() => {
-    const text = localStorage.getItem('encore.save');
-    return text === null ? null : Object.fromEntries(JSON.parse(text).keys.map((entry) => [entry.key, entry.value]));
-  });
-}
-
-async function waitForSave(tab, check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const prefs = await prefsOf(tab);
-    if (prefs && check(prefs)) return prefs;
-    if (Date.now() > end) throw new Error(`${tab.engine}: the save never changed as expected: ${JSON.stringify(prefs)}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
-
 // A click (or touch) at a point of the game's 720x1280 canvas.
 async function tapCanvas(tab, x, y) {
   const point = await tab.evaluate(
@@ -119,15 +102,15 @@ for (const engine of engines) {
     test('taps earn coins', async () => {
       const tab = await openGame(browser, server.url, { ...NAMED, TotalCoins: 0 });
       try {
-        await waitForSave(tab, (p) => p.TotalCoins > 0);
+        await s.waitForSave(tab, (p) => p.TotalCoins > 0);
         const rate = async (tapping) => {
-          const from = (await prefsOf(tab)).TotalCoins;
+          const from = (await s.savedPrefs(tab)).TotalCoins;
           const t0 = Date.now();
           while (Date.now() - t0 < 3000) {
             if (tapping) await tapCanvas(tab, 360, 700);
             await new Promise((resolve) => setTimeout(resolve, 400));
           }
-          return ((await prefsOf(tab)).TotalCoins - from) / ((Date.now() - t0) / 1000);
+          return ((await s.savedPrefs(tab)).TotalCoins - from) / ((Date.now() - t0) / 1000);
         };
         const idle = await rate(false);
         const tapping = await rate(true);
@@ -141,14 +124,14 @@ for (const engine of engines) {
     test('a band member is bought by tapping the shop, and a reload keeps it', async () => {
       const tab = await openGame(browser, server.url, { ...NAMED, TotalCoins: 1000000, CurrentLevel: 1 });
       try {
-        const before = hired(await waitForSave(tab, () => true));
+        const before = hired(await s.waitForSave(tab, () => true));
         await tapObject(tab, '/Canvas/BandButton');
         await tapObject(tab, '/Canvas/BandShop/Panel/Rows/Row2/Buy');
-        const bought = await waitForSave(tab, (p) => hired(p).length > before.length);
+        const bought = await s.waitForSave(tab, (p) => hired(p).length > before.length);
         assert.ok(bought.TotalCoins < 1000000, 'the member was paid for');
         await tab.reload();
         await tab.waitFor(() => document.documentElement.dataset.firstFrame !== undefined);
-        const reloaded = await prefsOf(tab);
+        const reloaded = await s.savedPrefs(tab);
         assert.deepEqual(hired(reloaded), hired(bought));
         const shown = JSON.parse(await tab.evaluate(() => window.encore.query('pref dump')));
         assert.deepEqual(hired(shown.prefs), hired(bought), 'the game plays the kept member');
@@ -180,7 +163,7 @@ for (const engine of engines) {
     test('the saved game downloads as a file the desktop imports, and an uploaded file plays', async () => {
       const tab = await openGame(browser, server.url, { ...NAMED, BandName: 'The Travellers', CurrentLevel: 3 });
       try {
-        await waitForSave(tab, (p) => p.BandName === 'The Travellers');
+        await s.waitForSave(tab, (p) => p.BandName === 'The Travellers');
         // What the browser does with a download is its own: the page's link
         // and its file's text are caught where the page hands them over.
         await tab.evaluate(() => {
@@ -200,7 +183,7 @@ for (const engine of engines) {
         const upload = path.join(folder, 'moved.json');
         fs.writeFileSync(upload, s.saveText({ ...NAMED, BandName: 'The Moved Band', CurrentLevel: 4 }));
         await tab.upload('#save-upload', upload);
-        const played = await waitForSave(tab, (p) => p.BandName === 'The Moved Band');
+        const played = await s.waitForSave(tab, (p) => p.BandName === 'The Moved Band');
         assert.equal(played.CurrentLevel, 4);
         const line = await tab.waitFor(() => !document.getElementById('notice').hidden && document.getElementById('notice').textContent);
         assert.match(line, /^Playing moved\.json/);

@@ -113,14 +113,15 @@ async function savedPrefs(page) {
   });
 }
 
-// Waits until the stored save satisfies `check` (given its entries).
+// Waits until the stored save satisfies `check` (given its entries); `page`
+// is any tab with evaluate(), a playwright page or one of engines.js's.
 async function waitForSave(page, check, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
     const prefs = await savedPrefs(page);
     if (prefs && check(prefs)) return prefs;
     if (Date.now() > end) throw new Error('the save never changed as expected: ' + JSON.stringify(prefs));
-    await page.waitForTimeout(100);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
 
