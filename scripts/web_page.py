@@ -96,7 +96,7 @@ def make_fonts(out: Path) -> str:
     ranges = subset_ranges()
     # The full face is given only what the small one lacks: a face whose
     # range takes a text's character is fetched for it.
-    rest, low = [], 0
+    rest, low = [], 0x20  # control characters are never drawn
     for first, last in ranges:
         if first > low:
             rest.append([low, first - 1])

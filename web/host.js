@@ -166,12 +166,20 @@
     return copy;
   }
 
-  // Exact bitmaps not drawn from for a while are let go; made again, they
-  // give the same pixels.
+  // Exact bitmaps not drawn from for a while are let go. Made again, they
+  // give the same pixels; but a size that a scaled bitmap stood in for
+  // (while the exact ones were all taken) may now get an exact one of its
+  // own, which differs from it by a shade: the next frame is painted whole,
+  // so that no piece shows the one beside the other.
   function dropUnusedBitmaps() {
     for (const surface of surfaces.values()) {
       for (const copies of surface.tints.values()) {
-        for (const [size, exact] of copies.exact) if (frame - exact.lastUsed > KEEP_FRAMES) copies.exact.delete(size);
+        for (const [size, exact] of copies.exact) {
+          if (frame - exact.lastUsed > KEEP_FRAMES) {
+            copies.exact.delete(size);
+            if (copies.scaled) lost = true;
+          }
+        }
       }
     }
   }
@@ -217,18 +225,20 @@
   // lack (a band's name in another script) has the browser fetch the full
   // font, and every text is made again once it has come.
   // Each text is asked for once: offline, the full font may never come.
+  // Texts made before are made again on their next use (the frame drawn
+  // now may still show them).
   const asked = new Set();
   function fetchGlyphs(font, text) {
-    if (document.fonts.check(font, text)) return;
-    const key = font + '|' + text;
+    const drawn = text.replace(/[\u0000-\u001f]/g, ''); // line breaks have no glyph
+    if (document.fonts.check(font, drawn)) return;
+    const key = font + '|' + drawn;
     if (asked.has(key)) return;
     asked.add(key);
     document.fonts
-      .load(font, text)
+      .load(font, drawn)
       .then(() => {
-        if (!document.fonts.check(font, text)) return;
-        for (const id of texts.values()) surfaces.delete(id);
-        texts.clear();
+        if (!document.fonts.check(font, drawn)) return;
+        for (const id of texts.values()) surfaces.get(id).stale = true;
         lost = true;
       })
       .catch(() => {});
@@ -353,7 +363,12 @@
     },
     text(text, pixels, bold, wrap, align) {
       const key = pixels + '|' + bold + '|' + wrap + '|' + align + '|' + text;
-      const found = texts.get(key);
+      let found = texts.get(key);
+      if (found !== undefined && surfaces.get(found).stale) {
+        surfaces.delete(found);
+        texts.delete(key);
+        found = undefined;
+      }
       if (found !== undefined) {
         const surface = surfaces.get(found);
         surface.lastUsed = frame;
@@ -772,6 +787,9 @@
     setCaching: (on) => game._encore_set_caching(on ? 1 : 0),
     // For tests: paints the last frame again, whole, over the canvas.
     redrawWhole: () => game._encore_redraw_whole(),
+    // For tests: whether the next frame is painted whole, whatever changed
+    // (a picture came in, or a larger copy of one was made).
+    wholeNext: () => lost,
   };
 
   window.Module = {

@@ -96,6 +96,16 @@ test('the page starts on the small fonts, and fetches a full one only for a name
   assert.ok(full.length >= 1, `a full font is fetched for Cyrillic: ${fonts()}`);
   assert.deepEqual(page.problems, []);
   await context.close();
+
+  // The shop's texts, wrapped over lines, need nothing beyond the small fonts.
+  const shop = await contextWithSave({ ...require('playwright-core').devices['Pixel 7'] }, { ...NAMED, TotalCoins: 1000000 });
+  const before = server.requests.length;
+  const shopPage = await s.openGame(shop, server.url);
+  await s.tapObject(shopPage, '/Canvas/BandButton');
+  await shopPage.waitForTimeout(1500);
+  const fetched = server.requests.slice(before).filter((r) => r.includes('/fonts/') && !r.includes('.latin.'));
+  assert.deepEqual(fetched, [], 'no full font for the shop');
+  await shop.close();
 });
 
 test('the venue backdrop fills the bars around the game on a tall phone and in a desktop browser', async () => {
@@ -155,5 +165,43 @@ test('a phone held sideways shows a note to turn it over the paused game, which 
   await page.locator('#turn').waitFor({ state: 'hidden' });
   await page.waitForFunction(([f, n]) => new Function('return ' + f)()() > n + 5, [count.toString(), paused]);
   assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the manifest has a maskable icon whose singer stays inside the safe circle every mask leaves', async () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(s.BUILD, 'manifest.webmanifest'), 'utf8'));
+  const maskable = manifest.icons.filter((icon) => icon.purpose === 'maskable');
+  assert.deepEqual(maskable.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(server.url + '?headless');
+  for (const icon of maskable) {
+    assert.ok(fs.existsSync(path.join(s.BUILD, icon.src)), icon.src);
+    const outside = await page.evaluate(async (src) => {
+      const image = new Image();
+      image.src = src;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      const data = g.getImageData(0, 0, c.width, c.height).data;
+      const [r0, g0, b0] = data; // the corner: the background, full to the edges
+      let outside = 0;
+      let opaque = true;
+      for (let y = 0; y < c.height; ++y) {
+        for (let x = 0; x < c.width; ++x) {
+          const i = 4 * (y * c.width + x);
+          if (data[i + 3] < 255) opaque = false;
+          const differs = Math.abs(data[i] - r0) + Math.abs(data[i + 1] - g0) + Math.abs(data[i + 2] - b0) > 30;
+          const r = Math.hypot(x + 0.5 - c.width / 2, y + 0.5 - c.height / 2);
+          if (differs && r > 0.4 * c.width) ++outside;
+        }
+      }
+      return { outside, opaque };
+    }, icon.src);
+    assert.deepEqual(outside, { outside: 0, opaque: true }, `${icon.src}: filled to the edges, the singer inside the safe circle`);
+  }
   await context.close();
 });
