@@ -38,6 +38,25 @@ function get(url, headers = {}) {
   });
 }
 
+// Decodes a picture (a URL) in the page and runs `count(data, width, height)`
+// there on its pixels (RGBA, row by row); what it returns.
+async function inImage(page, src, count) {
+  return page.evaluate(
+    async ([url, source]) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      const g = c.getContext('2d');
+      g.drawImage(image, 0, 0);
+      return new Function('return ' + source)()(g.getImageData(0, 0, c.width, c.height).data, c.width, c.height);
+    },
+    [src, count.toString()],
+  );
+}
+
 const NAMED = { BandName: 'The Testers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' };
 
 async function contextWithSave(options, prefs) {
@@ -126,20 +145,11 @@ test('the venue backdrop fills the bars around the game on a tall phone and in a
     // A screenshot of the bar shows the backdrop, not black.
     const clip = shape.bars === 'horizontal' ? { x: 0, y: 0, width: Math.floor(box.left), height: box.height } : { x: 0, y: 0, width: box.width, height: Math.floor(box.top) };
     const shot = await page.screenshot({ clip });
-    const lit = await page.evaluate(async (png) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + png;
-      await image.decode();
-      const c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      const g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      const data = g.getImageData(0, 0, c.width, c.height).data;
-      let lit = 0;
-      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) ++lit;
-      return lit / (data.length / 4);
-    }, shot.toString('base64'));
+    const lit = await inImage(page, 'data:image/png;base64,' + shot.toString('base64'), (data) => {
+      let bright = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] + data[i + 1] + data[i + 2] > 30) ++bright;
+      return bright / (data.length / 4);
+    });
     assert.ok(lit > 0.5, `${shape.name}: the bar shows the backdrop (${(lit * 100).toFixed(0)}% of it not black)`);
     await context.close();
   }
@@ -177,30 +187,21 @@ test('the manifest has a maskable icon whose singer stays inside the safe circle
   await page.goto(server.url + '?headless');
   for (const icon of maskable) {
     assert.ok(fs.existsSync(path.join(s.BUILD, icon.src)), icon.src);
-    const outside = await page.evaluate(async (src) => {
-      const image = new Image();
-      image.src = src;
-      await image.decode();
-      const c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      const g = c.getContext('2d');
-      g.drawImage(image, 0, 0);
-      const data = g.getImageData(0, 0, c.width, c.height).data;
+    const outside = await inImage(page, icon.src, (data, width, height) => {
       const [r0, g0, b0] = data; // the corner: the background, full to the edges
       let outside = 0;
       let opaque = true;
-      for (let y = 0; y < c.height; ++y) {
-        for (let x = 0; x < c.width; ++x) {
-          const i = 4 * (y * c.width + x);
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const i = 4 * (y * width + x);
           if (data[i + 3] < 255) opaque = false;
           const differs = Math.abs(data[i] - r0) + Math.abs(data[i + 1] - g0) + Math.abs(data[i + 2] - b0) > 30;
-          const r = Math.hypot(x + 0.5 - c.width / 2, y + 0.5 - c.height / 2);
-          if (differs && r > 0.4 * c.width) ++outside;
+          const r = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2);
+          if (differs && r > 0.4 * width) ++outside;
         }
       }
       return { outside, opaque };
-    }, icon.src);
+    });
     assert.deepEqual(outside, { outside: 0, opaque: true }, `${icon.src}: filled to the edges, the singer inside the safe circle`);
   }
   await context.close();
