@@ -89,7 +89,7 @@
 
   function loadPicture(name) {
     const image = new Image();
-    // The venue's backdrop also fills the page around the game (layout below).
+    // The venue's backdrop also fills the page around the game (screen.js).
     const surface = { source: null, w: 0, h: 0, backdrop: name.startsWith('env_') ? name : null };
     image.onload = () => {
       surface.w = image.naturalWidth || 1;
@@ -223,10 +223,9 @@
 
   // The page starts with small fonts (Latin); a text with a character they
   // lack (a band's name in another script) has the browser fetch the full
-  // font, and every text is made again once it has come.
-  // Each text is asked for once: offline, the full font may never come.
-  // Texts made before are made again on their next use (the frame drawn
-  // now may still show them).
+  // font, and once it has come every text is made again on its next use
+  // (the frame on the canvas may still show the old ones). Each text asks
+  // once: offline, the full font may never come.
   const asked = new Set();
   function fetchGlyphs(font, text) {
     const drawn = text.replace(/[\u0000-\u001f]/g, ''); // line breaks have no glyph
