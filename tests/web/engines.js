@@ -97,7 +97,16 @@ const firefox = {
 };
 
 // --- WebKit ------------------------------------------------------------------------
-const MINIBROWSER = ['/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.0/MiniBrowser'];
+// Debian's MiniBrowser, in its library's folder (libwebkit2gtk-4.1-0, which webkit2gtk-driver brings).
+function miniBrowser() {
+  for (const lib of fs.readdirSync('/usr/lib').map((d) => `/usr/lib/${d}`)) {
+    for (const version of ['webkit2gtk-4.1', 'webkit2gtk-4.0']) {
+      const candidate = `${lib}/${version}/MiniBrowser`;
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf'; // W3C WebDriver's key for an element reference
 
 function freePort() {
@@ -143,7 +152,7 @@ const webkit = {
   // MiniBrowser takes no touch from WebDriver: the mouse.
   touch: false,
   async launch() {
-    const binary = MINIBROWSER.find((p) => fs.existsSync(p));
+    const binary = miniBrowser();
     if (!binary) throw new Error("WebKit's MiniBrowser is not installed (apt-get install webkit2gtk-driver)");
     const x = await startXvfb();
     const port = await freePort();
