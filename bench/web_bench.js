@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const s = require('../tests/web/support');
+const reach = require('./web_reach');
 
 const LOADS = 7;
 const IDLE_SECONDS = 10;
@@ -20,8 +21,8 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-// Every file of the build: what the first visit fetches (the service
-// worker caches all of it), raw and gzip-compressed as a server would send it.
+// Every file of the build, raw and gzip-compressed: what a server holds
+// (bench/web_reach.js counts what a first visit fetches).
 function sizes() {
   let raw = 0;
   let gzip = 0;
@@ -33,6 +34,8 @@ function sizes() {
         walk(file);
         continue;
       }
+      // A server's compressed copies (scripts/web_page.py) are not files of their own.
+      if (/\.(br|gz)$/.test(entry.name)) continue;
       const body = fs.readFileSync(file);
       const packed = zlib.gzipSync(body, { level: 9 }).length;
       raw += body.length;
@@ -167,7 +170,7 @@ async function main() {
       idle.floor.push(await floorPage(browser, shown.canvasWidth, shown.canvasHeight));
     }
     const kb = (n) => `${(n / 1024).toFixed(0)} KiB`;
-    console.log(`first load, every file of build/web/: ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
+    console.log(`every file of build/web/ (the full fonts among them, fetched only for a name that needs them): ${kb(size.raw)} raw, ${kb(size.gzip)} gzip-compressed`);
     console.log(
       '  compressed by kind: ' +
         Object.entries(size.byKind)
@@ -197,8 +200,14 @@ async function main() {
         `${last.paintedShare.toFixed(1)}% of the canvas's ${(last.canvasPixels / 1e6).toFixed(2)} megapixels painted a frame on average`,
     );
   } finally {
-    await browser.close();
     await server.close();
+  }
+  // The first load on a slow network, Lighthouse, the page's game day
+  // against encore headless's.
+  try {
+    reach.report(await reach.measure(browser, s.BUILD));
+  } finally {
+    await browser.close();
   }
 }
 

@@ -10,11 +10,11 @@ libplplot-dev"
 # it on a fresh Debian root (scripts/test-package.sh).
 package="python3 librsvg2-bin dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 debootstrap"
-web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
+web="emscripten cmake make python3 python3-brotli fonttools fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
     --test)
         packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
-clang-format $web chromium nodejs"
+clang-format $web chromium firefox-esr webkit2gtk-driver nodejs"
         ;;
     --web)
         packages="$web"

@@ -1,6 +1,9 @@
 #!/bin/sh
 # Builds the web version of Encore into build/web/ and serves it on
-# http://127.0.0.1:8080/ (installing what it needs from Debian first).
+# http://127.0.0.1:8080/ (installing what it needs from Debian first), as a
+# host should: compressed, versioned files kept for a year, the page checked
+# on every visit (scripts/web_serve.py; the README's hosting section gives
+# the same settings for nginx).
 #   scripts/web.sh          build, then serve until Ctrl+C
 #   scripts/web.sh build    build only
 # ENCORE_WEB_PORT picks another port; ENCORE_JOBS caps the parallel compilers.
@@ -12,10 +15,11 @@ port="${ENCORE_WEB_PORT:-8080}"
 
 emcmake cmake -S web -B build/web-obj -DENCORE_WERROR="${ENCORE_WERROR:-OFF}" >/dev/null
 cmake --build build/web-obj -j "${ENCORE_JOBS:-$(nproc)}"
-python3 scripts/web_page.py build/web-obj build/web
+# Debian's python3, whose modules (brotli) Debian installs.
+/usr/bin/python3 scripts/web_page.py build/web-obj build/web
 
 if [ "${1:-}" = "build" ]; then
     exit 0
 fi
 echo "Encore is served on http://127.0.0.1:$port/ (Ctrl+C stops it)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web
+exec /usr/bin/python3 scripts/web_serve.py --port "$port" --quiet build/web

@@ -15,6 +15,10 @@
   const host = {};
   window.encoreHost = host;
   let game = null; // emscripten's Module once it runs
+  const screen = window.encoreScreen; // the page around the game (screen.js)
+  // The build's files under their versioned names (scripts/web_page.py):
+  // {art: {picture: file}, files: {name: file}}.
+  const built = window.encoreFiles || { art: {}, files: {} };
 
   // --- the save ------------------------------------------------------------
   // One name holds the whole save; setItem replaces it in one step. The
@@ -101,7 +105,7 @@
   const surfaces = new Map(); // id -> {source, w, h, tints, lastUsed, text}
   let nextSurface = 1;
   const pictureIds = new Map(); // name -> id
-  const artNames = new Set(window.encoreArt || []);
+  const artFiles = built.art;
   const warned = new Set();
   const texts = new Map(); // key -> id
   const KEEP_FRAMES = 120; // texts not drawn for two seconds are dropped
@@ -122,14 +126,15 @@
 
   function loadPicture(name) {
     const image = new Image();
-    const surface = { source: null, w: 0, h: 0 };
+    // The venue's backdrop also fills the page around the game (screen.js).
+    const surface = { source: null, w: 0, h: 0, backdrop: name.startsWith('env_') ? name : null };
     image.onload = () => {
       surface.w = image.naturalWidth || 1;
       surface.h = image.naturalHeight || 1;
       surface.source = image;
       lost = true;
     };
-    image.src = 'art/' + encodeURIComponent(name) + '.svg';
+    image.src = artFiles[name];
     return addSurface(surface);
   }
 
@@ -198,12 +203,20 @@
     return copy;
   }
 
-  // Exact bitmaps not drawn from for a while are let go; made again, they
-  // give the same pixels.
+  // Exact bitmaps not drawn from for a while are let go. Made again, they
+  // give the same pixels; but a size that a scaled bitmap stood in for
+  // (while the exact ones were all taken) may now get an exact one of its
+  // own, which differs from it by a shade: the next frame is painted whole,
+  // so that no piece shows the one beside the other.
   function dropUnusedBitmaps() {
     for (const surface of surfaces.values()) {
       for (const copies of surface.tints.values()) {
-        for (const [size, exact] of copies.exact) if (frame - exact.lastUsed > KEEP_FRAMES) copies.exact.delete(size);
+        for (const [size, exact] of copies.exact) {
+          if (frame - exact.lastUsed > KEEP_FRAMES) {
+            copies.exact.delete(size);
+            if (copies.scaled) lost = true;
+          }
+        }
       }
     }
   }
@@ -244,6 +257,28 @@
   }
 
   const measure = document.createElement('canvas').getContext('2d');
+
+  // The page starts with small fonts (Latin); a text with a character they
+  // lack (a band's name in another script) has the browser fetch the full
+  // font, and once it has come every text is made again on its next use
+  // (the frame on the canvas may still show the old ones). Each text asks
+  // once: offline, the full font may never come.
+  const asked = new Set();
+  function fetchGlyphs(font, text) {
+    const drawn = text.replace(/[\u0000-\u001f]/g, ''); // line breaks have no glyph
+    if (document.fonts.check(font, drawn)) return;
+    const key = font + '|' + drawn;
+    if (asked.has(key)) return;
+    asked.add(key);
+    document.fonts
+      .load(font, drawn)
+      .then(() => {
+        if (!document.fonts.check(font, drawn)) return;
+        for (const id of texts.values()) surfaces.get(id).stale = true;
+        lost = true;
+      })
+      .catch(() => {});
+  }
   // DejaVu Sans: ascent 0.928 and descent 0.236 of the size.
   const ASCENT = 0.928;
   const LINE = 1.164;
@@ -293,7 +328,7 @@
     picture(name, pixels, quiet) {
       let id = pictureIds.get(name);
       if (id !== undefined) return id;
-      if (!artNames.has(name)) {
+      if (!Object.prototype.hasOwnProperty.call(artFiles, name)) {
         if (!quiet && !warned.has(name)) {
           warned.add(name);
           console.warn('encore: no picture "' + name + '"');
@@ -320,6 +355,7 @@
       const surface = surfaces.get(id);
       if (!surface || !surface.source) return;
       if (surface.text) surface.lastUsed = frame;
+      if (surface.backdrop) screen.backdrop(artFiles[surface.backdrop]);
       // The whole picture's size on the output, of which this is the part u0..u1, v0..v1.
       const spanU = Math.abs(u1 - u0);
       const spanV = v1 - v0;
@@ -363,13 +399,19 @@
     },
     text(text, pixels, bold, wrap, align) {
       const key = pixels + '|' + bold + '|' + wrap + '|' + align + '|' + text;
-      const found = texts.get(key);
+      let found = texts.get(key);
+      if (found !== undefined && surfaces.get(found).stale) {
+        surfaces.delete(found);
+        texts.delete(key);
+        found = undefined;
+      }
       if (found !== undefined) {
         const surface = surfaces.get(found);
         surface.lastUsed = frame;
         return { id: found, w: surface.w, h: surface.h };
       }
       measure.font = fontOf(pixels, bold);
+      fetchGlyphs(measure.font, text);
       const lines = wrapLines(measure, text, wrap);
       const widths = lines.map((line) => Math.ceil(measure.measureText(line).width));
       const lineHeight = Math.ceil(pixels * LINE);
@@ -562,16 +604,10 @@
   field.addEventListener('blur', () => game && game._encore_stop_typing());
 
   // --- the output ---------------------------------------------------------------
-  // The canvas fills the page inside the phone's safe areas, at the device's
-  // pixel ratio; the game letterboxes its 9:16 picture into it.
+  // The canvas takes the game's 9:16 shape inside the phone's safe areas, at
+  // the device's pixel ratio (screen.js).
   function fitCanvas() {
-    const dpr = window.devicePixelRatio || 1;
-    const w = Math.max(1, Math.round(canvas.clientWidth * dpr));
-    const h = Math.max(1, Math.round(canvas.clientHeight * dpr));
-    if (canvas.width !== w || canvas.height !== h) {
-      canvas.width = w;
-      canvas.height = h;
-    }
+    screen.fit();
   }
 
   function outputPoint(event) {
@@ -620,7 +656,7 @@
   let scheduled = false;
 
   function schedule() {
-    if (scheduled || document.hidden) return;
+    if (scheduled || document.hidden || screen.paused()) return;
     scheduled = true;
     const idle = performance.now() - lastTouch >= IDLE_AFTER && firstFrame !== null;
     if (idle) {
@@ -633,7 +669,7 @@
 
   function loop(now) {
     scheduled = false;
-    if (document.hidden) return;
+    if (document.hidden || screen.paused()) return;
     const seconds = last === null ? 0 : (now - last) / 1000;
     last = now;
     fitCanvas();
@@ -664,6 +700,18 @@
     if (audio && audio.state === 'suspended') startAudio();
   }
   document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
+  // A phone held sideways pauses the game (screen.js shows why): no frames,
+  // no sound; turned back, it goes on from where it was.
+  screen.onTurn((paused) => {
+    if (!game || headless) return;
+    last = null;
+    if (paused) {
+      if (audio) audio.suspend();
+      return;
+    }
+    schedule();
+    if (audio && audio.state === 'suspended') startAudio();
+  });
   window.addEventListener('pagehide', hide);
   window.addEventListener('pageshow', (event) => event.persisted && show());
 
@@ -788,10 +836,15 @@
     setCaching: (on) => game._encore_set_caching(on ? 1 : 0),
     // For tests: paints the last frame again, whole, over the canvas.
     redrawWhole: () => game._encore_redraw_whole(),
+    // For tests: whether the next frame is painted whole, whatever changed
+    // (a picture came in, or a larger copy of one was made).
+    wholeNext: () => lost,
   };
 
   window.Module = {
     canvas,
+    // The wasm and the data under the build's versioned names.
+    locateFile: (name, prefix) => built.files[name] || prefix + name,
     print: (line) => console.log(line),
     printErr: (line) => console.warn(line),
     onRuntimeInitialized() {

@@ -1,4 +1,4 @@
-// Plays the game offline: every file of the build is cached when the service
+// Plays the game offline: the build's files are cached when the service
 // worker is installed, and served from the cache first. Each build stamps
 // its own version here, so a new build's worker fills a new cache and drops
 // the old one.
@@ -26,11 +26,20 @@ self.addEventListener('activate', (event) => {
   );
 });
 
+// What the first visit did not cache (the full fonts, which only a band
+// name beyond Latin needs) is kept once fetched.
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
   event.respondWith(
     caches.open(CACHE).then((cache) =>
-      cache.match(event.request, { ignoreSearch: true }).then((cached) => cached || fetch(event.request)),
+      cache.match(event.request, { ignoreSearch: true }).then(
+        (cached) =>
+          cached ||
+          fetch(event.request).then((response) => {
+            if (response.ok && new URL(event.request.url).origin === self.location.origin) cache.put(event.request, response.clone());
+            return response;
+          }),
+      ),
     ),
   );
 });

@@ -237,18 +237,25 @@ test('a stored save that cannot be read is kept aside, said in one line, and a n
 });
 
 // The canvas as the frames drawn in pieces left it, against the same frame
-// painted whole over it: the count of channel values that differ.
+// painted whole over it: the count of channel values that differ. A frame
+// that made a larger copy of a picture while it painted (or had one come
+// in) leaves the next frame to paint whole: then the next one is compared.
 async function piecesAgainstWhole(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('game');
-    const c = canvas.getContext('2d');
-    const cached = c.getImageData(0, 0, canvas.width, canvas.height).data;
-    window.encore.redrawWhole();
-    const whole = c.getImageData(0, 0, canvas.width, canvas.height).data;
-    let differ = 0;
-    for (let i = 0; i < cached.length; ++i) if (cached[i] !== whole[i]) ++differ;
-    return { differ, counts: window.encore.drawCounts() };
-  });
+  for (let tries = 0; ; ++tries) {
+    const result = await page.evaluate(() => {
+      const canvas = document.getElementById('game');
+      const c = canvas.getContext('2d');
+      const cached = c.getImageData(0, 0, canvas.width, canvas.height).data;
+      const pending = window.encore.wholeNext();
+      window.encore.redrawWhole();
+      const whole = c.getImageData(0, 0, canvas.width, canvas.height).data;
+      let differ = 0;
+      for (let i = 0; i < cached.length; ++i) if (cached[i] !== whole[i]) ++differ;
+      return { differ, wholeNext: pending || window.encore.wholeNext(), counts: window.encore.drawCounts() };
+    });
+    if (result.differ === 0 || !result.wholeNext || tries >= 10) return result;
+    await page.waitForTimeout(50);
+  }
 }
 
 test('the page paints only what changed, and that shows the same pixels as a frame painted whole', async () => {

@@ -1,52 +1,54 @@
-// What the browser tests share: a small static server for build/web/ on a
-// free port of the loopback, and Debian's chromium on a phone's profile.
+// What the browser tests share: the web build served as scripts/web.sh
+// serves it, on a free port of the loopback, and Debian's chromium on a
+// phone's profile.
 'use strict';
 
 const fs = require('node:fs');
-const http = require('node:http');
+const { spawn } = require('node:child_process');
 const path = require('node:path');
 const { chromium, devices } = require('playwright-core');
 
-const BUILD = path.resolve(__dirname, '..', '..', 'build', 'web');
-const TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
-  '.svg': 'image/svg+xml',
-  '.png': 'image/png',
-  '.ttf': 'font/ttf',
-  '.webmanifest': 'application/manifest+json',
-};
+const ROOT = path.resolve(__dirname, '..', '..');
+const BUILD = path.join(ROOT, 'build', 'web');
+// Debian's python3, whose modules Debian installs (scripts/web.sh).
+const PYTHON = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
 
-// Serves the build; resolves to {url, close, requests} once listening.
-function serve() {
+// Serves a build as scripts/web.sh does (scripts/web_serve.py: compressed
+// files, cache lifetimes) on a free port of the loopback; resolves to {url,
+// close, requests} once listening, `requests` the paths asked for so far.
+function serve(directory = BUILD) {
   const requests = [];
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://127.0.0.1');
-    requests.push(url.pathname);
-    let file = path.join(BUILD, decodeURIComponent(url.pathname));
-    if (!file.startsWith(BUILD)) {
-      response.writeHead(403).end();
-      return;
-    }
-    if (url.pathname.endsWith('/')) file = path.join(file, 'index.html');
-    fs.readFile(file, (error, body) => {
-      if (error) {
-        response.writeHead(404).end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-      response.end(body);
-    });
+  const server = spawn(PYTHON, [path.join(ROOT, 'scripts', 'web_serve.py'), '--port', '0', directory], {
+    stdio: ['ignore', 'pipe', 'inherit'],
   });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({
-        url: `http://127.0.0.1:${server.address().port}/`,
-        requests,
-        close: () => new Promise((done) => server.close(done)),
-      });
+  process.once('exit', () => server.kill());
+  return new Promise((resolve, reject) => {
+    let url = null;
+    let pending = '';
+    server.on('error', reject);
+    server.on('exit', (code) => url === null && reject(new Error(`scripts/web_serve.py stopped (${code})`)));
+    server.stdout.setEncoding('utf8');
+    server.stdout.on('data', (chunk) => {
+      pending += chunk;
+      let end;
+      while ((end = pending.indexOf('\n')) >= 0) {
+        const line = pending.slice(0, end);
+        pending = pending.slice(end + 1);
+        if (url === null && line.startsWith('serving on ')) {
+          url = line.slice('serving on '.length);
+          resolve({
+            url,
+            requests,
+            close: () =>
+              new Promise((done) => {
+                server.once('exit', done);
+                server.kill();
+              }),
+          });
+        } else {
+          requests.push(line.split(' ')[1].split('?')[0]);
+        }
+      }
     });
   });
 }
@@ -111,14 +113,15 @@ async function savedPrefs(page) {
   });
 }
 
-// Waits until the stored save satisfies `check` (given its entries).
+// Waits until the stored save satisfies `check` (given its entries); `page`
+// is any tab with evaluate(), a playwright page or one of engines.js's.
 async function waitForSave(page, check, timeout = 10000) {
   const end = Date.now() + timeout;
   for (;;) {
     const prefs = await savedPrefs(page);
     if (prefs && check(prefs)) return prefs;
     if (Date.now() > end) throw new Error('the save never changed as expected: ' + JSON.stringify(prefs));
-    await page.waitForTimeout(100);
+    await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
 
@@ -138,4 +141,4 @@ function dateValue(milliseconds) {
   return (ticks - (1n << 63n)).toString();
 }
 
-module.exports = { serve, launch, phone, openGame, tapCanvas, tapObject, savedPrefs, waitForSave, saveText, dateValue, BUILD };
+module.exports = { ROOT, serve, launch, chromiumPath, phone, openGame, tapCanvas, tapObject, savedPrefs, waitForSave, saveText, dateValue, BUILD };
