@@ -154,6 +154,23 @@ void Button::Reflect(FieldVisitor& v)
     Visit(v, "enabled", enabled);
 }
 
+// --- WindowOpening --------------------------------------------------------------
+
+bool WindowOpening::Settled() const
+{
+    return gameObject().engine() == nullptr || engine().time() - shownAt_ >= settleSeconds;
+}
+
+void WindowOpening::OnEnable()
+{
+    if (gameObject().engine() != nullptr) shownAt_ = engine().time();
+}
+
+void WindowOpening::Reflect(FieldVisitor& v)
+{
+    Visit(v, "settleSeconds", settleSeconds);
+}
+
 // --- TextInput ------------------------------------------------------------------
 
 void TextInput::Reflect(FieldVisitor& v)

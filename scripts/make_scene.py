@@ -285,6 +285,7 @@ def window(canvas, name, panel, title):
     panel on it. Returns (window, panel, half height of the panel)."""
     root = canvas.child(name, size=(CANVAS_W, CANVAS_H), active=False)
     root.add("Image", sprite="", color=DIM, raycastTarget=True)
+    root.add("WindowOpening")  # a tap meant for the screen below does not answer it
     w, h = art.PANEL_SIZES[panel]
     body = image(root, "Panel", panel, (0, 0), (w, h), raycast=True)
     label(body, "Title", title, (0, -h / 2.0 + 63), (w - 200, 60), font=40, color=art.GOLD)

@@ -81,6 +81,10 @@ public:
     // The creation and before-first-frame steps, as a desktop start runs them.
     void Begin()
     {
+        // A new run's scheduled calls count from its own start, as a
+        // restarted desktop game's do; the clock of the run before would
+        // have its first frame pay every tick since the page was opened.
+        gameTime_ = 0;
         Scene scene = LoadSceneFile(kSceneFile, GameFactory());
         engine_ = std::make_unique<Engine>(services_.Build({*store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));

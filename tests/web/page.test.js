@@ -221,6 +221,36 @@ test('hiding the page runs the quit steps; shown again after two hours away, it 
   await context.close();
 });
 
+test('hiding the page for a moment pays nothing again, at any age of the page', async () => {
+  const context = await phoneWithSave({ ...NAMED, TotalCoins: 100, OfflineTimer: s.dateValue(Date.now()) });
+  const page = await s.openGame(context, server.url);
+  const totals = async () => {
+    const numbers = {};
+    for (const key of ['TotalCoins', 'TotalFans', 'CurrentLevel', 'TotalTargetFansPerLevelArrieved']) {
+      numbers[key] = JSON.parse(await page.evaluate((k) => window.encore.query('pref get ' + k), key)).value;
+    }
+    return numbers;
+  };
+  const opened = Date.now();
+  // The income tick pays every second and the fan tick first at 15 s, so a
+  // page that replays its age pays more at each of these.
+  for (const age of [3, 8, 17]) {
+    await page.waitForTimeout(Math.max(0, opened + age * 1000 - Date.now()));
+    await setHidden(page, true);
+    const left = await s.savedPrefs(page);
+    await page.waitForTimeout(300);
+    await setHidden(page, false);
+    // Nothing is due in the new run's first second.
+    await page.waitForTimeout(600);
+    const now = await totals();
+    for (const key of Object.keys(now)) {
+      assert.equal(now[key] ?? null, left[key] ?? null, `${key} after hiding the page at ${age} s`);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a stored save that cannot be read is kept aside, said in one line, and a new game starts', async () => {
   const context = await phoneWithSave('{"not": "a save"');
   const page = await s.openGame(context, server.url);
