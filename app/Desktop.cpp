@@ -424,7 +424,6 @@ int Play(const DesktopOptions& options)
             std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
         previous = now;
         gameTime += deltaTime;
-        haptics.SetTime(gameTime);
         try {
             engine->Frame(gameTime, deltaTime, input->pointerDown());
             saveTrouble.Check();
@@ -468,9 +467,6 @@ int Play(const DesktopOptions& options)
         if (!OutOfSight(*window)) {
             ++framesShown;
             const bool shoot = !screenshot.file.empty() && framesShown >= 2 && gameTime >= screenshot.after;
-            // A screenshot shows the view at rest.
-            const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
-            drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input->held());
             drawing->SetNotice(saveTrouble.failing() ? SaveTrouble::kNotice : "");
             if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame

@@ -121,8 +121,7 @@ void SceneDrawing::Draw(const GameObject& root, const Label* editing, double tim
     time_ = time;
 
     // The letterbox bars stay empty: nothing is drawn outside the canvas.
-    const OutputRect canvas{std::round(viewport_.x + offsetX_ * viewport_.scale),
-                            std::round(viewport_.y + offsetY_ * viewport_.scale),
+    const OutputRect canvas{std::round(viewport_.x), std::round(viewport_.y),
                             std::round(layout_.canvasWidth * viewport_.scale),
                             std::round(layout_.canvasHeight * viewport_.scale)};
     painter_.Begin(canvas);
@@ -187,9 +186,8 @@ void SceneDrawing::DrawObject(const Placement& placement)
 
 OutputRect SceneDrawing::Output(const ScreenRect& rect) const
 {
-    return {viewport_.x + (rect.x + offsetX_) * viewport_.scale,
-            viewport_.y + (rect.y + offsetY_) * viewport_.scale, rect.w * viewport_.scale,
-            rect.h * viewport_.scale};
+    return {viewport_.x + rect.x * viewport_.scale, viewport_.y + rect.y * viewport_.scale,
+            rect.w * viewport_.scale, rect.h * viewport_.scale};
 }
 
 Painter::Picture SceneDrawing::Picture(const std::string& name, const OutputRect& target, bool& missing)
@@ -259,7 +257,7 @@ ScreenRect SceneDrawing::TextArea(const Label& label, const Placement& placement
     if (label.text.empty()) return {};
     const LaidText laid = LayText(label, placement);
     if (laid.text.picture == nullptr) return {};
-    ScreenRect area{viewport_.CanvasX(laid.target.x) - offsetX_, viewport_.CanvasY(laid.target.y) - offsetY_,
+    ScreenRect area{viewport_.CanvasX(laid.target.x), viewport_.CanvasY(laid.target.y),
                     laid.target.w / viewport_.scale, laid.target.h / viewport_.scale};
     // A wrapped texture spans the whole box; a text that fits on one line
     // covers only its own width of it, where its alignment puts it.

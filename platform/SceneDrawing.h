@@ -104,14 +104,6 @@ public:
     // of real time, for the blink.
     void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
 
-    // Moves everything the next frames draw by this many canvas pixels (the
-    // view's shake); the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY)
-    {
-        offsetX_ = canvasX;
-        offsetY_ = canvasY;
-    }
-
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { pressed_ = control; }
@@ -155,8 +147,6 @@ private:
     Viewport viewport_;
     const Label* editing_ = nullptr;
     double time_ = 0;
-    float offsetX_ = 0;
-    float offsetY_ = 0;
     const GameObject* pressed_ = nullptr;
     float shade_ = 1;  // brightness of the object being drawn, for button looks
 };

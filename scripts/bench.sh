@@ -20,7 +20,6 @@ one frame after ten minutes of play, every shop bought | BM_FrameAfterTenMinutes
 a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
-the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole
 a game hour of the window'"'"'s saves: bytes written, against the old settings | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/old_settings/iterations:1#bytes
 a game hour of the window'"'"'s saves: syncs, against the old settings | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/old_settings/iterations:1#syncs'
 

@@ -189,11 +189,12 @@ TEST_F(Headless, TapGoesDownInTheNextFrameOnly)
 TEST_F(Headless, ATapAtAPointClicksWhatItLandsOnButNotAWindowStillOpening)
 {
     scene = ENCORE_SOURCE_ASSETS "/scene.json";
-    const std::string quizOpen = "start\n"
-                                 "advance 1\n"
-                                 "press /Canvas/BandNamePanel/Panel/Confirm\n"
-                                 "advance 30\n"
-                                 "get /Canvas/QuizWindow\n";
+    const std::string quizOpen =
+        "start\n"
+        "advance 1\n"
+        "press /Canvas/BandNamePanel/Panel/Confirm\n"
+        "advance 30\n"
+        "get /Canvas/QuizWindow\n";
     const auto shown = [](const json& line) { return line["value"]["activeInHierarchy"].get<bool>(); };
 
     // Taps within the first 0.4 s, the first before a frame has even run,
@@ -219,7 +220,8 @@ TEST_F(Headless, ATapAtAPointClicksWhatItLandsOnButNotAWindowStillOpening)
 
     // The driver's press acts as a bound control would, at once.
     save = dir / "pressed" / "save.db";
-    const RunResult pressed = Run(quizOpen + "press /Canvas/QuizWindow/Panel/Answer1\nget /Canvas/QuizWindow\n");
+    const RunResult pressed =
+        Run(quizOpen + "press /Canvas/QuizWindow/Panel/Answer1\nget /Canvas/QuizWindow\n");
     ASSERT_EQ(pressed.status, 0) << pressed.err;
     EXPECT_FALSE(shown(Parsed(pressed).at(1)));
 

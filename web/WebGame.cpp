@@ -128,14 +128,11 @@ public:
         if (!engine_) return;
         const double deltaTime = std::clamp(seconds, 0.0, kLongestFrame);
         gameTime_ += deltaTime;
-        haptics_.SetTime(gameTime_);
         engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
         controls_->BeginFrame();
         services_.events.Take();  // the record is for the driver; nobody reads it here
         Commit();
 
-        const ShakeOffset shake = haptics_.ViewOffset();
-        drawing_.SetOffset(shake.x, shake.y);
         drawing_.SetPressed(controls_->held());
         drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
         if (controls_->typing()) ShowField(true);  // follows the label as the view changes

@@ -478,7 +478,13 @@
   }
 
   // --- vibration -------------------------------------------------------------
-  host.vibrate = (ms) => typeof navigator.vibrate === 'function' && navigator.vibrate(ms);
+  // Browsers refuse a vibration before the player has tapped the page (and
+  // say so each time), so none is asked for until the first tap; a browser
+  // with no vibrator has no navigator.vibrate, and gets no pulse at all.
+  let tapped = false;
+  host.vibrate = (ms) => {
+    if (tapped && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+  };
 
   // --- the band name's text field ----------------------------------------------
   // A real text field over the label, so that a phone shows its keyboard;
@@ -546,7 +552,8 @@
     if (!event.isPrimary || !game) return;
     event.preventDefault();
     touched();
-    startAudio(); // a touch's release is what lets sound start
+    startAudio(); // a touch's release is what lets sound start, and vibration
+    tapped = true;
     game._encore_pointer(0, ...outputPoint(event));
   });
   // A cancelled touch (a scroll, a system gesture) clicks nothing.

@@ -251,6 +251,44 @@ test('hiding the page for a moment pays nothing again, at any age of the page', 
   await context.close();
 });
 
+test('the haptic pulse is the lightest vibration, asked for from the first tap on; with no vibrator, nothing', async () => {
+  // A phone: every call to navigator.vibrate is recorded.
+  const phone = await phoneWithSave(NAMED);
+  await phone.addInitScript(() => {
+    window.vibrations = [];
+    Navigator.prototype.vibrate = function (pattern) {
+      window.vibrations.push(pattern);
+      return true;
+    };
+  });
+  let page = await s.openGame(phone, server.url);
+  await page.waitForTimeout(2500); // two income ticks, each a pulse
+  assert.deepEqual(await page.evaluate(() => window.vibrations), [], 'nothing is asked before the first tap');
+  await s.tapCanvas(page, 360, 700);
+  await page.waitForFunction(() => window.vibrations.length >= 2, null, { timeout: 5000 });
+  for (const pattern of await page.evaluate(() => window.vibrations)) {
+    assert.ok(typeof pattern === 'number' && pattern > 0 && pattern <= 10, `a light tick, not ${JSON.stringify(pattern)}`);
+  }
+  assert.deepEqual(page.problems, []);
+  await phone.close();
+
+  // A browser with no vibrator: the pulses change nothing on the screen, so
+  // an idle screen paints no frame whole.
+  const desk = await phoneWithSave(NAMED);
+  await desk.addInitScript(() => {
+    delete Navigator.prototype.vibrate;
+  });
+  page = await s.openGame(desk, server.url);
+  await s.tapCanvas(page, 360, 700);
+  await page.waitForTimeout(4000); // the art has come in, the screen is idle
+  const before = await page.evaluate(() => window.encore.drawCounts());
+  await page.waitForTimeout(2500);
+  const after = await page.evaluate(() => window.encore.drawCounts());
+  assert.equal(after.whole, before.whole, 'no frame is painted whole while the income tick pulses');
+  assert.deepEqual(page.problems, []);
+  await desk.close();
+});
+
 test('a stored save that cannot be read is kept aside, said in one line, and a new game starts', async () => {
   const context = await phoneWithSave('{"not": "a save"');
   const page = await s.openGame(context, server.url);
