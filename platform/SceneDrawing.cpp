@@ -237,7 +237,11 @@ SceneDrawing::LaidText SceneDrawing::LayText(const Label& label, const Placement
     laid.bold = label.fontSize >= kBoldFontSize;
     laid.align = ParseAlign(label.align);
     const OutputRect box = Output(placement.rect);
-    const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+    int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+    if (label.shrinkToFit && wrap > 0) {
+        laid.pixels = ShrunkToFit(label.text, laid.pixels, laid.bold, box);
+        wrap = 0;
+    }
 
     laid.text = painter_.RenderText(label.text, laid.pixels, laid.bold, wrap, laid.align);
     const bool shown = laid.text.picture != nullptr;
@@ -250,6 +254,56 @@ SceneDrawing::LaidText SceneDrawing::LayText(const Label& label, const Placement
     // Whole output pixels keep the glyphs crisp.
     laid.target = {std::round(x), std::round(y), w, h};
     return laid;
+}
+
+int SceneDrawing::WidestLine(const std::string& text, int pixels, bool bold)
+{
+    int widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        widest = std::max(widest, painter_.LastLineWidth(text.substr(start, end - start), pixels, bold));
+        start = end + 1;
+    }
+    return widest;
+}
+
+// The largest font size, up to `pixels`, at which the text's lines fit the
+// box across and down; measured, since glyphs do not scale exactly.
+int SceneDrawing::ShrunkToFit(const std::string& text, int pixels, bool bold, const OutputRect& box)
+{
+    constexpr float kLineHeight = 1.17f;  // of the font size, DejaVu Sans's
+    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    pixels = std::min(pixels, static_cast<int>(box.h / (kLineHeight * lines)));
+    if (pixels < 2) return pixels;
+    const int width = WidestLine(text, pixels, bold);
+    if (width > box.w)
+        pixels = static_cast<int>(static_cast<float>(pixels) * box.w / static_cast<float>(width));
+    while (pixels >= 2 && static_cast<float>(WidestLine(text, pixels, bold)) > box.w) --pixels;
+    return pixels;
+}
+
+bool SceneDrawing::TextFits(const Label& label, const Placement& placement)
+{
+    if (label.text.empty()) return true;
+    const LaidText laid = LayText(label, placement);
+    if (laid.pixels < 2 || laid.text.picture == nullptr) return false;
+    const OutputRect box = Output(placement.rect);
+    constexpr float kSlack = 1;  // rounding to whole output pixels
+    if (static_cast<float>(laid.text.h) > box.h + kSlack || static_cast<float>(laid.text.w) > box.w + kSlack)
+        return false;
+    // A word longer than the box is cut or spills, however the lines wrap.
+    std::string word;
+    for (size_t i = 0; i <= label.text.size(); ++i) {
+        if (i < label.text.size() && label.text[i] != ' ' && label.text[i] != '\n') {
+            word += label.text[i];
+            continue;
+        }
+        if (static_cast<float>(painter_.LastLineWidth(word, laid.pixels, laid.bold)) > box.w + kSlack)
+            return false;
+        word.clear();
+    }
+    return true;
 }
 
 ScreenRect SceneDrawing::TextArea(const Label& label, const Placement& placement)

@@ -117,6 +117,10 @@ public:
     // Where a label's text is drawn at the current output size (the last
     // Draw or Relayout), in canvas pixels; empty for no text.
     ScreenRect TextArea(const Label& label, const Placement& placement);
+    // Whether the label's text, as drawn at the current output size, stays
+    // inside its box: no word wider than the box, no more lines than its
+    // height holds.
+    bool TextFits(const Label& label, const Placement& placement);
 
 private:
     // A label's text rendered for the output, and where it goes there.
@@ -128,6 +132,8 @@ private:
         TextAlign align = TextAlign::Center;
     };
     LaidText LayText(const Label& label, const Placement& placement);
+    int WidestLine(const std::string& text, int pixels, bool bold);
+    int ShrunkToFit(const std::string& text, int pixels, bool bold, const OutputRect& box);
 
     void DrawObject(const Placement& placement);
     float ControlShade(const GameObject& object) const;

@@ -95,6 +95,7 @@ void Label::Reflect(FieldVisitor& v)
     Visit(v, "fontSize", fontSize);
     Visit(v, "color", color);
     Visit(v, "align", align);
+    Visit(v, "shrinkToFit", shrinkToFit);
 }
 
 void Image::Reflect(FieldVisitor& v)

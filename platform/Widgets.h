@@ -32,6 +32,9 @@ public:
     int32_t fontSize = 24;
     std::string color = "#ffffff";
     std::string align = "center";  // left, center, right
+    // One line, the font made smaller as far as the text needs to fit the
+    // box; otherwise the text wraps at the box's width.
+    bool shrinkToFit = false;
 
     void Reflect(FieldVisitor& v) override;
 };

@@ -261,9 +261,12 @@ def image(parent, name, sprite, pos, size, raycast=False, active=True, **fields)
     return node
 
 
-def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center", active=True):
+def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center", active=True, fit=False):
+    """A label; `fit`: a text the game writes, as long as an amount at the
+    32-bit limit or a name of twenty wide letters, shrinks to fit its box."""
     node = parent.child(name, pos=pos, size=size, active=active)
-    node.add("Label", text=text, fontSize=font, color=color, align=align)
+    fields = dict(shrinkToFit=True) if fit else {}
+    node.add("Label", text=text, fontSize=font, color=color, align=align, **fields)
     return node
 
 
@@ -521,7 +524,7 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     bar = image(info, "LevelBar", "bar_back", (-67, 52), (180, 26))
     image(bar, "Fill", "bar_fill", (0, 0), (172, 18), fill=0.0, fillMethod="horizontal")
     # 12 px clear of the bar's right end
-    label(bar, "Level", "Lvl: 1", (142, 0), (80, 30), font=20, color=art.GOLD, align="left")
+    label(bar, "Level", "Lvl: 1", (142, 0), (80, 30), font=20, color=art.GOLD, align="left", fit=True)
 
     lock = image(row, "Lock", "btn_disabled", (210, 0), (170, 64), active=False)
     image(lock, "Icon", "icon_lock", (-52, -3), (40, 40))
@@ -530,7 +533,7 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     def action_button(name, y, caption, actions):
         b = button(row, name, "btn_buy", (210, y), (170, 64), actions, active=False)
         image(b, "Coin", "coin", (-54, 7), (30, 30))
-        label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
+        label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE, fit=True)
         label(b, "Caption", caption, (0, -17), (150, 22), font=15, color=art.INK)
         return b
 
@@ -554,7 +557,7 @@ def decoration_row(rows, i, op):
     label(info, "Description", "", (-30, 14), (280, 56), font=19, color=art.LILAC, align="left")
     b = button(row, "Buy", "btn_buy", (210, 0), (170, 64), [call(op, i)], active=False)
     image(b, "Coin", "coin", (-54, 7), (30, 30))
-    label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE)
+    label(b, "Price", "", (16, 7), (110, 34), font=24, color=art.WHITE, fit=True)
     label(b, "Caption", "BUY", (0, -17), (150, 22), font=15, color=art.INK)
     done = row.child("Done", pos=(210, 0), size=(170, 64), active=False)
     image(done, "Icon", "icon_check", (-50, 0), (48, 48))
@@ -594,14 +597,16 @@ def build_ui(scene, world):
     hud = image(canvas, "HudTop", "hud_top", ui_pos(360, 100), art.PANEL_SIZES["hud_top"])
     coins = image(hud, "CoinPill", "pill", (-210, -55), art.PANEL_SIZES["pill"])
     image(coins, "Icon", "coin", (-92, 0), (46, 46))
-    ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left")
+    ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left",
+                        fit=True)
     fans = image(hud, "FanPill", "pill", (60, -55), art.PANEL_SIZES["pill"])
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
-    ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
+    ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left",
+                       fit=True)
     settings = button(hud, "SettingsButton", "btn_round", (306, -55), (78, 78), [])
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
-    ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
-    ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left")
+    ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD, fit=True)
+    ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left", fit=True)
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
     ui["level_fill"] = image(bar, "Fill", "bar_fill", (0, 0), (510, 24), fill=0.0, fillMethod="horizontal")
@@ -649,7 +654,7 @@ def build_ui(scene, world):
     pops.child("Unused")
     for k, (dx, dy) in enumerate(POP_OFFSETS):
         pop = pops.child("Pop%d" % (k + 1), active=False)
-        label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD)
+        label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD, fit=True)
         pop.add("TweenPreset", kind="moveBy", offsetY=-110.0, duration=1.1, ease="outCubic")
         pop.add("TweenPreset", kind="fade", **{"from": 1.0}, to=0.0, duration=1.1, ease="inQuad", hideOnComplete=True)
     ui["pops"] = pops
@@ -694,18 +699,19 @@ def build_ui(scene, world):
         y = -150 + 100 * i
         image(body, "Icon%d" % (i + 1), icon, (-232, y), (side, side))
         label(body, "Caption%d" % (i + 1), caption, (-80, y), (240, 44), font=28, align="left")
-        ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right")
+        ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right",
+                        fit=True)
     label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (540, 40), font=20, color=art.LILAC)
 
     rank, body, size = window(canvas, "RankWindow", "panel_small", "Your Rank")
     close_button(body, size, [hide(rank), WINDOW_CLOSED])
     ui["rank_window"] = rank
     image(body, "Trophy", "icon_rank", (0, -165), (120, 120))
-    ui["rank"] = label(body, "Rank", "BEGINNER", (0, -70), (520, 64), font=50, color=art.GOLD)
+    ui["rank"] = label(body, "Rank", "BEGINNER", (0, -70), (520, 64), font=50, color=art.GOLD, fit=True)
     back = image(body, "Bar", "bar_back", (0, 30), (420, 36))
     ui["rank_bar"] = image(back, "Fill", "bar_fill", (0, 0), (410, 26), fill=0.0, fillMethod="horizontal")
-    ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28)
-    ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28)
+    ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28, fit=True)
+    ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28, fit=True)
     ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=22, color=art.LILAC,
                                align="left")
     ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=22, color=art.LILAC,
@@ -826,7 +832,8 @@ def build_ui(scene, world):
     image(body, "Picture", "member_vocalist_big_1", (0, -160), (230, 230))
     label(body, "Text", WELCOME_TEXT, (0, 10), (520, 80), font=26)
     image(body, "Coin", "coin", (-100, 115), (64, 64))
-    ui["welcome_amount"] = label(body, "Reward", "+500", (50, 115), (220, 76), font=60, color=art.GOLD, align="left")
+    ui["welcome_amount"] = label(body, "Reward", "+500", (50, 115), (220, 76), font=60, color=art.GOLD, align="left",
+                                 fit=True)
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectWellcomeBackReward"), hide(welcome)])
     ui["welcome"] = welcome
@@ -836,7 +843,7 @@ def build_ui(scene, world):
     label(body, "Text", "Every legend starts in a garage. What will the crowd chant?", (0, -25), (520, 80), font=26)
     field = body.child("NameField", pos=(0, 85), size=art.PANEL_SIZES["field"])
     field.add("Image", sprite="field", raycastTarget=True)
-    field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center")
+    field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center", shrinkToFit=True)
     field.add("TextInput", maxLength=20)
     label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=20, color=art.LILAC)
     text_button(body, "Confirm", "btn_confirm", (0, 280), (320, 92), "Let's rock!",

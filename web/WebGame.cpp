@@ -219,6 +219,23 @@ public:
         return "null";
     }
 
+    // Whether the label at a scene or field path is drawn inside its box, as
+    // JSON; null when it is not shown. For tests.
+    std::string TextFits(const std::string& path)
+    {
+        if (!engine_) return "null";
+        try {
+            const GameObject& object = ResolveObject(*engine_, path);
+            const Label* const label = object.GetComponent<Label>();
+            drawing_.Relayout(engine_->root());
+            for (const Placement& placement : drawing_.layout().ui)
+                if (placement.object == &object && label != nullptr)
+                    return drawing_.TextFits(*label, placement) ? "true" : "false";
+        } catch (const PathError&) {
+        }
+        return "null";
+    }
+
 private:
     void Commit()
     {
@@ -509,6 +526,15 @@ EMSCRIPTEN_KEEPALIVE const char* encore_rect(const char* path)
 {
     static std::string answer;
     answer = gGame ? gGame->Rect(path) : "null";
+    return answer.c_str();
+}
+
+// Whether the label at the path is drawn inside its box: true, false, or
+// null when it is not shown.
+EMSCRIPTEN_KEEPALIVE const char* encore_text_fits(const char* path)
+{
+    static std::string answer;
+    answer = gGame ? gGame->TextFits(path) : "null";
     return answer.c_str();
 }
 

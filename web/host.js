@@ -738,6 +738,9 @@
     // For tests: where an object (a scene or field path) is drawn, in the
     // canvas's pixels; null when it is not shown.
     rect: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_rect', 'number', ['string'], [path]))),
+    // For tests: whether a label's text is drawn inside its box; null when
+    // it is not shown.
+    textFits: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_text_fits', 'number', ['string'], [path]))),
     // For tests and the benchmark: how the frames so far were put on the
     // canvas ({nothing, pieces, whole, piecePixels}).
     drawCounts: () => JSON.parse(game.UTF8ToString(game._encore_draw_counts())),

@@ -88,6 +88,10 @@ public:
     {
         return scene_.TextArea(label, placement);
     }
+    bool TextFits(const Label& label, const Placement& placement)
+    {
+        return scene_.TextFits(label, placement);
+    }
 
 private:
     void OutputSize(int& width, int& height) const override;

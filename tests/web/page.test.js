@@ -289,6 +289,17 @@ test('the haptic pulse is the lightest vibration, asked for from the first tap o
   await desk.close();
 });
 
+test('the longest amounts and a band name of twenty wide letters stay inside their boxes', async () => {
+  const most = 2147483647;
+  const context = await phoneWithSave({ ...NAMED, BandName: 'W'.repeat(20), TotalCoins: most, TotalFans: most });
+  const page = await s.openGame(context, server.url);
+  for (const path of ['/Canvas/HudTop/CoinPill/Coins', '/Canvas/HudTop/FanPill/Fans', '/Canvas/HudTop/BandName']) {
+    assert.equal(await page.evaluate((p) => window.encore.textFits(p), path), true, path);
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a stored save that cannot be read is kept aside, said in one line, and a new game starts', async () => {
   const context = await phoneWithSave('{"not": "a save"');
   const page = await s.openGame(context, server.url);
