@@ -133,7 +133,7 @@ WELCOME_TEXT = "Your fans kept the music playing while you were away."
 SAVE_TEXTS = dict(
     exportedText="Saved to {file}",
     exportFailedText="Cannot export: {reason}",
-    importHintText="Drop a saved game (.json) onto the window to play it",
+    importHintText="Drag a saved game (a .json file) from your file manager onto this window",
     offerText="Play {band}, level {level}, {coins} coins, from {file} instead of this game? "
               "This game is kept as a backup.",
     refusedText="This file cannot be played: {reason}",
@@ -349,9 +349,11 @@ INSTRUMENT_FIT = {
 }
 
 # Where each coin pop's text sits from the pops' starting point, in canvas
-# pixels, in pool order: each is at least 150 px across from the one before
-# (the last from the first), wider than a three-digit "+100".
-POP_OFFSETS = [(-80, 0), (70, -10), (-100, 6), (90, -6), (-70, 10), (100, -4), (-90, -10), (80, 4)]
+# pixels, in pool order: four lanes 110 px apart at two heights 60 px apart
+# (taller than a line of the pops' text), each pop two lanes (wider than a
+# four-digit "+1000") or a height away from the one before, so that the pops
+# on screen at once stand apart.
+POP_OFFSETS = [(-165, 0), (55, 60), (-55, 0), (165, 60), (-165, 60), (55, 0), (-55, 60), (165, 0)]
 
 FAN_H = 1.5
 FAN_W = r3(FAN_H * 120 / 220.0)
@@ -372,8 +374,8 @@ PROP_PLACES = {
     "prop_rug": ((360, 672), (330, 103), 1.2, None),
     "prop_fairy_lights": ((410, 262), (600, 150), 8.0, None),
     "prop_poster": ((165, 338), (110, 110), 8.0, None),
-    "prop_lava_lamp": ((684, 622), (130, 130), -0.5, None),
-    "prop_amp_stack": ((62, 545), (150, 150), 1.6, None),
+    "prop_lava_lamp": ((640, 800), (130, 130), -3.1, None),
+    "prop_amp_stack": ((82, 790), (150, 150), -3.1, None),
     "prop_neon_sign": ((360, 352), (240, 240), 8.0, None),
     "prop_speaker_tower": ((50, 503), (76, 190), 2.0, (670, 503)),
     "prop_disco_ball": ((260, 236), (110, 110), 7.0, None),
@@ -645,17 +647,17 @@ def build_ui(scene, world):
         ui[name] = b
 
     # --- coin pops (Object Pool: child 0 is no pop) ------------------------------------
-    # Every pop starts at CoinsStart, above the band's heads; its text sits
-    # off that point by its own offset, alternately left and right, so that
-    # two pops in quick succession (a tap award beside an income tick) read
-    # as two.
-    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
+    # Every pop starts at CoinsStart, over the floor in front of the stage,
+    # clear of the wall's decorations and the band; its text sits off that
+    # point by its own offset (POP_OFFSETS), so that pops in quick succession
+    # (tap awards beside an income tick) read each on its own.
+    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 820))
     pops = canvas.child("CoinPops")
     pops.child("Unused")
     for k, (dx, dy) in enumerate(POP_OFFSETS):
         pop = pops.child("Pop%d" % (k + 1), active=False)
         label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD, fit=True)
-        pop.add("TweenPreset", kind="moveBy", offsetY=-110.0, duration=1.1, ease="outCubic")
+        pop.add("TweenPreset", kind="moveBy", offsetY=-90.0, duration=1.1, ease="outCubic")
         pop.add("TweenPreset", kind="fade", **{"from": 1.0}, to=0.0, duration=1.1, ease="inQuad", hideOnComplete=True)
     ui["pops"] = pops
 

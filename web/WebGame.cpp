@@ -99,7 +99,10 @@ public:
                 std::free(name);
                 return shown;
             };
-            transfer->importHandler = [] { ChooseUpload(); };
+            transfer->importHandler = [] {
+                ChooseUpload();
+                return true;
+            };
         }
         engine_->Begin();
         Commit();

@@ -697,7 +697,7 @@
       say('Upload refused, nothing changed: ' + result.error);
       return;
     }
-    say('Playing ' + file.name + (result.keptAs ? '; the game it replaced is kept as ' + result.keptAs : '') + '.', 8000);
+    say('Playing ' + file.name + '.' + (result.keptAs ? ' The game it replaced is kept in this browser.' : ''), 8000);
     schedule();
   });
 
