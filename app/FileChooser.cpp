@@ -1,11 +1,13 @@
 #include "app/FileChooser.h"
 
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -44,6 +46,71 @@ std::vector<std::string> ArgumentsOf(std::string_view program, const std::string
     return {file, "--file-selection", "--title=Import a saved game", "--file-filter=Saved games | *.json"};
 }
 
+constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
+constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
+// A portal that does not answer at once is taken for none.
+constexpr int kPortalTimeoutMs = 2000;
+
+// Only a session that has a bus: GLib would otherwise start one of its own.
+bool SessionBusExists()
+{
+    if (EnvironmentSetting("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const std::optional<std::string> runtime = EnvironmentSetting("XDG_RUNTIME_DIR");
+    return runtime && ::access((*runtime + "/bus").c_str(), F_OK) == 0;
+}
+
+template <class T, void (*Free)(T*)>
+struct GFreer {
+    void operator()(T* p) const { Free(p); }
+};
+void UnrefObject(GDBusConnection* connection)
+{
+    g_object_unref(connection);
+}
+using Connection = std::unique_ptr<GDBusConnection, GFreer<GDBusConnection, UnrefObject>>;
+
+}  // namespace
+
+// An OpenFile request to the portal: its answer comes as the Response signal
+// of the request's object, dispatched by a main loop of the chooser's own.
+struct FileChooser::Portal {
+    Connection connection;
+    GMainContext* context = g_main_context_new();
+    GMainLoop* loop = g_main_loop_new(context, FALSE);
+    guint subscription = 0;
+    std::string handle;  // the request's object path
+    std::atomic<bool> answered{false};
+
+    ~Portal()
+    {
+        if (subscription != 0) g_dbus_connection_signal_unsubscribe(connection.get(), subscription);
+        g_main_loop_unref(loop);
+        g_main_context_unref(context);
+    }
+};
+
+namespace {
+
+// results["uris"][0] as a local file, if the player chose one.
+std::optional<std::filesystem::path> ChosenFile(GVariant* parameters)
+{
+    guint32 response = 2;
+    GVariant* results = nullptr;
+    g_variant_get(parameters, "(u@a{sv})", &response, &results);
+    std::optional<std::filesystem::path> file;
+    const gchar** uris = nullptr;
+    if (response == 0 && g_variant_lookup(results, "uris", "^a&s", &uris) && uris != nullptr &&
+        uris[0] != nullptr) {
+        if (gchar* const name = g_filename_from_uri(uris[0], nullptr, nullptr)) {
+            file = std::filesystem::path(name);
+            g_free(name);
+        }
+    }
+    g_free(static_cast<gpointer>(uris));
+    g_variant_unref(results);
+    return file;
+}
+
 }  // namespace
 
 FileChooser::FileChooser(std::vector<std::string> programs) : programs_(std::move(programs)) {}
@@ -56,6 +123,21 @@ FileChooser::~FileChooser()
         child = child_;
     }
     if (child > 0) ::kill(child, SIGTERM);
+    if (portal_ && !portal_->answered) {
+        // The dialog goes with the game.
+        g_dbus_connection_call_sync(portal_->connection.get(), kPortal, portal_->handle.c_str(),
+                                    "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
+                                    G_DBUS_CALL_FLAGS_NONE, kPortalTimeoutMs, nullptr, nullptr);
+    }
+    // Through the loop's own context: a quit asked before it runs would be lost.
+    if (portal_)
+        g_main_context_invoke(
+            portal_->context,
+            [](gpointer loop) {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            portal_->loop);
     if (waiter_.joinable()) waiter_.join();
 }
 
@@ -66,6 +148,77 @@ bool FileChooser::Open()
         if (open_) return true;
     }
     if (waiter_.joinable()) waiter_.join();
+    portal_.reset();
+    return OpenPortal() || OpenProgram();
+}
+
+void FileChooser::Chose(std::optional<std::filesystem::path> file)
+{
+    const std::lock_guard lock(mutex_);
+    open_ = false;
+    if (file) chosen_ = std::move(file);
+}
+
+bool FileChooser::OpenPortal()
+{
+    if (!SessionBusExists()) return false;
+    auto portal = std::make_unique<Portal>();
+    portal->connection.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!portal->connection) return false;
+    // The request's path is known before the call, from the token, so that
+    // its answer cannot come before it is listened for.
+    static std::atomic<int> requests{0};
+    const std::string token = "encore" + std::to_string(::getpid()) + "_" + std::to_string(++requests);
+    std::string sender = g_dbus_connection_get_unique_name(portal->connection.get());
+    if (!sender.empty() && sender.front() == ':') sender.erase(0, 1);
+    for (char& c : sender)
+        if (c == '.') c = '_';
+    portal->handle = std::string(kPortalPath) + "/request/" + sender + "/" + token;
+
+    const auto answered = [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, gpointer data) {
+        auto* const self = static_cast<FileChooser*>(data);
+        self->portal_->answered = true;
+        self->Chose(ChosenFile(parameters));
+        g_main_loop_quit(self->portal_->loop);
+    };
+    // Dispatched in the chooser's own context, by the loop of its thread.
+    g_main_context_push_thread_default(portal->context);
+    portal->subscription = g_dbus_connection_signal_subscribe(
+        portal->connection.get(), kPortal, "org.freedesktop.portal.Request", "Response",
+        portal->handle.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE, answered, this, nullptr);
+    g_main_context_pop_thread_default(portal->context);
+
+    GVariantBuilder options;
+    g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+    g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
+    g_variant_builder_add(&options, "{sv}", "filters",
+                          g_variant_new_parsed("[('Saved games', [(uint32 0, '*.json')])]"));
+    GVariant* const reply = g_dbus_connection_call_sync(
+        portal->connection.get(), kPortal, kPortalPath, "org.freedesktop.portal.FileChooser", "OpenFile",
+        g_variant_new("(ssa{sv})", "", "Import a saved game", &options), G_VARIANT_TYPE("(o)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kPortalTimeoutMs, nullptr, nullptr);
+    if (reply == nullptr) return false;
+    g_variant_unref(reply);
+
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    portal_ = std::move(portal);
+    waiter_ = std::thread([this] {
+        g_main_context_push_thread_default(portal_->context);
+        g_main_loop_run(portal_->loop);
+        g_main_context_pop_thread_default(portal_->context);
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+    });
+    return true;
+}
+
+bool FileChooser::OpenProgram()
+{
     for (const std::string& program : programs_) {
         const std::string file = OnPath(program);
         if (file.empty()) continue;

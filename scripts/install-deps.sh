@@ -4,13 +4,13 @@
 set -eu
 
 packages="g++ cmake make pkg-config libsqlite3-dev zlib1g-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
+libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev libglib2.0-dev librsvg2-common fonts-dejavu-core tzdata
 libplplot-dev"
 web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
     --test)
         packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
-clang-format $web chromium nodejs"
+clang-format dbus-daemon $web chromium nodejs"
         ;;
     --web)
         packages="$web"
