@@ -240,6 +240,7 @@ SceneDrawing::LaidText SceneDrawing::LayText(const Label& label, const Placement
     int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
     if (label.shrinkToFit && wrap > 0) {
         laid.pixels = ShrunkToFit(label.text, laid.pixels, laid.bold, box);
+        if (laid.pixels < 2) return laid;
         wrap = 0;
     }
 
