@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/Environment.h"
+#include "app/FileChooser.h"
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Engine.h"
@@ -375,8 +376,16 @@ int Play(const DesktopOptions& options)
     SdlAudio audio(options.assets / "audio", std::move(song), services.log);
 
     store->SetPacing(options.savePacing);
+    // The settings window's Import opens the desktop's file chooser where
+    // there is one; the file chosen is offered as a dropped one would be.
+    FileChooser chooser;
+    const auto useChooser = [&chooser](Engine& run) {
+        if (SaveTransfer* const transfer = run.FindController<SaveTransfer>())
+            transfer->importHandler = [&chooser] { return chooser.Open(); };
+    };
     auto engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
     engine->Load(std::move(scene));
+    useChooser(*engine);
     const SignalGuard signals;
     SaveTrouble saveTrouble(*store);
     try {
@@ -417,6 +426,7 @@ int Play(const DesktopOptions& options)
                 haptics.Handle(event);
             }
         }
+        if (std::optional<std::filesystem::path> chosen = chooser.Take()) OfferDroppedFile(*engine, *chosen);
         if (quit || gStopRequested != 0) break;
 
         const auto now = std::chrono::steady_clock::now();
@@ -424,7 +434,6 @@ int Play(const DesktopOptions& options)
             std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
         previous = now;
         gameTime += deltaTime;
-        haptics.SetTime(gameTime);
         try {
             engine->Frame(gameTime, deltaTime, input->pointerDown());
             saveTrouble.Check();
@@ -453,6 +462,7 @@ int Play(const DesktopOptions& options)
             } catch (const SceneError& error) {
                 throw StartError(error.what());
             }
+            useChooser(*engine);
             try {
                 engine->Begin();
             } catch (const SaveError& error) {
@@ -468,9 +478,6 @@ int Play(const DesktopOptions& options)
         if (!OutOfSight(*window)) {
             ++framesShown;
             const bool shoot = !screenshot.file.empty() && framesShown >= 2 && gameTime >= screenshot.after;
-            // A screenshot shows the view at rest.
-            const ShakeOffset shake = shoot ? ShakeOffset{} : haptics.ViewOffset();
-            drawing->SetOffset(shake.x, shake.y);
             drawing->SetPressed(input->held());
             drawing->SetFocusRing(input->FocusRing());
             drawing->SetSelected(input->allSelected());

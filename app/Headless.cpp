@@ -23,6 +23,7 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/PointerControls.h"
 #include "platform/Quoted.h"
 #include "platform/SceneLayout.h"
 #include "platform/SceneLoader.h"
@@ -45,7 +46,10 @@ Each query prints one JSON object on one line to standard output.
                              nothing can happen are passed over in one go,
                              with the same outcome; --frame-by-frame runs
                              each on its own)
-  tap                        the primary pointer goes down in the next frame
+  tap [X Y]                  the primary pointer goes down in the next frame;
+                             with a canvas point (pixels from the top left),
+                             it also clicks what it lands on there, as a quick
+                             tap would
   call Class.Operation [ARG] run a controller's operation; ARG is an integer,
                              a string, or the field path of a label or toggle
   press PATH                 press the button at PATH
@@ -296,10 +300,21 @@ private:
         stepper_->Advance(static_cast<int64_t>(count));
     }
 
+    // With a point, the pointer also goes down and up there between frames,
+    // as a quick tap in the window: what it lands on is clicked, unless a
+    // window opening there ignores it.
     void Tap(const Tokens& tokens)
     {
-        ExpectArgs(tokens, 0, "tap");
-        RunningEngine("tap");
+        if (tokens.size() != 1 && tokens.size() != 3) throw CommandError("usage: tap [X Y]");
+        Engine& engine = RunningEngine("tap");
+        if (tokens.size() == 3) {
+            const auto x = static_cast<float>(ParseNumber(tokens[1], "X"));
+            const auto y = static_cast<float>(ParseNumber(tokens[2], "Y"));
+            PointerControls controls(engine.root());
+            controls.Press(x, y);
+            controls.Release(x, y);
+            CommitWrites();
+        }
         stepper_->PressPointer();
     }
 

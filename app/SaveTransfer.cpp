@@ -153,10 +153,7 @@ void SaveTransfer::ExportSave()
 
 void SaveTransfer::ImportSave()
 {
-    if (importHandler) {
-        importHandler();
-        return;
-    }
+    if (importHandler && importHandler()) return;
     Note(importHintText);
 }
 

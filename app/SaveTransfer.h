@@ -40,9 +40,11 @@ public:
     // A front-end that moves files itself (the web page downloads and
     // uploads them) sets these. Export hands it the document and says
     // exportedText with the name it returns for {file}; Import asks it for
-    // a file (it hands the file over later) instead of saying importHintText.
+    // a file (it hands the file over later) instead of saying importHintText,
+    // unless it answers false (it has no way to ask: a desktop with no file
+    // chooser).
     std::function<std::string(const std::string& document)> exportHandler;
-    std::function<void()> importHandler;
+    std::function<bool()> importHandler;
 
     // Bound controls.
     void ExportSave();

@@ -2,8 +2,7 @@
 // icons, a crowd of world figures, a scrolling floor) drawn by the software
 // renderer into an offscreen surface, as the window draws. Each frame one
 // fan walks, a counter counts and the offer's ring runs down, as on the main
-// screen; drawn whole every frame, then only where it changed, then only
-// where it changed while the view shakes.
+// screen; drawn whole every frame, then only where it changed.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -14,7 +13,6 @@
 #include <string>
 
 #include "platform/SceneLayout.h"
-#include "platform/Shake.h"
 #include "platform/Visuals.h"
 #include "platform/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -88,7 +86,7 @@ void Animate(GameObject& root, int frame)
     counter.text = std::to_string(frame / 30) + "k";
 }
 
-enum class Drawing { Whole, Cached, Shaken };
+enum class Drawing { Whole, Cached };
 
 void DrawBusyScreen(benchmark::State& state, Drawing drawing)
 {
@@ -110,11 +108,6 @@ void DrawBusyScreen(benchmark::State& state, Drawing drawing)
         double redrawn = 0;
         for (auto _ : state) {
             Animate(*root, frame++);
-            if (drawing == Drawing::Shaken) {
-                // Each frame somewhere along the pop's jolt, as the income tick's shake goes.
-                const ShakeOffset shake = ShakeAt(HapticPulse::Pop, (frame % 11) / 60.0);
-                renderer.SetOffset(shake.x, shake.y);
-            }
             const SdlRenderer::Drawn drawn = renderer.Draw(*root);
             SDL_RenderFlush(target);
             for (const SDL_Rect& rect : drawn.rects) redrawn += static_cast<double>(rect.w) * rect.h;
@@ -131,7 +124,6 @@ void DrawBusyScreen(benchmark::State& state, Drawing drawing)
 }
 BENCHMARK_CAPTURE(DrawBusyScreen, whole, Drawing::Whole)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DrawBusyScreen, cached, Drawing::Cached)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawBusyScreen, shaken, Drawing::Shaken)->Unit(benchmark::kMillisecond);
 
 void LayOutBusyScreen(benchmark::State& state)
 {

@@ -461,6 +461,9 @@ void GameManager::SetBandName(Label& label)
     const TextInput* const field = label.gameObject().GetComponent<TextInput>();
     SetBandName(FirstCharacters(
         label.text, field != nullptr && field->maxLength > 0 ? field->maxLength : BandNameLimit()));
+    // Shown at once: a main screen that kept the old name until the next
+    // start read as a name that was lost.
+    if (textBandGroupName != nullptr) textBandGroupName->text = FirstCharacters(BandName(), BandNameLimit());
     InvokeResetPopupringNotification();
 }
 

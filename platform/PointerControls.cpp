@@ -33,6 +33,16 @@ size_t CodePoints(const std::string& text)
     return count;
 }
 
+// A press on a window that is still opening reaches none of its controls.
+bool StillOpening(const GameObject& control)
+{
+    for (const GameObject* object = &control; object != nullptr; object = object->parent()) {
+        const WindowOpening* const window = object->GetComponent<WindowOpening>();
+        if (window != nullptr && window->enabled && !window->Settled()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const GameObject* HitTest(const SceneLayout& layout, float canvasX, float canvasY)
@@ -88,7 +98,8 @@ void PointerControls::Press(float canvasX, float canvasY)
 {
     pointerDown_ = true;
     const SceneLayout layout = LayOut(root_);
-    GameObject* const control = ClickHandler(HitTest(layout, canvasX, canvasY));
+    GameObject* control = ClickHandler(HitTest(layout, canvasX, canvasY));
+    if (control != nullptr && StillOpening(*control)) control = nullptr;
     pressed_ = control;
     if (focus_ != nullptr && (control == nullptr || &focus_->gameObject() != control)) StopEditing();
 }

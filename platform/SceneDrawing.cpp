@@ -121,8 +121,7 @@ void SceneDrawing::Draw(const GameObject& root, const Label* editing, double tim
     time_ = time;
 
     // The letterbox bars stay empty: nothing is drawn outside the canvas.
-    const OutputRect canvas{std::round(viewport_.x + offsetX_ * viewport_.scale),
-                            std::round(viewport_.y + offsetY_ * viewport_.scale),
+    const OutputRect canvas{std::round(viewport_.x), std::round(viewport_.y),
                             std::round(layout_.canvasWidth * viewport_.scale),
                             std::round(layout_.canvasHeight * viewport_.scale)};
     painter_.Begin(canvas);
@@ -207,9 +206,8 @@ void SceneDrawing::DrawObject(const Placement& placement)
 
 OutputRect SceneDrawing::Output(const ScreenRect& rect) const
 {
-    return {viewport_.x + (rect.x + offsetX_) * viewport_.scale,
-            viewport_.y + (rect.y + offsetY_) * viewport_.scale, rect.w * viewport_.scale,
-            rect.h * viewport_.scale};
+    return {viewport_.x + rect.x * viewport_.scale, viewport_.y + rect.y * viewport_.scale,
+            rect.w * viewport_.scale, rect.h * viewport_.scale};
 }
 
 Painter::Picture SceneDrawing::Picture(const std::string& name, const OutputRect& target, bool& missing)
@@ -259,7 +257,12 @@ SceneDrawing::LaidText SceneDrawing::LayText(const Label& label, const Placement
     laid.bold = label.fontSize >= kBoldFontSize;
     laid.align = ParseAlign(label.align);
     const OutputRect box = Output(placement.rect);
-    const int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+    int wrap = box.w >= 1 ? static_cast<int>(box.w) : 0;
+    if (label.shrinkToFit && wrap > 0) {
+        laid.pixels = ShrunkToFit(label.text, laid.pixels, laid.bold, box);
+        if (laid.pixels < 2) return laid;
+        wrap = 0;
+    }
 
     laid.text = painter_.RenderText(label.text, laid.pixels, laid.bold, wrap, laid.align);
     const bool shown = laid.text.picture != nullptr;
@@ -274,12 +277,62 @@ SceneDrawing::LaidText SceneDrawing::LayText(const Label& label, const Placement
     return laid;
 }
 
+int SceneDrawing::WidestLine(const std::string& text, int pixels, bool bold)
+{
+    int widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        widest = std::max(widest, painter_.LastLineWidth(text.substr(start, end - start), pixels, bold));
+        start = end + 1;
+    }
+    return widest;
+}
+
+// The largest font size, up to `pixels`, at which the text's lines fit the
+// box across and down; measured, since glyphs do not scale exactly.
+int SceneDrawing::ShrunkToFit(const std::string& text, int pixels, bool bold, const OutputRect& box)
+{
+    constexpr float kLineHeight = 1.17f;  // of the font size, DejaVu Sans's
+    const auto lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+    pixels = std::min(pixels, static_cast<int>(box.h / (kLineHeight * lines)));
+    if (pixels < 2) return pixels;
+    const int width = WidestLine(text, pixels, bold);
+    if (width > box.w)
+        pixels = static_cast<int>(static_cast<float>(pixels) * box.w / static_cast<float>(width));
+    while (pixels >= 2 && static_cast<float>(WidestLine(text, pixels, bold)) > box.w) --pixels;
+    return pixels;
+}
+
+bool SceneDrawing::TextFits(const Label& label, const Placement& placement)
+{
+    if (label.text.empty()) return true;
+    const LaidText laid = LayText(label, placement);
+    if (laid.pixels < 2 || laid.text.picture == nullptr) return false;
+    const OutputRect box = Output(placement.rect);
+    constexpr float kSlack = 1;  // rounding to whole output pixels
+    if (static_cast<float>(laid.text.h) > box.h + kSlack || static_cast<float>(laid.text.w) > box.w + kSlack)
+        return false;
+    // A word longer than the box is cut or spills, however the lines wrap.
+    std::string word;
+    for (size_t i = 0; i <= label.text.size(); ++i) {
+        if (i < label.text.size() && label.text[i] != ' ' && label.text[i] != '\n') {
+            word += label.text[i];
+            continue;
+        }
+        if (static_cast<float>(painter_.LastLineWidth(word, laid.pixels, laid.bold)) > box.w + kSlack)
+            return false;
+        word.clear();
+    }
+    return true;
+}
+
 ScreenRect SceneDrawing::TextArea(const Label& label, const Placement& placement)
 {
     if (label.text.empty()) return {};
     const LaidText laid = LayText(label, placement);
     if (laid.text.picture == nullptr) return {};
-    ScreenRect area{viewport_.CanvasX(laid.target.x) - offsetX_, viewport_.CanvasY(laid.target.y) - offsetY_,
+    ScreenRect area{viewport_.CanvasX(laid.target.x), viewport_.CanvasY(laid.target.y),
                     laid.target.w / viewport_.scale, laid.target.h / viewport_.scale};
     // A wrapped texture spans the whole box; a text that fits on one line
     // covers only its own width of it, where its alignment puts it.

@@ -104,14 +104,6 @@ public:
     // of real time, for the blink.
     void Draw(const GameObject& root, const Label* editing = nullptr, double time = 0);
 
-    // Moves everything the next frames draw by this many canvas pixels (the
-    // view's shake); the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY)
-    {
-        offsetX_ = canvasX;
-        offsetY_ = canvasY;
-    }
-
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { pressed_ = control; }
@@ -135,6 +127,10 @@ public:
     // Where a label's text is drawn at the current output size (the last
     // Draw or Relayout), in canvas pixels; empty for no text.
     ScreenRect TextArea(const Label& label, const Placement& placement);
+    // Whether the label's text, as drawn at the current output size, stays
+    // inside its box: no word wider than the box, no more lines than its
+    // height holds.
+    bool TextFits(const Label& label, const Placement& placement);
 
 private:
     // A label's text rendered for the output, and where it goes there.
@@ -146,6 +142,8 @@ private:
         TextAlign align = TextAlign::Center;
     };
     LaidText LayText(const Label& label, const Placement& placement);
+    int WidestLine(const std::string& text, int pixels, bool bold);
+    int ShrunkToFit(const std::string& text, int pixels, bool bold, const OutputRect& box);
 
     void DrawObject(const Placement& placement);
     float ControlShade(const GameObject& object) const;
@@ -166,8 +164,6 @@ private:
     Viewport viewport_;
     const Label* editing_ = nullptr;
     double time_ = 0;
-    float offsetX_ = 0;
-    float offsetY_ = 0;
     const GameObject* pressed_ = nullptr;
     ScreenRect ring_;
     bool hasRing_ = false;

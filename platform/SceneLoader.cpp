@@ -41,6 +41,7 @@ void AddEngineComponents(ComponentFactory& factory)
     factory.Add<Toggle>();
     factory.Add<Button>();
     factory.Add<TextInput>();
+    factory.Add<WindowOpening>();
     factory.Add<AudioSource>();
     factory.Add<Animator>();
     factory.Add<Renderer>();

@@ -95,6 +95,7 @@ void Label::Reflect(FieldVisitor& v)
     Visit(v, "fontSize", fontSize);
     Visit(v, "color", color);
     Visit(v, "align", align);
+    Visit(v, "shrinkToFit", shrinkToFit);
 }
 
 void Image::Reflect(FieldVisitor& v)
@@ -152,6 +153,23 @@ void Button::Reflect(FieldVisitor& v)
     Visit(v, "onClick", onClick);
     Visit(v, "cancel", cancel);
     Visit(v, "enabled", enabled);
+}
+
+// --- WindowOpening --------------------------------------------------------------
+
+bool WindowOpening::Settled() const
+{
+    return gameObject().engine() == nullptr || engine().time() - shownAt_ >= settleSeconds;
+}
+
+void WindowOpening::OnEnable()
+{
+    if (gameObject().engine() != nullptr) shownAt_ = engine().time();
+}
+
+void WindowOpening::Reflect(FieldVisitor& v)
+{
+    Visit(v, "settleSeconds", settleSeconds);
 }
 
 // --- TextInput ------------------------------------------------------------------

@@ -32,6 +32,9 @@ public:
     int32_t fontSize = 24;
     std::string color = "#ffffff";
     std::string align = "center";  // left, center, right
+    // One line, the font made smaller as far as the text needs to fit the
+    // box; otherwise the text wraps at the box's width.
+    bool shrinkToFit = false;
 
     void Reflect(FieldVisitor& v) override;
 };
@@ -78,6 +81,25 @@ public:
     bool Interactable() const;
 
     void Reflect(FieldVisitor& v) override;
+};
+
+// Marks a window: its controls ignore pointer presses that began before it
+// was shown or within its first `settleSeconds` (while it opens), so that a
+// tap meant for the screen beneath does not land on what just opened there.
+// Bound calls, the driver's press and Escape are not presses.
+class WindowOpening : public ComponentOf<WindowOpening> {
+public:
+    static constexpr std::string_view kType = "WindowOpening";
+    float settleSeconds = 0.4f;
+
+    // Whether a press beginning now may reach the window's controls.
+    bool Settled() const;
+
+    void OnEnable() override;
+    void Reflect(FieldVisitor& v) override;
+
+private:
+    double shownAt_ = 0;  // game time
 };
 
 // Makes the Label on the same object editable by the player.

@@ -22,7 +22,6 @@ a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM
 the main screen described for assistive technology, against its layout | BM_DescribeScreen/0 | BM_LayOutScreen/0
 the instrument shop described, against its layout | BM_DescribeScreen/1 | BM_LayOutScreen/1
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
-the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole
 a game hour of the window'"'"'s saves: bytes written, against SQLite alone (WAL, NORMAL, 512-byte pages, a checkpoint every 10 s) | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/sqlite_baseline/iterations:1#bytes
 a game hour of the window'"'"'s saves: syncs, against the same | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/sqlite_baseline/iterations:1#syncs'
 

@@ -4,7 +4,7 @@
 set -eu
 
 packages="g++ cmake make pkg-config libsqlite3-dev zlib1g-dev nlohmann-json3-dev libfmt-dev libcli11-dev
-libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev librsvg2-common fonts-dejavu-core tzdata
+libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libx11-dev libglib2.0-dev librsvg2-common fonts-dejavu-core tzdata
 libplplot-dev"
 # Building and checking the Debian package (scripts/package.sh) and trying
 # it on a fresh Debian root (scripts/test-package.sh).
@@ -14,7 +14,7 @@ web="emscripten cmake make python3 python3-brotli fonttools fonts-dejavu-core nl
 case "${1:-}" in
     --test)
         packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
-clang-format $web chromium firefox-esr webkit2gtk-driver nodejs"
+clang-format dbus-daemon $web chromium firefox-esr webkit2gtk-driver nodejs"
         ;;
     --web)
         packages="$web"

@@ -115,12 +115,15 @@ class Svg:
         self.body.append('<path d="%s"%s/>' % (d, self._attrs(fill, opacity, stroke, sw, extra)))
 
     def gradient(self, stops, x1=0, y1=0, x2=0, y2=1):
-        """A linear gradient across the shape's box; returns the fill value."""
+        """A linear gradient across the shape's box; returns the fill value.
+        The vector is written in percentages: the window's SVG loader reads
+        a plain number there as pixels, not as a fraction of the box."""
         self.gradients += 1
         gid = "g%d" % self.gradients
         s = "".join('<stop offset="%s" stop-color="%s"/>' % (f(o), c) for o, c in stops)
+        pct = lambda v: f(v * 100) + "%"  # noqa: E731
         self.defs.append('<linearGradient id="%s" x1="%s" y1="%s" x2="%s" y2="%s">%s</linearGradient>'
-                         % (gid, f(x1), f(y1), f(x2), f(y2), s))
+                         % (gid, pct(x1), pct(y1), pct(x2), pct(y2), s))
         return "url(#%s)" % gid
 
     def text(self):

@@ -143,7 +143,7 @@ WELCOME_TEXT = "Your fans kept the music playing while you were away."
 SAVE_TEXTS = dict(
     exportedText="Saved to {file}",
     exportFailedText="Cannot export: {reason}",
-    importHintText="Drop a saved game (.json) onto the window to play it",
+    importHintText="Drag a saved game (a .json file) from your file manager onto this window",
     offerText="Play {band}, level {level}, {coins} coins, from {file} instead of this game? "
               "This game is kept as a backup.",
     refusedText="This file cannot be played: {reason}",
@@ -271,9 +271,12 @@ def image(parent, name, sprite, pos, size, raycast=False, active=True, **fields)
     return node
 
 
-def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center", active=True):
+def label(parent, name, text, pos, size, font=24, color=art.CREAM, align="center", active=True, fit=False):
+    """A label; `fit`: a text the game writes, as long as an amount at the
+    32-bit limit or a name of twenty wide letters, shrinks to fit its box."""
     node = parent.child(name, pos=pos, size=size, active=active)
-    node.add("Label", text=text, fontSize=font, color=color, align=align)
+    fields = dict(shrinkToFit=True) if fit else {}
+    node.add("Label", text=text, fontSize=font, color=color, align=align, **fields)
     return node
 
 
@@ -301,6 +304,7 @@ def window(canvas, name, panel, title):
     root = canvas.child(name, size=(CANVAS_W, CANVAS_H), active=False)
     root.add("Image", sprite="", color=DIM, raycastTarget=True)
     root.add("Accessible", role="dialog")  # named by its title, its first text
+    root.add("WindowOpening")  # a tap meant for the screen below does not answer it
     w, h = art.PANEL_SIZES[panel]
     body = image(root, "Panel", panel, (0, 0), (w, h), raycast=True)
     label(body, "Title", title, (0, -h / 2.0 + 63), (w - 200, 60), font=40, color=art.GOLD)
@@ -361,9 +365,11 @@ INSTRUMENT_FIT = {
 }
 
 # Where each coin pop's text sits from the pops' starting point, in canvas
-# pixels, in pool order: each is at least 150 px across from the one before
-# (the last from the first), wider than a three-digit "+100".
-POP_OFFSETS = [(-80, 0), (70, -10), (-100, 6), (90, -6), (-70, 10), (100, -4), (-90, -10), (80, 4)]
+# pixels, in pool order: four lanes 110 px apart at two heights 60 px apart
+# (taller than a line of the pops' text), each pop two lanes (wider than a
+# four-digit "+1000") or a height away from the one before, so that the pops
+# on screen at once stand apart.
+POP_OFFSETS = [(-165, 0), (55, 60), (-55, 0), (165, 60), (-165, 60), (55, 0), (-55, 60), (165, 0)]
 
 FAN_H = 1.5
 FAN_W = r3(FAN_H * 120 / 220.0)
@@ -384,8 +390,8 @@ PROP_PLACES = {
     "prop_rug": ((360, 672), (330, 103), 1.2, None),
     "prop_fairy_lights": ((410, 262), (600, 150), 8.0, None),
     "prop_poster": ((165, 338), (110, 110), 8.0, None),
-    "prop_lava_lamp": ((684, 622), (130, 130), -0.5, None),
-    "prop_amp_stack": ((62, 545), (150, 150), 1.6, None),
+    "prop_lava_lamp": ((640, 800), (130, 130), -3.1, None),
+    "prop_amp_stack": ((82, 790), (150, 150), -3.1, None),
     "prop_neon_sign": ((360, 352), (240, 240), 8.0, None),
     "prop_speaker_tower": ((50, 503), (76, 190), 2.0, (670, 503)),
     "prop_disco_ball": ((260, 236), (110, 110), 7.0, None),
@@ -539,7 +545,7 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
     bar = image(info, "LevelBar", "bar_back", (-67, 52), (180, 26))
     image(bar, "Fill", "bar_fill", (0, 0), (172, 18), fill=0.0, fillMethod="horizontal")
     # 12 px clear of the bar's right end
-    label(bar, "Level", "Lvl: 1", (147, 0), (90, 30), font=SMALL_TEXT, color=art.GOLD, align="left")
+    label(bar, "Level", "Lvl: 1", (147, 0), (90, 30), font=SMALL_TEXT, color=art.GOLD, align="left", fit=True)
 
     lock = image(row, "Lock", "btn_disabled", (210, 0), (170, 64), active=False)
     image(lock, "Icon", "icon_lock", (-52, -3), (40, 40))
@@ -549,7 +555,7 @@ def shop_row(rows, i, card, buy_action, up_action, two_buttons):
         b = button(row, name, "btn_buy", (210, y), (170, TOUCH), actions, active=False,
                    spoken="%s {Title} for {Price} coins" % caption.capitalize())
         image(b, "Coin", "coin", (-54, 14), (30, 30))
-        label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+        label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON, fit=True)
         label(b, "Caption", caption, (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
         return b
 
@@ -574,7 +580,7 @@ def decoration_row(rows, i, op):
     b = button(row, "Buy", "btn_buy", (210, 0), (170, TOUCH), [call(op, i)], active=False,
                spoken="Buy {Title} for {Price} coins")
     image(b, "Coin", "coin", (-54, 14), (30, 30))
-    label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON)
+    label(b, "Price", "", (16, 14), (110, 34), font=26, color=ON_BUTTON, fit=True)
     label(b, "Caption", "BUY", (0, -20), (150, 28), font=SMALL_TEXT, color=ON_BUTTON)
     done = row.child("Done", pos=(210, 0), size=(170, 64), active=False)
     image(done, "Icon", "icon_check", (-50, 0), (48, 48))
@@ -615,17 +621,19 @@ def build_ui(scene, world):
     hud = image(canvas, "HudTop", "hud_top", ui_pos(360, 100), art.PANEL_SIZES["hud_top"])
     coins = image(hud, "CoinPill", "pill", (-210, -55), art.PANEL_SIZES["pill"])
     image(coins, "Icon", "coin", (-92, 0), (46, 46))
-    ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left")
+    ui["coins"] = label(coins, "Coins", "0", (24, 0), (170, 50), font=30, color=art.GOLD, align="left",
+                        fit=True)
     ui["coins"].add("Accessible", name="Coins", role="total")
     fans = image(hud, "FanPill", "pill", (60, -55), art.PANEL_SIZES["pill"])
     image(fans, "Icon", "icon_fans", (-92, 0), (46, 46))
-    ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left")
+    ui["fans"] = label(fans, "Fans", "0", (24, 0), (170, 50), font=30, color=art.PINK, align="left",
+                       fit=True)
     ui["fans"].add("Accessible", name="Fans", role="total")
     settings = button(hud, "SettingsButton", "btn_round", (306, -52), (TOUCH, TOUCH), [], spoken="Settings")
     image(settings, "Icon", "icon_settings", (0, -3), (52, 52))
-    ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD)
+    ui["band_name"] = label(hud, "BandName", "DORE STAR", (0, 4), (640, 48), font=38, color=art.GOLD, fit=True)
     ui["band_name"].add("Accessible", name="Your band")
-    ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left")
+    ui["level"] = label(hud, "Level", "Level: 1", (-262, 56), (150, 40), font=26, align="left", fit=True)
     ui["level"].add("Accessible", announceChanges=True)
     bar = image(hud, "LevelBar", "bar_back", (72, 56), (520, 34))
     ui["level_bar"] = bar
@@ -668,18 +676,18 @@ def build_ui(scene, world):
         ui[name] = b
 
     # --- coin pops (Object Pool: child 0 is no pop) ------------------------------------
-    # Every pop starts at CoinsStart, above the band's heads; its text sits
-    # off that point by its own offset, alternately left and right, so that
-    # two pops in quick succession (a tap award beside an income tick) read
-    # as two.
-    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 340))
+    # Every pop starts at CoinsStart, over the floor in front of the stage,
+    # clear of the wall's decorations and the band; its text sits off that
+    # point by its own offset (POP_OFFSETS), so that pops in quick succession
+    # (tap awards beside an income tick) read each on its own.
+    ui["coins_start"] = canvas.child("CoinsStart", pos=ui_pos(360, 820))
     pops = canvas.child("CoinPops")
     pops.add("Accessible", role="none")  # the totals say it
     pops.child("Unused")
     for k, (dx, dy) in enumerate(POP_OFFSETS):
         pop = pops.child("Pop%d" % (k + 1), active=False)
-        label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD)
-        pop.add("TweenPreset", kind="moveBy", offsetY=-110.0, duration=1.1, ease="outCubic")
+        label(pop, "Text", "+10", (dx, dy), (240, 60), font=44, color=art.GOLD, fit=True)
+        pop.add("TweenPreset", kind="moveBy", offsetY=-90.0, duration=1.1, ease="outCubic")
         pop.add("TweenPreset", kind="fade", **{"from": 1.0}, to=0.0, duration=1.1, ease="inQuad", hideOnComplete=True)
     ui["pops"] = pops
 
@@ -723,7 +731,8 @@ def build_ui(scene, world):
         y = -150 + 100 * i
         image(body, "Icon%d" % (i + 1), icon, (-232, y), (side, side))
         label(body, "Caption%d" % (i + 1), caption, (-80, y), (240, 44), font=28, align="left")
-        ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right")
+        ui[key] = label(body, "Value%d" % (i + 1), "0", (150, y), (200, 44), font=32, color=art.GOLD, align="right",
+                        fit=True)
     label(body, "Note", "Every purchase makes the band earn more.", (0, 250), (560, 40), font=SMALL_TEXT,
           color=art.LILAC_TEXT)
 
@@ -731,11 +740,11 @@ def build_ui(scene, world):
     close_button(body, size, [hide(rank), WINDOW_CLOSED])
     ui["rank_window"] = rank
     image(body, "Trophy", "icon_rank", (0, -165), (120, 120))
-    ui["rank"] = label(body, "Rank", "BEGINNER", (0, -70), (520, 64), font=50, color=art.GOLD)
+    ui["rank"] = label(body, "Rank", "BEGINNER", (0, -70), (520, 64), font=50, color=art.GOLD, fit=True)
     back = image(body, "Bar", "bar_back", (0, 30), (420, 36))
     ui["rank_bar"] = image(back, "Fill", "bar_fill", (0, 0), (410, 26), fill=0.0, fillMethod="horizontal")
-    ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28)
-    ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28)
+    ui["rank_num_min"] = label(body, "LevelMin", "0", (-252, 30), (70, 40), font=28, fit=True)
+    ui["rank_num_max"] = label(body, "LevelMax", "5", (252, 30), (70, 40), font=28, fit=True)
     ui["rank_bar_min"] = label(body, "RankMin", "BEGINNER", (-105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
                                align="left")
     ui["rank_bar_max"] = label(body, "RankMax", "TRAINEE", (105, 82), (220, 34), font=SMALL_TEXT, color=art.LILAC_TEXT,
@@ -859,7 +868,8 @@ def build_ui(scene, world):
     image(body, "Picture", "member_vocalist_big_1", (0, -160), (230, 230))
     label(body, "Text", WELCOME_TEXT, (0, 10), (520, 80), font=26)
     image(body, "Coin", "coin", (-100, 115), (64, 64))
-    ui["welcome_amount"] = label(body, "Reward", "+500", (50, 115), (220, 76), font=60, color=art.GOLD, align="left")
+    ui["welcome_amount"] = label(body, "Reward", "+500", (50, 115), (220, 76), font=60, color=art.GOLD, align="left",
+                                 fit=True)
     text_button(body, "Collect", "btn_collect", (0, 275), (320, 92), "Collect",
                 [call("GameManager.CollectWellcomeBackReward"), hide(welcome)])
     ui["welcome"] = welcome
@@ -869,7 +879,7 @@ def build_ui(scene, world):
     label(body, "Text", "Every legend starts in a garage. What will the crowd chant?", (0, -25), (520, 80), font=26)
     field = body.child("NameField", pos=(0, 85), size=art.PANEL_SIZES["field"])
     field.add("Image", sprite="field", raycastTarget=True)
-    field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center")
+    field.add("Label", text="DORE STAR", fontSize=36, color=art.INK, align="center", shrinkToFit=True)
     field.add("TextInput", maxLength=20)
     field.add("Accessible", name="Band name")
     label(body, "Hint", "Tap the name to change it", (0, 150), (520, 32), font=SMALL_TEXT, color=art.LILAC_TEXT)

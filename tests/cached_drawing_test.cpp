@@ -1,9 +1,8 @@
 // A frame drawn in pieces, where it differs from the last one, shows the
 // very pixels of the same frame drawn whole: the game's own scene played
 // through its busy moments (coins counting up, fans arriving, a shop
-// opening and closing with its tweens, an offer, the view shaking, the
-// save's notice coming and going), compared pixel for pixel. A shaken frame
-// is the frame at rest moved by whole output pixels.
+// opening and closing with its tweens, an offer, the save's notice coming
+// and going), compared pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Shake.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SdlTestKit.h"
@@ -38,11 +36,6 @@ std::string FirstDifference(const SDL_Surface& a, const SDL_Surface& b)
     return "";
 }
 
-const uint8_t* PixelOf(const SDL_Surface& surface, int x, int y)
-{
-    return static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch + x * 4;
-}
-
 struct Pair {
     SurfaceCanvas cachedSurface, wholeSurface;
     SdlRenderer cached, whole;
@@ -54,12 +47,6 @@ struct Pair {
           whole(wholeSurface.renderer(), kAssets, DefaultFontFiles({}), SurfaceCanvas::kFormat)
     {
         whole.SetCaching(false);
-    }
-
-    void SetOffset(ShakeOffset offset)
-    {
-        cached.SetOffset(offset.x, offset.y);
-        whole.SetOffset(offset.x, offset.y);
     }
 
     // Draws the frame both ways; how much of it the cached one drew again.
@@ -109,16 +96,6 @@ TEST(CachedDrawing, FramesDrawnInPiecesMatchFramesDrawnWhole)
         play(40, "shop closing");
         game.Run(25);  // fans arrive, the first offer comes
         play(120, "later");
-        // Two pulses, the second while the first still shakes, with the
-        // coins counting and the lights scrolling under them.
-        for (int frame = 0; frame < 30; ++frame) {
-            const double since = frame / 60.0;
-            pair.SetOffset(frame < 8 ? ShakeAt(HapticPulse::Pop, since)
-                                     : ShakeAt(HapticPulse::Selection, since - 8 / 60.0));
-            play(1, "shaking " + std::to_string(frame));
-        }
-        pair.SetOffset({});
-        play(10, "still again");
         // The save's notice comes and goes over the top of the frame.
         pair.cached.SetNotice("Progress cannot be saved");
         pair.whole.SetNotice("Progress cannot be saved");
@@ -132,56 +109,34 @@ TEST(CachedDrawing, FramesDrawnInPiecesMatchFramesDrawnWhole)
     }
 }
 
-// Moved by the shake, the frame is the one at rest copied whole pixels
-// away, black where the move uncovers the window; it is sent whole, and so
-// is the first frame at rest again.
-TEST(CachedDrawing, AShakenFrameIsTheFrameAtRestMoved)
+// An output that lost its pixels (a window uncovered) gets the kept canvas
+// copied whole: the frame as it was, sent whole, though nothing changed.
+TEST(CachedDrawing, AnOutputThatLostItsPixelsGetsTheKeptFrameWhole)
 {
     GameFixture game;
     game.Launch(kAssets / "scene.json");
     game.Frames(30);
     SurfaceCanvas restSurface(540, 960);
-    SurfaceCanvas shakenSurface(540, 960);
+    SurfaceCanvas lostSurface(540, 960);
     SdlRenderer rest(restSurface.renderer(), kAssets, DefaultFontFiles({}), SurfaceCanvas::kFormat);
-    SdlRenderer shaken(shakenSurface.renderer(), kAssets, DefaultFontFiles({}), SurfaceCanvas::kFormat);
+    SdlRenderer lost(lostSurface.renderer(), kAssets, DefaultFontFiles({}), SurfaceCanvas::kFormat);
     // A few frames, so that every picture has its rasterisation at its size.
     for (int frame = 0; frame < 3; ++frame) {
         rest.Draw(game.engine().root());
-        shaken.Draw(game.engine().root());
+        lost.Draw(game.engine().root());
     }
     SDL_RenderFlush(&restSurface.renderer());
+    SDL_RenderFlush(&lostSurface.renderer());
+    SDL_FillRect(&lostSurface.surface(), nullptr, SDL_MapRGB(lostSurface.surface().format, 255, 0, 255));
 
-    struct Case {
-        float x, y;          // canvas pixels (the canvas is drawn at 0.75)
-        int movedX, movedY;  // output pixels
-    };
-    for (const Case& move : {Case{4, -2, 3, -2}, Case{-5, 0.4f, -4, 0}, Case{0.6f, 3, 0, 2}}) {
-        SCOPED_TRACE(std::to_string(move.x) + ", " + std::to_string(move.y));
-        shaken.SetOffset(move.x, move.y);
-        const SdlRenderer::Drawn drawn = shaken.Draw(game.engine().root());
-        SDL_RenderFlush(&shakenSurface.renderer());
-        ASSERT_EQ(drawn.rects.size(), 1u);
-        EXPECT_EQ(drawn.rects[0].w, 540);
-        EXPECT_EQ(drawn.rects[0].h, 960);
-        constexpr uint8_t kBlack[3] = {0, 0, 0};
-        int wrong = 0;
-        for (int y = 0; y < 960; ++y) {
-            for (int x = 0; x < 540; ++x) {
-                const int fromX = x - move.movedX;
-                const int fromY = y - move.movedY;
-                const bool uncovered = fromX < 0 || fromY < 0 || fromX >= 540 || fromY >= 960;
-                const uint8_t* const want = uncovered ? kBlack : PixelOf(restSurface.surface(), fromX, fromY);
-                if (std::memcmp(PixelOf(shakenSurface.surface(), x, y), want, 3) != 0) ++wrong;
-            }
-        }
-        EXPECT_EQ(wrong, 0);
-    }
-    shaken.SetOffset(0, 0);
-    const SdlRenderer::Drawn still = shaken.Draw(game.engine().root());
-    ASSERT_EQ(still.rects.size(), 1u);
-    EXPECT_EQ(still.rects[0].w, 540);
-    SDL_RenderFlush(&shakenSurface.renderer());
-    EXPECT_EQ(FirstDifference(shakenSurface.surface(), restSurface.surface()), "");
+    lost.Invalidate();
+    const SdlRenderer::Drawn drawn = lost.Draw(game.engine().root());
+    SDL_RenderFlush(&lostSurface.renderer());
+    ASSERT_EQ(drawn.rects.size(), 1u);
+    EXPECT_EQ(drawn.rects[0].w, 540);
+    EXPECT_EQ(drawn.rects[0].h, 960);
+    EXPECT_EQ(FirstDifference(lostSurface.surface(), restSurface.surface()), "");
+    EXPECT_FALSE(lost.Draw(game.engine().root()).changed) << "and nothing again after that";
 }
 
 // An output that forgets its pixels, or a caller who asks, gets every frame whole.

@@ -110,34 +110,6 @@ TEST(Drawing, TheCanvasIsLetterboxedIntoAWiderWindow)
     EXPECT_FLOAT_EQ(renderer.viewport().CanvasX(140), 0);
 }
 
-// The view's shake moves the whole canvas, letterbox clip included, while
-// the pointer keeps mapping the window as before.
-TEST(Drawing, AnOffsetMovesTheWholeCanvasButNotThePointersMapping)
-{
-    std::unique_ptr<GameObject> root = std::make_unique<GameObject>("");
-    GameObject& canvas = Stage::MakeCanvas(*root);
-    Paint(canvas, "#ffffff");
-    // Scale 0.5: the canvas spans x 140..500; the box pixels 270..370 x
-    // 295..345 at rest, 280..380 x 290..340 moved.
-    Paint(Box(canvas, "Box", {0, 0, 0}, 200, 100), "#00ff00");
-    SurfaceCanvas surface(640, 640);
-    SdlRenderer renderer(surface.renderer(), ENCORE_TEST_DATA, DefaultFontFiles({}));
-    renderer.SetOffset(20, -10);  // 10 and -5 output pixels
-    renderer.Draw(*root);
-
-    EXPECT_TRUE(Near(surface.At(375, 335), kGreen)) << "the box moved right and up";
-    EXPECT_TRUE(Near(surface.At(272, 320), kWhite)) << "its left edge moved away";
-    EXPECT_TRUE(Near(surface.At(145, 320), kBlack)) << "the canvas's left edge moved too";
-    EXPECT_TRUE(Near(surface.At(505, 320), kWhite)) << "and it is drawn past the old right edge";
-    EXPECT_TRUE(Near(surface.At(515, 320), kBlack)) << "but never outside the moved canvas";
-    EXPECT_FLOAT_EQ(renderer.viewport().x, 140);
-    EXPECT_FLOAT_EQ(renderer.viewport().CanvasX(140), 0);
-
-    renderer.SetOffset(0, 0);
-    renderer.Draw(*root);
-    EXPECT_TRUE(Near(surface.At(272, 320), kGreen)) << "back at rest";
-}
-
 TEST(Drawing, ChildrenFollowTheirParentsScaleAndAlpha)
 {
     Stage stage;

@@ -184,6 +184,50 @@ TEST_F(Headless, TapGoesDownInTheNextFrameOnly)
     EXPECT_EQ(PrefValues(result), (std::vector<json>{nullptr, 1, 2}));
 }
 
+// The default scene's quiz opens over the spot a player taps; the first
+// answer's middle is there (the panel is centred, the answer 50 px below).
+TEST_F(Headless, ATapAtAPointClicksWhatItLandsOnButNotAWindowStillOpening)
+{
+    scene = ENCORE_SOURCE_ASSETS "/scene.json";
+    const std::string quizOpen =
+        "start\n"
+        "advance 1\n"
+        "press /Canvas/BandNamePanel/Panel/Confirm\n"
+        "advance 30\n"
+        "get /Canvas/QuizWindow\n";
+    const auto shown = [](const json& line) { return line["value"]["activeInHierarchy"].get<bool>(); };
+
+    // Taps within the first 0.4 s, the first before a frame has even run,
+    // answer nothing; the tap award still comes.
+    const RunResult opening = Run(quizOpen +
+                                  "pref get TotalCoins\n"
+                                  "tap 360 690\n"
+                                  "advance 0.2\n"
+                                  "tap 360 690\n"
+                                  "advance 0.15\n"
+                                  "get /Canvas/QuizWindow\n"
+                                  "pref get TotalCoins\n"
+                                  "advance 0.1\n"
+                                  "tap 360 690\n"
+                                  "get /Canvas/QuizWindow\n");
+    ASSERT_EQ(opening.status, 0) << opening.err;
+    const std::vector<json> lines = Parsed(opening);
+    ASSERT_EQ(lines.size(), 5u) << opening.out;
+    EXPECT_TRUE(shown(lines[0]));
+    EXPECT_TRUE(shown(lines[2])) << "a tap while the quiz opens must not answer it";
+    EXPECT_GT(lines[3]["value"].get<int>(), lines[1]["value"].get<int>()) << "the taps still earn coins";
+    EXPECT_FALSE(shown(lines[4])) << "a tap once it has opened answers it";
+
+    // The driver's press acts as a bound control would, at once.
+    save = dir / "pressed" / "save.db";
+    const RunResult pressed =
+        Run(quizOpen + "press /Canvas/QuizWindow/Panel/Answer1\nget /Canvas/QuizWindow\n");
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    EXPECT_FALSE(shown(Parsed(pressed).at(1)));
+
+    EXPECT_EQ(Run("start\ntap 360\n").status, 2);
+}
+
 TEST_F(Headless, StartQuitStartIsARelaunchOnTheSameSave)
 {
     const RunResult result =

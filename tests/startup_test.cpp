@@ -55,8 +55,7 @@ TEST(StartUp, FirstRunNamesTheBandAndOffersNothingUntilTheNameIsConfirmed)
     game.Press("/Canvas/BandPanel/Confirm");
     EXPECT_EQ(game.store.GetString("BandName", ""), "The Loud Ones");
     EXPECT_FALSE(game.Shown("/Canvas/BandPanel"));
-    // The main screen shows the new name from the next start on.
-    EXPECT_EQ(game.Text("/Canvas/BandName"), "DORE STAR");
+    EXPECT_EQ(game.Text("/Canvas/BandName"), "The Loud Ones") << "the main screen shows the new name at once";
 
     game.Run(29.5);
     EXPECT_FALSE(QuestionOffered(game));

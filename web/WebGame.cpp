@@ -85,6 +85,10 @@ public:
     // The creation and before-first-frame steps, as a desktop start runs them.
     void Begin()
     {
+        // A new run's scheduled calls count from its own start, as a
+        // restarted desktop game's do; the clock of the run before would
+        // have its first frame pay every tick since the page was opened.
+        gameTime_ = 0;
         Scene scene = LoadSceneFile(kSceneFile, GameFactory());
         engine_ = std::make_unique<Engine>(services_.Build({*store_, clock_, audio_, haptics_}));
         engine_->Load(std::move(scene));
@@ -103,7 +107,10 @@ public:
                 std::free(name);
                 return shown;
             };
-            transfer->importHandler = [] { ChooseUpload(); };
+            transfer->importHandler = [] {
+                ChooseUpload();
+                return true;
+            };
         }
         engine_->Begin();
         Commit();
@@ -132,16 +139,11 @@ public:
         if (!engine_) return;
         const double deltaTime = std::clamp(seconds, 0.0, kLongestFrame);
         gameTime_ += deltaTime;
-        haptics_.SetTime(gameTime_);
         engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
         controls_->BeginFrame();
         services_.events.Take();  // the record is for the driver; nobody reads it here
         Commit();
 
-        // The page asks for less motion: the view stands still.
-        const ShakeOffset shake = reduceMotion_ ? ShakeOffset{} : haptics_.ViewOffset();
-        if (shake.x != 0 || shake.y != 0) shaken_ = true;
-        drawing_.SetOffset(shake.x, shake.y);
         drawing_.SetPressed(controls_->held());
         const long skipped = painter_.counts().nothing;
         drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
@@ -166,12 +168,6 @@ public:
     void Focused(int index)
     {
         if (engine_) focus_.Set(screen_, index);
-    }
-    void SetReduceMotion(bool on) { reduceMotion_ = on; }
-    // For tests: less motion asked for, and whether the view ever shook.
-    std::string Motion() const
-    {
-        return fmt::format(R"({{"reduced":{},"shaken":{}}})", reduceMotion_, shaken_);
     }
 
     // Presses are acted on at once; the tap award goes to the next frame.
@@ -299,6 +295,23 @@ public:
         return texts.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
 
+    // Whether the label at a scene or field path is drawn inside its box, as
+    // JSON; null when it is not shown. For tests.
+    std::string TextFits(const std::string& path)
+    {
+        if (!engine_) return "null";
+        try {
+            const GameObject& object = ResolveObject(*engine_, path);
+            const Label* const label = object.GetComponent<Label>();
+            drawing_.Relayout(engine_->root());
+            for (const Placement& placement : drawing_.layout().ui)
+                if (placement.object == &object && label != nullptr)
+                    return drawing_.TextFits(*label, placement) ? "true" : "false";
+        } catch (const PathError&) {
+        }
+        return "null";
+    }
+
 private:
     // The screen as assistive technology sees it, told to the page when it
     // differs from what the page has, or when something is to be said.
@@ -387,8 +400,6 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<PointerControls> controls_;
     double gameTime_ = 0;
-    bool reduceMotion_ = false;
-    bool shaken_ = false;
     AccessibleScreen screen_;
     Announcements announcements_;
     KeyboardFocus focus_;
@@ -475,18 +486,6 @@ EMSCRIPTEN_KEEPALIVE void encore_press(int index)
 EMSCRIPTEN_KEEPALIVE void encore_focused(int index)
 {
     if (gGame) gGame->Focused(index);
-}
-
-EMSCRIPTEN_KEEPALIVE void encore_reduce_motion(int on)
-{
-    if (gGame) gGame->SetReduceMotion(on != 0);
-}
-
-EMSCRIPTEN_KEEPALIVE const char* encore_motion()
-{
-    static std::string answer;
-    answer = gGame ? gGame->Motion() : "null";
-    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE void encore_escape()
@@ -668,6 +667,15 @@ EMSCRIPTEN_KEEPALIVE const char* encore_rect(const char* path)
 {
     static std::string answer;
     answer = gGame ? gGame->Rect(path) : "null";
+    return answer.c_str();
+}
+
+// Whether the label at the path is drawn inside its box: true, false, or
+// null when it is not shown.
+EMSCRIPTEN_KEEPALIVE const char* encore_text_fits(const char* path)
+{
+    static std::string answer;
+    answer = gGame ? gGame->TextFits(path) : "null";
     return answer.c_str();
 }
 

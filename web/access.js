@@ -180,13 +180,4 @@
     }
   });
   window.addEventListener('resize', () => told && told.items.forEach((item, i) => update(elements[i], item)));
-
-  // Large motion (the view's shake) follows the system's setting.
-  const motion = window.matchMedia('(prefers-reduced-motion: reduce)');
-  function tellMotion() {
-    const game = module();
-    if (game && game._encore_reduce_motion) game._encore_reduce_motion(motion.matches ? 1 : 0);
-  }
-  motion.addEventListener('change', tellMotion);
-  window.encore.ready.then(tellMotion);
 })();

@@ -557,7 +557,13 @@
   }
 
   // --- vibration -------------------------------------------------------------
-  host.vibrate = (ms) => typeof navigator.vibrate === 'function' && navigator.vibrate(ms);
+  // Browsers refuse a vibration before the player has tapped the page (and
+  // say so each time), so none is asked for until the first tap; a browser
+  // with no vibrator has no navigator.vibrate, and gets no pulse at all.
+  let tapped = false;
+  host.vibrate = (ms) => {
+    if (tapped && typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+  };
 
   // --- the band name's text field ----------------------------------------------
   // A real text field over the label, so that a phone shows its keyboard;
@@ -627,7 +633,8 @@
     if (!event.isPrimary || !game) return;
     event.preventDefault();
     touched();
-    startAudio(); // a touch's release is what lets sound start
+    startAudio(); // a touch's release is what lets sound start, and vibration
+    tapped = true;
     game._encore_pointer(0, ...outputPoint(event));
   });
   // A cancelled touch (a scroll, a system gesture) clicks nothing.
@@ -783,7 +790,7 @@
       say('Upload refused, nothing changed: ' + result.error);
       return;
     }
-    say('Playing ' + file.name + (result.keptAs ? '; the game it replaced is kept as ' + result.keptAs : '') + '.', 8000);
+    say('Playing ' + file.name + '.' + (result.keptAs ? ' The game it replaced is kept in this browser.' : ''), 8000);
     schedule();
   });
 
@@ -827,8 +834,9 @@
     // For tests: every text drawn now, where and how large ({path, text,
     // size, bold, x, y, w, h}, the canvas's pixels).
     texts: () => JSON.parse(game.UTF8ToString(game._encore_texts())),
-    // For tests: {reduced, shaken}: less motion asked for, the view ever shaken.
-    motion: () => JSON.parse(game.UTF8ToString(game._encore_motion())),
+    // For tests: whether a label's text is drawn inside its box; null when
+    // it is not shown.
+    textFits: (path) => JSON.parse(game.UTF8ToString(game.ccall('encore_text_fits', 'number', ['string'], [path]))),
     // For tests and the benchmark: how the frames so far were put on the
     // canvas ({nothing, pieces, whole, piecePixels}).
     drawCounts: () => JSON.parse(game.UTF8ToString(game._encore_draw_counts())),

@@ -2,23 +2,7 @@
 
 namespace encore {
 
-namespace {
-
-struct Rumble {
-    Uint16 lowMotor;  // 0..65535
-    Uint16 highMotor;
-    Uint32 ms;
-};
-
-constexpr Rumble kSelection{0, 0x3000, 40};
-constexpr Rumble kPop{0x5000, 0xa000, 110};
-
-const Rumble& RumbleOf(HapticPulse pulse)
-{
-    return pulse == HapticPulse::Pop ? kPop : kSelection;
-}
-
-}  // namespace
+// Motor strengths are 0..65535.
 
 SdlHaptics::SdlHaptics(EventLog& events) : recorded_(events)
 {
@@ -35,28 +19,19 @@ SdlHaptics::~SdlHaptics()
 void SdlHaptics::SelectionPulse()
 {
     recorded_.SelectionPulse();
-    Pulse(HapticPulse::Selection);
+    Rumble(0, 0x3000, 40);
 }
 
 void SdlHaptics::PopVibration()
 {
     recorded_.PopVibration();
-    Pulse(HapticPulse::Pop);
+    Rumble(0x5000, 0xa000, 110);
 }
 
-void SdlHaptics::Pulse(HapticPulse pulse)
+// A controller without motors does nothing.
+void SdlHaptics::Rumble(Uint16 lowMotor, Uint16 highMotor, Uint32 ms)
 {
-    const Rumble& rumble = RumbleOf(pulse);
-    // A controller without motors shakes the view instead.
-    if (controller_ != nullptr &&
-        SDL_GameControllerRumble(controller_, rumble.lowMotor, rumble.highMotor, rumble.ms) == 0)
-        return;
-    shake_.Pulse(pulse, now_);
-}
-
-ShakeOffset SdlHaptics::ViewOffset() const
-{
-    return shake_.OffsetAt(now_);
+    if (controller_ != nullptr) SDL_GameControllerRumble(controller_, lowMotor, highMotor, ms);
 }
 
 void SdlHaptics::Handle(const SDL_Event& event)

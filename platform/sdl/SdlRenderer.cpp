@@ -79,26 +79,12 @@ void SdlRenderer::OutputSize(int& width, int& height) const
     SDL_GetRendererOutputSize(&renderer_, &width, &height);
 }
 
-// Without a canvas to move, the scene itself is drawn moved.
-void SdlRenderer::SetOffset(float canvasX, float canvasY)
-{
-    if (canvasFormat_ == SDL_PIXELFORMAT_UNKNOWN) {
-        scene_.SetOffset(canvasX, canvasY);
-        return;
-    }
-    offsetX_ = canvasX;
-    offsetY_ = canvasY;
-}
-
 // Every call is recorded, drawn or not, so that pictures and texts are
 // looked up and kept alike either way.
 void SdlRenderer::Begin(const OutputRect& canvas)
 {
     canvasNow_ = SDL_Rect{static_cast<int>(std::lround(canvas.x)), static_cast<int>(std::lround(canvas.y)),
                           static_cast<int>(std::lround(canvas.w)), static_cast<int>(std::lround(canvas.h))};
-    const float scale = scene_.viewport().scale;
-    moveX_ = static_cast<int>(std::lround(offsetX_ * scale));
-    moveY_ = static_cast<int>(std::lround(offsetY_ * scale));
     next_.Clear();
 }
 
@@ -112,10 +98,8 @@ void SdlRenderer::End()
     const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
 
     Drawn drawn;
-    // A frame drawn whole and at rest needs no canvas: the output is one.
-    // Where no canvas can be had (out of memory), the view stays at rest.
-    const bool moved = moveX_ != 0 || moveY_ != 0;
-    if ((caching_ || moved) && CanvasFits(outputW, outputH)) {
+    // A frame drawn whole needs no canvas: the output is one.
+    if (caching_ && CanvasFits(outputW, outputH)) {
         DrawThroughCanvas(outputW, outputH, sameOutput, drawn);
     } else {
         DrawDirect(outputW, outputH, sameOutput, drawn);
@@ -135,7 +119,7 @@ void SdlRenderer::DrawDirect(int outputW, int outputH, bool sameOutput, Drawn& d
 {
     // An output that forgets its pixels still shows the last frame while
     // nothing changes: that frame is simply not drawn or shown again.
-    const bool compare = shown_ && shownX_ == 0 && shownY_ == 0 && sameOutput && (caching_ || !keepsPixels_);
+    const bool compare = shown_ && sameOutput && (caching_ || !keepsPixels_);
     const PixelRect output{0, 0, outputW, outputH};
     DirtyRegion region(output);
     switch (PlanRedraw(drawn_, next_, compare, caching_, region)) {
@@ -153,14 +137,11 @@ void SdlRenderer::DrawDirect(int outputW, int outputH, bool sameOutput, Drawn& d
             drawn.rects.push_back({0, 0, outputW, outputH});
             break;
     }
-    shownX_ = 0;
-    shownY_ = 0;
     canvasHeld_ = false;
 }
 
-// On the canvas where the frame differs from the last one, then on the
-// output: those parts where it shows the canvas moved as this frame moves
-// it, else the whole canvas, moved.
+// On the canvas where the frame differs from the last one, then those parts
+// on the output; the whole canvas where the output lost its pixels.
 void SdlRenderer::DrawThroughCanvas(int outputW, int outputH, bool sameOutput, Drawn& drawn)
 {
     const bool compare = canvasHeld_ && sameOutput && caching_;
@@ -179,22 +160,19 @@ void SdlRenderer::DrawThroughCanvas(int outputW, int outputH, bool sameOutput, D
     }
     canvasHeld_ = true;
 
-    if (inPieces && shown_ && shownX_ == moveX_ && shownY_ == moveY_) {
+    if (inPieces && shown_) {
         for (const PixelRect& piece : region.rects()) {
-            const SDL_Rect from{piece.x, piece.y, piece.w, piece.h};
-            const SDL_Rect to{piece.x + moveX_, piece.y + moveY_, piece.w, piece.h};
-            SDL_RenderCopy(&renderer_, canvasTexture_.get(), &from, &to);
-            const PixelRect shown = PixelRect{to.x, to.y, to.w, to.h}.Intersection(output);
-            if (!shown.empty()) drawn.rects.push_back({shown.x, shown.y, shown.w, shown.h});
+            const SDL_Rect rect{piece.x, piece.y, piece.w, piece.h};
+            SDL_RenderCopy(&renderer_, canvasTexture_.get(), &rect, &rect);
+            drawn.rects.push_back(rect);
         }
         drawn.changed = !drawn.rects.empty();
         return;
     }
-    CopyCanvasMoved(outputW, outputH);
+    SDL_RenderSetClipRect(&renderer_, nullptr);
+    SDL_RenderCopy(&renderer_, canvasTexture_.get(), nullptr, nullptr);
     drawn.changed = true;
     drawn.rects.push_back({0, 0, outputW, outputH});
-    shownX_ = moveX_;
-    shownY_ = moveY_;
 }
 
 // A canvas as big as the output, made anew when the output's size changes;
@@ -216,25 +194,6 @@ bool SdlRenderer::CanvasFits(int outputW, int outputH)
     // Copied as it is: the canvas is opaque.
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     return true;
-}
-
-// The whole canvas on the output, moved; what the move uncovers is black,
-// like the bars beside the canvas.
-void SdlRenderer::CopyCanvasMoved(int outputW, int outputH)
-{
-    SDL_RenderSetClipRect(&renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(&renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
-    std::vector<SDL_Rect> uncovered;
-    if (moveX_ > 0) uncovered.push_back({0, 0, moveX_, outputH});
-    if (moveX_ < 0) uncovered.push_back({outputW + moveX_, 0, -moveX_, outputH});
-    if (moveY_ > 0) uncovered.push_back({0, 0, outputW, moveY_});
-    if (moveY_ < 0) uncovered.push_back({0, outputH + moveY_, outputW, -moveY_});
-    if (!uncovered.empty())
-        SDL_RenderFillRects(&renderer_, uncovered.data(), static_cast<int>(uncovered.size()));
-    const SDL_Rect moved{moveX_, moveY_, outputW, outputH};
-    SDL_RenderCopy(&renderer_, canvasTexture_.get(), nullptr, &moved);
-    SDL_SetRenderDrawBlendMode(&renderer_, SDL_BLENDMODE_BLEND);
 }
 
 PixelRect SdlRenderer::CanvasRect() const

@@ -31,14 +31,14 @@ namespace encore {
 //
 // Where the output keeps its pixels, the frame at rest is kept in a texture
 // of the output's size, the canvas: a frame draws on it where it changed and
-// copies those parts to the output. The view's shake is that canvas copied
-// whole, moved by whole output pixels, so a shaken frame costs a copy.
+// copies those parts to the output; an output that lost its pixels gets the
+// canvas copied whole.
 class SdlRenderer final : private Painter, private DrawListOutput {
 public:
     // Throws FontError when a font cannot be opened. Needs TTF_Init.
     // `surfaceFormat`: the pixel format of the surface a software renderer
     // draws on, which SDL does not tell when there is no window; unknown
-    // there, the shaken frames are drawn whole.
+    // there, no canvas is kept.
     SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts,
                 Uint32 surfaceFormat = SDL_PIXELFORMAT_UNKNOWN);
 
@@ -69,11 +69,6 @@ public:
     // player must know (the save cannot be written); empty for none.
     void SetNotice(std::string text) { notice_ = std::move(text); }
 
-    // Moves everything the next frames draw by this many canvas pixels (the
-    // view's shake), rounded to whole output pixels where the canvas is
-    // kept; the pointer's mapping, viewport(), stays where it is.
-    void SetOffset(float canvasX, float canvasY);
-
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { scene_.SetPressed(control); }
@@ -95,6 +90,10 @@ public:
     ScreenRect TextArea(const Label& label, const Placement& placement)
     {
         return scene_.TextArea(label, placement);
+    }
+    bool TextFits(const Label& label, const Placement& placement)
+    {
+        return scene_.TextFits(label, placement);
     }
 
 private:
@@ -121,7 +120,6 @@ private:
     void DrawDirect(int outputW, int outputH, bool sameOutput, Drawn& drawn);
     void DrawThroughCanvas(int outputW, int outputH, bool sameOutput, Drawn& drawn);
     bool CanvasFits(int outputW, int outputH);
-    void CopyCanvasMoved(int outputW, int outputH);
 
     struct TextureDeleter {
         void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
@@ -132,12 +130,9 @@ private:
     // The canvas texture's format, the output's; unknown: no canvas is kept.
     const Uint32 canvasFormat_;
     bool caching_;
-    bool shown_ = false;  // the output shows the last frame's calls (moved by shown*)
+    bool shown_ = false;  // the output shows the last frame's calls
     std::unique_ptr<SDL_Texture, TextureDeleter> canvasTexture_;
-    bool canvasHeld_ = false;          // the canvas holds the last frame's calls, at rest
-    float offsetX_ = 0, offsetY_ = 0;  // the shake asked for, canvas pixels
-    int moveX_ = 0, moveY_ = 0;        // the frame being made, output pixels
-    int shownX_ = 0, shownY_ = 0;      // how far the output shows the canvas moved
+    bool canvasHeld_ = false;  // the canvas holds the last frame's calls, at rest
     int outputW_ = 0, outputH_ = 0;
     SDL_Rect canvas_{};      // the last frame's
     SDL_Rect canvasNow_{};   // the frame being made

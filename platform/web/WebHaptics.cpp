@@ -6,33 +6,26 @@ namespace encore {
 
 namespace {
 
-// True when the browser took the vibration.
-// The page's JavaScript: clang-format would split its !== in two.
-// clang-format off
-EM_JS(int, Vibrate, (int ms), { return encoreHost.vibrate(ms) ? 1 : 0; });
-// clang-format on
+EM_JS(void, Vibrate, (int ms), { encoreHost.vibrate(ms); });
 
-constexpr int kSelectionMs = 15;
-constexpr int kPopMs = 40;
+// Android's lightest haptic, its selection tick, lasts a few milliseconds;
+// a browser offers only lengths, and the game pulses with every coin award,
+// once a second, so both pulses are that light tick. Only Android's
+// browsers vibrate, where the game's pulse is the selection one anyway.
+constexpr int kLightestMs = 5;
 
 }  // namespace
 
 void WebHaptics::SelectionPulse()
 {
     recorded_.SelectionPulse();
-    Pulse(HapticPulse::Selection);
+    Vibrate(kLightestMs);
 }
 
 void WebHaptics::PopVibration()
 {
     recorded_.PopVibration();
-    Pulse(HapticPulse::Pop);
-}
-
-void WebHaptics::Pulse(HapticPulse pulse)
-{
-    if (Vibrate(pulse == HapticPulse::Pop ? kPopMs : kSelectionMs) != 0) return;
-    shake_.Pulse(pulse, now_);
+    Vibrate(kLightestMs);
 }
 
 }  // namespace encore

@@ -4,7 +4,7 @@
 // enabled-or-disabled element for every control the scene shows; every
 // drawn text stands out from what is drawn behind it, measured from the
 // canvas's pixels, and none is too small on a small phone; the first minutes
-// play with the keyboard alone; reduced motion keeps the view still.
+// play with the keyboard alone.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -384,25 +384,5 @@ test('the layer follows the screen only when it changes, and keeps its elements 
   assert.ok(told >= 1 && told <= 8, `the layer was told ${told} times in ${frames} frames`);
   assert.ok(same, 'the elements were kept');
   assert.notEqual(coins, '20000', 'the coin total followed the income');
-  await context.close();
-});
-
-test('reduced motion: the view never shakes', async () => {
-  const context = await smallPhone({ reducedMotion: 'reduce' });
-  const page = await s.openGame(context, server.url);
-  await onScreen(page, '/Canvas/BandNamePanel');
-  await press(page, "Let's rock!");
-  await onScreen(page, '');
-  // A phone without vibration shakes the picture for the haptic pulse of
-  // each press; with less motion asked for, it stands still.
-  await page.evaluate(() => Object.defineProperty(navigator, 'vibrate', { value: undefined }));
-  for (let i = 0; i < 4; ++i) {
-    await press(page, 'Band info');
-    await onScreen(page, '/Canvas/InfoWindow');
-    await page.keyboard.press('Escape');
-    await onScreen(page, '');
-  }
-  const motion = await page.evaluate(() => window.encore.motion());
-  assert.deepEqual(motion, { reduced: true, shaken: false });
   await context.close();
 });

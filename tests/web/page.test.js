@@ -223,6 +223,85 @@ test('hiding the page runs the quit steps; shown again after two hours away, it 
   await context.close();
 });
 
+test('hiding the page for a moment pays nothing again, at any age of the page', async () => {
+  const context = await phoneWithSave({ ...NAMED, TotalCoins: 100, OfflineTimer: s.dateValue(Date.now()) });
+  const page = await s.openGame(context, server.url);
+  const totals = async () => {
+    const numbers = {};
+    for (const key of ['TotalCoins', 'TotalFans', 'CurrentLevel', 'TotalTargetFansPerLevelArrieved']) {
+      numbers[key] = JSON.parse(await page.evaluate((k) => window.encore.query('pref get ' + k), key)).value;
+    }
+    return numbers;
+  };
+  const opened = Date.now();
+  // The income tick pays every second and the fan tick first at 15 s, so a
+  // page that replays its age pays more at each of these.
+  for (const age of [3, 8, 17]) {
+    await page.waitForTimeout(Math.max(0, opened + age * 1000 - Date.now()));
+    await setHidden(page, true);
+    const left = await s.savedPrefs(page);
+    await page.waitForTimeout(300);
+    await setHidden(page, false);
+    // Nothing is due in the new run's first second.
+    await page.waitForTimeout(600);
+    const now = await totals();
+    for (const key of Object.keys(now)) {
+      assert.equal(now[key] ?? null, left[key] ?? null, `${key} after hiding the page at ${age} s`);
+    }
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('the haptic pulse is the lightest vibration, asked for from the first tap on; with no vibrator, nothing', async () => {
+  // A phone: every call to navigator.vibrate is recorded.
+  const phone = await phoneWithSave(NAMED);
+  await phone.addInitScript(() => {
+    window.vibrations = [];
+    Navigator.prototype.vibrate = function (pattern) {
+      window.vibrations.push(pattern);
+      return true;
+    };
+  });
+  let page = await s.openGame(phone, server.url);
+  await page.waitForTimeout(2500); // two income ticks, each a pulse
+  assert.deepEqual(await page.evaluate(() => window.vibrations), [], 'nothing is asked before the first tap');
+  await s.tapCanvas(page, 360, 700);
+  await page.waitForFunction(() => window.vibrations.length >= 2, null, { timeout: 5000 });
+  for (const pattern of await page.evaluate(() => window.vibrations)) {
+    assert.ok(typeof pattern === 'number' && pattern > 0 && pattern <= 10, `a light tick, not ${JSON.stringify(pattern)}`);
+  }
+  assert.deepEqual(page.problems, []);
+  await phone.close();
+
+  // A browser with no vibrator: the pulses change nothing on the screen, so
+  // an idle screen paints no frame whole.
+  const desk = await phoneWithSave(NAMED);
+  await desk.addInitScript(() => {
+    delete Navigator.prototype.vibrate;
+  });
+  page = await s.openGame(desk, server.url);
+  await s.tapCanvas(page, 360, 700);
+  await page.waitForTimeout(4000); // the art has come in, the screen is idle
+  const before = await page.evaluate(() => window.encore.drawCounts());
+  await page.waitForTimeout(2500);
+  const after = await page.evaluate(() => window.encore.drawCounts());
+  assert.equal(after.whole, before.whole, 'no frame is painted whole while the income tick pulses');
+  assert.deepEqual(page.problems, []);
+  await desk.close();
+});
+
+test('the longest amounts and a band name of twenty wide letters stay inside their boxes', async () => {
+  const most = 2147483647;
+  const context = await phoneWithSave({ ...NAMED, BandName: 'W'.repeat(20), TotalCoins: most, TotalFans: most });
+  const page = await s.openGame(context, server.url);
+  for (const path of ['/Canvas/HudTop/CoinPill/Coins', '/Canvas/HudTop/FanPill/Fans', '/Canvas/HudTop/BandName']) {
+    assert.equal(await page.evaluate((p) => window.encore.textFits(p), path), true, path);
+  }
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
 test('a stored save that cannot be read is kept aside, said in one line, and a new game starts', async () => {
   const context = await phoneWithSave('{"not": "a save"');
   const page = await s.openGame(context, server.url);

@@ -102,7 +102,7 @@ test('a desktop export uploaded to the page plays on with the same values, and t
   await s.waitForSave(page, (p) => p.BandName === 'The Phone Band');
   const phoneSave = await page.evaluate(() => localStorage.getItem('encore.save'));
   await upload(page, 'desktop-export.json', fs.readFileSync(exportFile));
-  assert.match(await noticeLine(page), /^Playing desktop-export\.json; the game it replaced is kept as encore\.save\.before-upload\.$/);
+  assert.equal(await noticeLine(page), 'Playing desktop-export.json. The game it replaced is kept in this browser.');
 
   const played = await s.waitForSave(page, (p) => p.BandName === 'The Desktop Band');
   for (const [key, value] of Object.entries(desktop)) {

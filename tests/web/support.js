@@ -99,9 +99,12 @@ async function tapCanvas(page, canvasX, canvasY) {
   await page.touchscreen.tap(point[0], point[1]);
 }
 
-// Taps the middle of what the game draws at a scene or field path.
+// Taps the middle of what the game draws at a scene or field path, once it
+// has been shown long enough for a window that just opened to take presses
+// (it ignores them for 0.4 s).
 async function tapObject(page, path) {
   const rect = await page.waitForFunction((p) => window.encore.rect(p), path, { timeout: 10000 }).then((h) => h.jsonValue());
+  await page.waitForTimeout(500);
   await tapCanvas(page, rect.x + rect.w / 2, rect.y + rect.h / 2);
 }
 
