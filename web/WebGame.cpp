@@ -98,8 +98,8 @@ public:
         focus_ = {};
         described_ = false;
         controls_->onTyping = [this](bool typing) { ShowField(typing); };
-        // The settings window's Export and Import download and upload, as
-        // the page's own links do.
+        // The settings window's Export downloads the save; its Import opens
+        // the browser's file chooser.
         if (SaveTransfer* const transfer = engine_->FindController<SaveTransfer>()) {
             transfer->exportHandler = [](const std::string& document) {
                 char* const name = DownloadDocument(document.c_str());
@@ -205,13 +205,6 @@ public:
     }
 
     CanvasPainter& painter() { return painter_; }
-
-    // The save as the portable document, for the page's download.
-    std::string Download()
-    {
-        Commit(true);
-        return WriteSaveDocument(store_->Entries(), ENCORE_VERSION, clock_.Now());
-    }
 
     // A file the player uploaded, read and checked as `encore save import`
     // reads one: refused whole (DocumentError) or played on. The game it
@@ -351,7 +344,7 @@ private:
         TellAccessLayer(told.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     }
 
-    // At most once a second, unless `now` (the page hidden, a download).
+    // At most once a second, unless `now` (the page hidden).
     void Commit(bool now = false)
     {
         if (!store_->HasPendingWrites()) return;
@@ -617,21 +610,6 @@ EMSCRIPTEN_KEEPALIVE void encore_set_caching(int on)
 EMSCRIPTEN_KEEPALIVE void encore_redraw_whole()
 {
     if (gGame) gGame->painter().RedrawWhole();
-}
-
-// The save as the portable document: {"document":TEXT} or {"error":TEXT}.
-EMSCRIPTEN_KEEPALIVE const char* encore_download()
-{
-    static std::string answer;
-    nlohmann::json result;
-    try {
-        if (!gGame) throw encore::CommandError("the game is not running");
-        result["document"] = gGame->Download();
-    } catch (const std::exception& error) {
-        result["error"] = error.what();
-    }
-    answer = result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return answer.c_str();
 }
 
 // The most bytes of an uploaded file worth reading: one more than a save may hold.

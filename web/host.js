@@ -739,9 +739,7 @@
   // --- the saved game's download and upload ---------------------------------------
   // The portable save document, the same file as `encore save export` writes
   // and `encore save import` reads, so a game moves between desktop and phone.
-  const saveLinks = document.getElementById('save-links');
   const upload = document.getElementById('save-upload');
-  if (headless) saveLinks.hidden = true;
 
   function exportName() {
     const now = new Date();
@@ -763,17 +761,6 @@
   // The settings window's Import, pressed in a tap's handler: the browser
   // lets the page open its file chooser there.
   host.chooseUpload = () => upload.click();
-
-  document.getElementById('save-download').addEventListener('click', (event) => {
-    event.preventDefault();
-    if (!game) return;
-    const result = JSON.parse(game.UTF8ToString(game._encore_download()));
-    if (result.error !== undefined) {
-      say('Cannot download the save: ' + result.error);
-      return;
-    }
-    host.download(result.document);
-  });
 
   // The file's bytes go to the game as they are, checked as an import is.
   upload.addEventListener('change', async () => {

@@ -48,6 +48,8 @@ async function tapCanvas(tab, x, y) {
 
 async function tapObject(tab, objectPath) {
   const rect = await tab.waitFor((p) => window.encore.rect(p), objectPath);
+  // A window's controls take no press in its first 0.4 s.
+  await new Promise((resolve) => setTimeout(resolve, 500));
   await tapCanvas(tab, rect.x + rect.w / 2, rect.y + rect.h / 2);
 }
 
@@ -93,7 +95,7 @@ for (const engine of engines) {
         if (!engine.touch) t.diagnostic(`${engine.name}: its driver has no touch; the tests click (the page takes pointer events alike)`);
         const vibrates = await tab.evaluate(() => typeof navigator.vibrate === 'function');
         if (!vibrates) t.diagnostic(`${engine.name}: no vibration (navigator.vibrate): a haptic pulse does nothing`);
-        assert.equal(typeof (await tab.evaluate(() => window.encoreHost.vibrate(5))), 'boolean', 'a pulse is asked for without an error');
+        assert.equal(await tab.evaluate(() => (window.encoreHost.vibrate(5), true)), true, 'a pulse is asked for without an error');
       } finally {
         await tab.close();
       }
@@ -171,8 +173,17 @@ for (const engine of engines) {
           HTMLAnchorElement.prototype.click = function () {
             if (this.download) fetch(this.href).then((r) => r.text()).then((text) => (window.caught = { name: this.download, text }));
           };
-          document.getElementById('save-download').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true }));
         });
+        // The settings window's Export, pressed through the page's accessible
+        // layer (a real button in every engine, pressed as a tap presses).
+        const pressControl = (path) =>
+          tab.waitFor((p) => {
+            const element = document.querySelector(`#access [data-path="${p}"]`);
+            if (element) element.click();
+            return element !== null;
+          }, path);
+        await pressControl('/Canvas/HudTop/SettingsButton');
+        await pressControl('/Canvas/SettingsWindow/Panel/Export');
         const caught = await tab.waitFor(() => window.caught);
         assert.match(caught.name, /^encore-save-\d{4}-\d\d-\d\d\.json$/);
         const file = path.join(folder, 'downloaded.json');

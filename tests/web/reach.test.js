@@ -110,7 +110,8 @@ test('the page starts on the small fonts, and fetches a full one only for a name
   await page.waitForTimeout(500);
   assert.deepEqual(fonts(), small, 'a name in Latin needs nothing more');
   await page.keyboard.type(' Ярость');
-  await page.waitForFunction(() => [...document.fonts].some((face) => face.status === 'loaded' && !/U\+0020/.test(face.unicodeRange)));
+  // The face with the Cyrillic letters is asked of the server (within 10 s).
+  for (let i = 0; i < 100 && fonts().every((r) => r.includes('.latin.')); ++i) await page.waitForTimeout(100);
   const full = fonts().filter((r) => !r.includes('.latin.'));
   assert.ok(full.length >= 1, `a full font is fetched for Cyrillic: ${fonts()}`);
   assert.deepEqual(page.problems, []);

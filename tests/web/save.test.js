@@ -69,7 +69,11 @@ test('a save downloaded from the page imports on the desktop with the same value
   const context = await phoneWithSave(PLAYED);
   const page = await s.openGame(context, server.url);
   await s.waitForSave(page, (p) => p.BandName === 'The Travellers');
-  const [download] = await Promise.all([page.waitForEvent('download'), page.locator('#save-download').tap()]);
+  await s.tapObject(page, '/Canvas/HudTop/SettingsButton');
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    s.tapObject(page, '/Canvas/SettingsWindow/Panel/Export'),
+  ]);
   assert.match(download.suggestedFilename(), /^encore-save-\d{4}-\d\d-\d\d\.json$/);
   const file = path.join(folder, 'downloaded.json');
   await download.saveAs(file);
