@@ -233,11 +233,10 @@ bool OnFirstVenue()
     return game == nullptr || game->CurrentScene() == "Scene_1";
 }
 
-void Reevaluate(ShopFace* shop)
+int32_t GameLevel()
 {
-    if (shop == nullptr) return;
-    shop->IndicatorControll();
-    shop->SetButtonState();
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->CurrentLevel() : 0;
 }
 
 }  // namespace
@@ -245,14 +244,43 @@ void Reevaluate(ShopFace* shop)
 // A lit dot stays lit until a purchase or the shop itself clears it.
 void CoinsManager::CheckNotificationOnPassivecoins()
 {
-    if (IsOff(notificationBandGroup)) Reevaluate(objShopModels);
-    if (IsOff(notificationInstrument)) Reevaluate(objShopInstrument);
+    if (IsOff(notificationBandGroup)) LookAt(objShopModels, looks_[kBandSlot]);
+    if (IsOff(notificationInstrument)) LookAt(objShopInstrument, looks_[kInstrumentSlot]);
     if (!IsOff(notificationSceneProbs)) return;
     if (OnFirstVenue()) {
-        Reevaluate(objShopDecoration1);
+        LookAt(objShopDecoration1, looks_[kDecoration1Slot]);
     } else {
-        Reevaluate(objShopDecoration2);
+        LookAt(objShopDecoration2, looks_[kDecoration2Slot]);
     }
+}
+
+// The shop's IndicatorControll and SetButtonState, unless they would only
+// do again what they did last time: the coins still fall between the same
+// prices, the level is the same, no shop operation ran and nothing was
+// edited from outside since. A settled game's tick then costs a comparison
+// per shop instead of a pass over every item's saved keys.
+void CoinsManager::LookAt(ShopFace* shop, ShopLook& last)
+{
+    if (shop == nullptr) return;
+    const int32_t level = GameLevel();
+    if (last.taken && last.band.Holds(TotalCoins()) && last.level == level && last.shopEdits == ShopEdits() &&
+        last.outsideEdits == engine().outsideEdits())
+        return;
+    last.band = shop->LookOnIncome();
+    last.taken = true;
+    last.level = level;
+    last.shopEdits = ShopEdits();
+    last.outsideEdits = engine().outsideEdits();
+}
+
+// One shop's records bear on another's look (an instrument waits for its
+// band member), so every look watches all four.
+uint64_t CoinsManager::ShopEdits() const
+{
+    uint64_t edits = 0;
+    for (const ShopFace* shop : {objShopModels, objShopInstrument, objShopDecoration1, objShopDecoration2})
+        if (shop != nullptr) edits += shop->edits();
+    return edits;
 }
 
 void CoinsManager::CheckNotificationOnBuy()

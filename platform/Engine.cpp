@@ -146,6 +146,7 @@ void Engine::Begin()
         if (PlacementOf(*component, *scene_.root).inScene) component->Start();
     destroyed_.clear();
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 void Engine::Frame(double time, double deltaTime, bool pointerDown)
@@ -154,6 +155,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     deltaTime_ = deltaTime;
     pointerDown_ = pointerDown;
     changesAtFrameStart_ = saveStore().changes();
+    if (changesAtFrameStart_ != changesAtFrameEnd_) ++outsideEdits_;
 
     const std::vector<Component*> starting = std::exchange(pendingStarts_, {});
     for (Component* const component : starting)
@@ -166,6 +168,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     audio().Update(deltaTime);
     destroyed_.clear();
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 // Update Method over the components present when the phase began, in scene
@@ -235,6 +238,7 @@ void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     time_ = rate.TimeOf(next + count - 1);
     deltaTime_ = rate.deltaTime();
     pointerDown_ = false;
+    if (saveStore().changes() != changesAtFrameEnd_) ++outsideEdits_;
     scheduler_.SetNow(std::max(scheduler_.now(), time_));
     // In the order of a frame's phases, so that the last word on a value is the same.
     for (size_t i = 0; i < awake_.size(); ++i) {
@@ -245,6 +249,7 @@ void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     audio().SkipFrames(count, deltaTime_);
     destroyed_.clear();  // destroyed between frames: freed in the first of them
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 void Engine::Quit()

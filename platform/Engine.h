@@ -99,6 +99,14 @@ public:
     // Something was saved since this frame began.
     bool FrameSaved() const { return saveStore().changes() != changesAtFrameStart_; }
 
+    // --- edits from outside the frames: the save written between two frames
+    // (the driver's pref set, a tool's or a test's own writes, a control
+    // pressed) or the scene changed by the driver (text, toggle). What a
+    // controller keeps derived from the save or the scene holds while this
+    // count stays the same.
+    uint64_t outsideEdits() const { return outsideEdits_; }
+    void NoteOutsideEdit() { ++outsideEdits_; }
+
     // --- services
     PrefsStore& store() const { return *services_.store; }
     SaveStore& saveStore() const { return *services_.store; }
@@ -151,6 +159,8 @@ private:
     double deltaTime_ = 0;
     bool pointerDown_ = false;
     uint64_t changesAtFrameStart_ = 0;
+    uint64_t changesAtFrameEnd_ = 0;  // of the last frame run or passed over
+    uint64_t outsideEdits_ = 0;
 };
 
 }  // namespace encore
