@@ -93,6 +93,7 @@ Engine::~Engine()
 void Engine::Load(Scene scene)
 {
     components_.clear();
+    controllers_.clear();
     updaters_.clear();
     awake_.clear();
     pendingStarts_.clear();
@@ -106,6 +107,7 @@ void Engine::Load(Scene scene)
 
 void Engine::Register(GameObject& object, std::vector<Component*>& added)
 {
+    controllers_.clear();
     const size_t first = added.size();
     CollectComponents(object, added);
     components_.insert(components_.end(), added.begin() + static_cast<std::ptrdiff_t>(first), added.end());
@@ -118,6 +120,7 @@ void Engine::Register(GameObject& object, std::vector<Component*>& added)
 
 void Engine::Unregister(GameObject& object)
 {
+    controllers_.clear();
     std::vector<Component*> gone;
     CollectComponents(object, gone);
     const std::unordered_set<const Component*> goneSet(gone.begin(), gone.end());
@@ -297,9 +300,15 @@ void Engine::Destroy(GameObject& object)
 
 Component* Engine::FindController(std::string_view type) const
 {
-    for (Component* const component : components_)
-        if (component->Type() == type) return component;
-    return nullptr;
+    if (const auto known = controllers_.find(type); known != controllers_.end()) return known->second;
+    Component* found = nullptr;
+    for (Component* const component : components_) {
+        if (component->Type() != type) continue;
+        found = component;
+        break;
+    }
+    controllers_.emplace(std::string(type), found);
+    return found;
 }
 
 const OperationTable& Engine::OperationsOf(const Component& component) const

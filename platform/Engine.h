@@ -155,6 +155,9 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     mutable std::map<std::string, OperationTable, std::less<>> operations_;
+    // FindController's answers (null ones too) while the scene's components
+    // stay the same: the driver and the bound controls ask on every command.
+    mutable std::map<std::string, Component*, std::less<>> controllers_;
     double time_ = 0;
     double deltaTime_ = 0;
     bool pointerDown_ = false;
