@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,120 @@ TEST(FastForward, LongSessionsEndAsFrameByFrame)
         for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "answer " << i + 1;
         EXPECT_THAT(stepping.out, ::testing::HasSubstr(R"("value":{"text")")) << "the script reads labels";
     }
+}
+
+// Plays `script` on the default scene at 60 fps both ways and checks that
+// every answer is the same.
+void ExpectSameBothWays(const std::string& script)
+{
+    const auto play = [&](const std::vector<std::string>& stepping) {
+        const TempDir dir;
+        std::vector<std::string> args = {"headless",
+                                         "--save",
+                                         (dir / "save.db").string(),
+                                         "--scene",
+                                         ENCORE_SOURCE_ASSETS "/scene.json",
+                                         "--assets",
+                                         ENCORE_SOURCE_ASSETS,
+                                         "--clock",
+                                         "2026-01-05T10:00:00"};
+        args.insert(args.end(), stepping.begin(), stepping.end());
+        return RunEncore(dir, args, script);
+    };
+    const RunResult skipping = play({});
+    const RunResult stepping = play({"--frame-by-frame"});
+    ASSERT_EQ(stepping.status, 0) << stepping.err;
+    ASSERT_EQ(skipping.status, 0) << skipping.err;
+    const std::vector<std::string> expected = stepping.OutLines();
+    const std::vector<std::string> actual = skipping.OutLines();
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "answer " << i + 1;
+}
+
+// What a tester reads of a running game: the save, the coin label, the
+// shops' dots, a price, what was recorded.
+const char* const kLookAround =
+    "pref dump\n"
+    "get CoinsManager.textTotalCoins\n"
+    "get /Canvas/BandButton/Dot\n"
+    "get /Canvas/GearButton/Dot\n"
+    "get /Canvas/DecorButton/Dot\n"
+    "get /Canvas/GearShop/Panel/Rows/Row5/Upgrade\n"
+    "events\n";
+
+// A save with everything bought (coins enough, a high level, both venues),
+// then hours of idle income, long and short advances, a tap, coins set just
+// under the dearest prices.
+TEST(FastForward, ASettledSavesHoursEndAsFrameByFrame)
+{
+    std::string script =
+        "pref set CurrentLevel int 9\nstart\nadvance 1\npress /Canvas/BandNamePanel/Panel/Confirm\n";
+    const auto line = [&](const std::string& text) { script += text + '\n'; };
+    struct Shop {
+        const char* button;
+        const char* window;
+        int rows;
+        bool upgrades;
+    };
+    const Shop shops[] = {{"/Canvas/BandButton", "/Canvas/BandShop", 5, true},
+                          {"/Canvas/GearButton", "/Canvas/GearShop", 5, true},
+                          {"/Canvas/DecorButton", "/Canvas/DecorShop1", 6, false},
+                          {"/Canvas/DecorButton", "/Canvas/DecorShop2", 6, false}};
+    for (int round = 0; round < 64; ++round) {
+        line("advance 20");
+        line("press /Canvas/HudTop/LevelUp");
+        line("pref set TotalCoins int 2000000000");
+        for (const Shop& shop : shops) {
+            line(std::string("press ") + shop.button);
+            for (int row = 1; row <= shop.rows; ++row) {
+                const std::string at = std::string(shop.window) + "/Panel/Rows/Row" + std::to_string(row);
+                line("press " + at + "/Buy");
+                if (shop.upgrades) line("press " + at + "/Upgrade");
+            }
+            line("press /Canvas/BandCongrats/Panel/Confirm");
+            line("press /Canvas/GearCongrats/Panel/Confirm");
+            line(std::string("press ") + shop.window + "/Panel/Close");
+        }
+        if (round == 20 || round == 63)
+            line(std::string("press /Canvas/VenueButton\npress /Canvas/VenueWindow/Panel/Venue") +
+                 (round == 20 ? "2" : "1") + "/Go\npress /Canvas/VenueWindow/Panel/Close");
+    }
+    script += kLookAround;
+    for (const char* const stretch : {"3600", "1", "0.5", "7200", "61.5", "3600"}) {
+        line(std::string("advance ") + stretch);
+        script += kLookAround;
+    }
+    line("pref set TotalCoins int 24990");
+    line("tap");
+    line("advance 600");
+    script += kLookAround;
+    line("quit");
+    line("pref dump");
+    ExpectSameBothWays(script);
+}
+
+// Three hours as the report's buyer plays them through the driver (offers
+// taken, everything bought as it comes within reach), read every few
+// hundred commands.
+TEST(FastForward, APlayedDayThroughTheDriverEndsAsFrameByFrame)
+{
+    const TempDir sandbox;
+    const RunResult report =
+        RunEncore(sandbox,
+                  {"report", "--hours", "3", "--player", "buyer", "--out", (sandbox / "page.html").string(),
+                   "--script", (sandbox / "run.txt").string(), "--clock", "2026-01-05T10:00:00"},
+                  "", {}, ENCORE_BINARY);
+    ASSERT_EQ(report.status, 0) << report.err;
+    std::istringstream played(test::ReadFile(sandbox / "run.txt"));
+    std::string script;
+    int commands = 0;
+    for (std::string line; std::getline(played, line);) {
+        if (line == "quit") script += kLookAround;
+        script += line + '\n';
+        if (++commands % 300 == 0) script += kLookAround;
+    }
+    EXPECT_GT(commands, 10000) << "the buyer plays through the driver";
+    ExpectSameBothWays(script);
 }
 
 // --- the stepper itself -------------------------------------------------------------
