@@ -115,33 +115,28 @@ void CoinsManager::SetAFKincome(int32_t value)
 
 // --- the run ----------------------------------------------------------------------
 
-namespace {
-
 // Object Pool: the pops are the children of CoinsList from index 1 on, reused
 // in turn; each award moves one back to the start and replays its tween.
-void ShowCoinPop(CoinsManager& coins, int32_t award)
+void CoinsManager::ShowCoinPop(int32_t award)
 {
-    GameObject* const list = coins.CoinsList;
-    GameObject* const pop = list != nullptr && coins.coinIndex >= 0
-                                ? list->GetChild(static_cast<size_t>(coins.coinIndex))
+    GameObject* const pop = CoinsList != nullptr && coinIndex >= 0
+                                ? CoinsList->GetChild(static_cast<size_t>(coinIndex))
                                 : nullptr;
     if (pop != nullptr) {
-        if (coins.CoinsStartingPosition != nullptr) pop->SetPosition(coins.CoinsStartingPosition->position());
+        if (CoinsStartingPosition != nullptr) pop->SetPosition(CoinsStartingPosition->position());
         pop->SetActive(true);
-        coins.engine().tweens().RestartPresets(*pop);
-        if (Label* const label = pop->GetComponentInChildren<Label>()) label->text = PlusAmountText(award);
+        engine().tweens().RestartPresets(*pop);
+        Show(pop->GetComponentInChildren<Label>(), award, popShown_, PlusAmountText);
     }
-    const size_t pops = list != nullptr ? list->childCount() : 0;
-    coins.coinIndex = SaturatingAdd(coins.coinIndex, 1);
-    if (coins.coinIndex < 0 || static_cast<size_t>(coins.coinIndex) >= pops) coins.coinIndex = 1;
+    const size_t pops = CoinsList != nullptr ? CoinsList->childCount() : 0;
+    coinIndex = SaturatingAdd(coinIndex, 1);
+    if (coinIndex < 0 || static_cast<size_t>(coinIndex) >= pops) coinIndex = 1;
 }
-
-}  // namespace
 
 void CoinsManager::Awake()
 {
     SetText();
-    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+    Show(textTotalFans, TotalFans(), fansShown_, PriceToString);
 }
 
 void CoinsManager::Start()
@@ -188,7 +183,7 @@ void CoinsManager::CoinsEarn()
 
     const int32_t award = CoinsPrice();
     SetTotalCoins(SaturatingAdd(TotalCoins(), award));
-    ShowCoinPop(*this, award);
+    ShowCoinPop(award);
 
     // Service Locator: the game manager, when the scene has one.
     if (GameManagerServices* const game = GameManagerServices::Instance) game->Vibrate();
@@ -201,7 +196,7 @@ void CoinsManager::FansCounters()
     const int32_t arriving = FansNumber();
     SetTotalFans(SaturatingAdd(arriving, TotalFans()));
     SetTotalCoins(SaturatingAdd(TotalCoins(), SaturatingMultiply(arriving, TicketPrice())));
-    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+    Show(textTotalFans, TotalFans(), fansShown_, PriceToString);
     if (objFansControll != nullptr) objFansControll->FansShow();
 
     // The check sees the steps from before this tick; one step per tick,
@@ -215,7 +210,7 @@ void CoinsManager::FansCounters()
 
 void CoinsManager::SetText()
 {
-    if (textTotalCoins != nullptr) textTotalCoins->text = PriceToString(TotalCoins());
+    Show(textTotalCoins, TotalCoins(), coinsShown_, PriceToString);
 }
 
 // --- the shops' indicator dots ------------------------------------------------------
@@ -292,6 +287,17 @@ void CoinsManager::CheckNotificationOnBuy()
     } else {
         if (objShopDecoration2 != nullptr) objShopDecoration2->IndicatorControll();
     }
+}
+
+void CoinsManager::Show(Label* label, int32_t value, ShownAmount& shown, std::string (*format)(int32_t))
+{
+    if (label == nullptr) return;
+    if (!shown.known || shown.value != value) {
+        shown = {true, value, format(value)};
+    } else if (label->text == shown.text) {
+        return;
+    }
+    label->text = shown.text;
 }
 
 std::string CoinsManager::PriceToString(int32_t price)

@@ -83,10 +83,21 @@ private:
     enum ShopSlot : size_t { kBandSlot, kInstrumentSlot, kDecoration1Slot, kDecoration2Slot };
 
     void LookAt(ShopFace* shop, ShopLook& last);
+    void ShowCoinPop(int32_t award);
     uint64_t ShopEdits() const;
+
+    // An amount a label shows, formatted again only when the amount changed
+    // or something else wrote the label meanwhile.
+    struct ShownAmount {
+        bool known = false;
+        int32_t value = 0;
+        std::string text;
+    };
+    static void Show(Label* label, int32_t value, ShownAmount& shown, std::string (*format)(int32_t));
 
     static std::string PriceToString(int32_t price);
     std::array<ShopLook, 4> looks_;
+    ShownAmount coinsShown_, fansShown_, popShown_;
 };
 
 }  // namespace encore

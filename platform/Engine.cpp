@@ -59,6 +59,15 @@ bool IsWithin(const GameObject& object, const GameObject& ancestor)
     return false;
 }
 
+bool HoldsUpdate(const GameObject& object)
+{
+    for (const auto& component : object.components())
+        if (component->HasUpdate()) return true;
+    for (const auto& child : object.children())
+        if (HoldsUpdate(*child)) return true;
+    return false;
+}
+
 void CollectComponents(const GameObject& object, std::vector<Component*>& into)
 {
     for (const auto& component : object.components()) into.push_back(component.get());
@@ -201,6 +210,9 @@ void Engine::RunUpdates()
 
 void Engine::ActivityChanged(const GameObject& object)
 {
+    // Most objects shown and hidden during play (coin pops, speech bubbles)
+    // hold no Update at all: then there is nothing to reconsider.
+    if (!HoldsUpdate(object)) return;
     for (const Updater& updater : updaters_)
         if (IsWithin(updater.component->gameObject(), object)) Reconsider(updater);
 }

@@ -265,8 +265,13 @@ void Tweens::RestartById(std::string_view id)
 
 void Tweens::RestartPresets(GameObject& object)
 {
-    for (size_t i = 0; i < presets_.size(); ++i)
-        if (presets_[i] != nullptr && &presets_[i]->gameObject() == &object) presets_[i]->Restart();
+    // The object's own components rather than every preset of the scene:
+    // the coin pops restart theirs on every income tick. Presets register in
+    // their Awake, in the order of their object's components.
+    for (size_t i = 0; i < object.components().size(); ++i)
+        if (auto* preset = dynamic_cast<TweenPreset*>(object.components()[i].get());
+            preset != nullptr && preset->owner_ == this)
+            preset->Restart();
 }
 
 void Tweens::UpdateTo(double now)
