@@ -126,45 +126,9 @@ struct Session {
     int commands;
 };
 
-TEST(FastForward, LongSessionsEndAsFrameByFrame)
-{
-    const Session sessions[] = {{1, 60, 100}, {2, 30, 80}, {3, 7, 80}, {4, 144, 40}};
-    for (const Session& session : sessions) {
-        SCOPED_TRACE(::testing::Message() << "seed " << session.seed << " at " << session.fps << " fps");
-        const std::string script = LongSession(session.seed, session.commands);
-        const auto play = [&](const std::vector<std::string>& stepping) {
-            const TempDir dir;
-            std::vector<std::string> args = {"headless",
-                                             "--save",
-                                             (dir / "save.db").string(),
-                                             "--scene",
-                                             ENCORE_SOURCE_ASSETS "/scene.json",
-                                             "--assets",
-                                             ENCORE_SOURCE_ASSETS,
-                                             "--fps",
-                                             std::to_string(session.fps),
-                                             "--clock",
-                                             "2026-03-14T12:00:00"};
-            args.insert(args.end(), stepping.begin(), stepping.end());
-            return RunEncore(dir, args, script);
-        };
-        const RunResult skipping = play({});
-        const RunResult stepping = play({"--frame-by-frame"});
-        ASSERT_EQ(stepping.status, 0) << stepping.err;
-        ASSERT_EQ(skipping.status, 0) << skipping.err;
-
-        // Line by line, so that a difference names the answer it is in.
-        const std::vector<std::string> expected = stepping.OutLines();
-        const std::vector<std::string> actual = skipping.OutLines();
-        ASSERT_EQ(actual.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "answer " << i + 1;
-        EXPECT_THAT(stepping.out, ::testing::HasSubstr(R"("value":{"text")")) << "the script reads labels";
-    }
-}
-
-// Plays `script` on the default scene at 60 fps both ways and checks that
-// every answer is the same.
-void ExpectSameBothWays(const std::string& script)
+// Plays `script` on the default scene at `fps` both ways and checks that
+// every answer is the same; `printed` gets what frame by frame printed.
+void ExpectSameBothWays(const std::string& script, int fps, const char* clock, std::string* printed = nullptr)
 {
     const auto play = [&](const std::vector<std::string>& stepping) {
         const TempDir dir;
@@ -175,8 +139,10 @@ void ExpectSameBothWays(const std::string& script)
                                          ENCORE_SOURCE_ASSETS "/scene.json",
                                          "--assets",
                                          ENCORE_SOURCE_ASSETS,
+                                         "--fps",
+                                         std::to_string(fps),
                                          "--clock",
-                                         "2026-01-05T10:00:00"};
+                                         clock};
         args.insert(args.end(), stepping.begin(), stepping.end());
         return RunEncore(dir, args, script);
     };
@@ -184,10 +150,25 @@ void ExpectSameBothWays(const std::string& script)
     const RunResult stepping = play({"--frame-by-frame"});
     ASSERT_EQ(stepping.status, 0) << stepping.err;
     ASSERT_EQ(skipping.status, 0) << skipping.err;
+
+    // Line by line, so that a difference names the answer it is in.
     const std::vector<std::string> expected = stepping.OutLines();
     const std::vector<std::string> actual = skipping.OutLines();
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "answer " << i + 1;
+    if (printed != nullptr) *printed = stepping.out;
+}
+
+TEST(FastForward, LongSessionsEndAsFrameByFrame)
+{
+    const Session sessions[] = {{1, 60, 100}, {2, 30, 80}, {3, 7, 80}, {4, 144, 40}};
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(::testing::Message() << "seed " << session.seed << " at " << session.fps << " fps");
+        std::string printed;
+        ExpectSameBothWays(LongSession(session.seed, session.commands), session.fps, "2026-03-14T12:00:00",
+                           &printed);
+        EXPECT_THAT(printed, ::testing::HasSubstr(R"("value":{"text")")) << "the script reads labels";
+    }
 }
 
 // What a tester reads of a running game: the save, the coin label, the
@@ -249,7 +230,7 @@ TEST(FastForward, ASettledSavesHoursEndAsFrameByFrame)
     script += kLookAround;
     line("quit");
     line("pref dump");
-    ExpectSameBothWays(script);
+    ExpectSameBothWays(script, 60, "2026-01-05T10:00:00");
 }
 
 // Three hours as the report's buyer plays them through the driver (offers
@@ -273,7 +254,7 @@ TEST(FastForward, APlayedDayThroughTheDriverEndsAsFrameByFrame)
         if (++commands % 300 == 0) script += kLookAround;
     }
     EXPECT_GT(commands, 10000) << "the buyer plays through the driver";
-    ExpectSameBothWays(script);
+    ExpectSameBothWays(script, 60, "2026-01-05T10:00:00");
 }
 
 // --- the stepper itself -------------------------------------------------------------
