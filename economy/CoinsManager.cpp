@@ -239,13 +239,20 @@ int32_t GameLevel()
 // A lit dot stays lit until a purchase or the shop itself clears it.
 void CoinsManager::CheckNotificationOnPassivecoins()
 {
-    if (IsOff(notificationBandGroup)) LookAt(objShopModels, looks_[kBandSlot]);
-    if (IsOff(notificationInstrument)) LookAt(objShopInstrument, looks_[kInstrumentSlot]);
-    if (!IsOff(notificationSceneProbs)) return;
+    const bool bandOff = IsOff(notificationBandGroup);
+    const bool instrumentOff = IsOff(notificationInstrument);
+    const bool propsOff = IsOff(notificationSceneProbs);
+    if (!bandOff && !instrumentOff && !propsOff) return;
+    // Read once for every look: a look spends nothing and changes no level.
+    const int64_t coins = TotalCoins();
+    const int32_t level = GameLevel();
+    if (bandOff) LookAt(objShopModels, looks_[kBandSlot], coins, level);
+    if (instrumentOff) LookAt(objShopInstrument, looks_[kInstrumentSlot], coins, level);
+    if (!propsOff) return;
     if (OnFirstVenue()) {
-        LookAt(objShopDecoration1, looks_[kDecoration1Slot]);
+        LookAt(objShopDecoration1, looks_[kDecoration1Slot], coins, level);
     } else {
-        LookAt(objShopDecoration2, looks_[kDecoration2Slot]);
+        LookAt(objShopDecoration2, looks_[kDecoration2Slot], coins, level);
     }
 }
 
@@ -254,11 +261,10 @@ void CoinsManager::CheckNotificationOnPassivecoins()
 // prices, the level is the same, no shop operation ran and nothing was
 // edited from outside since. A settled game's tick then costs a comparison
 // per shop instead of a pass over every item's saved keys.
-void CoinsManager::LookAt(ShopFace* shop, ShopLook& last)
+void CoinsManager::LookAt(ShopFace* shop, ShopLook& last, int64_t coins, int32_t level)
 {
     if (shop == nullptr) return;
-    const int32_t level = GameLevel();
-    if (last.taken && last.band.Holds(TotalCoins()) && last.level == level && last.shopEdits == ShopEdits() &&
+    if (last.taken && last.band.Holds(coins) && last.level == level && last.shopEdits == ShopEdits() &&
         last.outsideEdits == engine().outsideEdits())
         return;
     last.band = shop->LookOnIncome();

@@ -82,7 +82,7 @@ private:
     };
     enum ShopSlot : size_t { kBandSlot, kInstrumentSlot, kDecoration1Slot, kDecoration2Slot };
 
-    void LookAt(ShopFace* shop, ShopLook& last);
+    void LookAt(ShopFace* shop, ShopLook& last, int64_t coins, int32_t level);
     void ShowCoinPop(int32_t award);
     uint64_t ShopEdits() const;
 
