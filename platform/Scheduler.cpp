@@ -59,8 +59,9 @@ int64_t Scheduler::QuietFrames(const FrameRate& rate, int64_t next, int64_t limi
 {
     const double earliest = calls_.empty() ? INFINITY : calls_.front().due();
     // The same test as RunDue's, frame by frame; it only turns true later on.
-    return rate.FramesBefore(next, limit,
-                             [&](int64_t frame) { return !(earliest > rate.TimeOf(frame) + kEpsilon); });
+    return rate.FramesBefore(
+        next, limit, [&](int64_t frame) { return !(earliest > rate.TimeOf(frame) + kEpsilon); },
+        earliest - kEpsilon);
 }
 
 void Scheduler::RunDue(double now)

@@ -61,11 +61,16 @@ int64_t QuietFrames(TweenClock clock, bool begun, float delay, float duration, c
                     int64_t next, int64_t limit)
 {
     if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
-    return rate.FramesBefore(next, limit, [&](int64_t frame) {
-        TweenClock at = clock;
-        const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
-        return phase.active && (!begun || phase.last);
-    });
+    // It starts when the delay is over, and ends its duration later.
+    const double first = clock.startedAt + delay + (begun ? duration : 0.0f) - kEpsilon;
+    return rate.FramesBefore(
+        next, limit,
+        [&](int64_t frame) {
+            TweenClock at = clock;
+            const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
+            return phase.active && (!begun || phase.last);
+        },
+        first);
 }
 
 // The phase at the last of the frames next .. last, the clock started in the

@@ -319,5 +319,23 @@ TEST(FrameStepper, PassesOverQuietFramesWithTheSameOutcome)
     EXPECT_LT(skipping, everyFrame / 10) << "quiet frames are passed over";
 }
 
+// A guess of where a condition begins to hold only spares the search: right,
+// a frame off either way or far off, the answer is the same.
+TEST(FrameRate, AGuessedFirstFrameGivesTheSameCountAsTheSearch)
+{
+    const FrameRate rate{60};
+    const int64_t next = 100, limit = 50;
+    for (const int64_t holdsFrom :
+         {int64_t{0}, next, next + 1, next + 17, next + limit - 1, next + limit, int64_t{1000}}) {
+        const auto reached = [&](int64_t frame) { return frame >= holdsFrom; };
+        const int64_t expected = rate.FramesBefore(next, limit, reached);
+        for (const double guess :
+             {-5.0, 0.0, 1.0, 99.0, 100.0, 116.0, 117.0, 118.0, 149.0, 150.0, 151.0, 1e9}) {
+            SCOPED_TRACE(::testing::Message() << "holds from " << holdsFrom << ", guessed " << guess);
+            EXPECT_EQ(rate.FramesBefore(next, limit, reached, guess / rate.fps), expected);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace encore
