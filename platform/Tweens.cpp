@@ -295,7 +295,7 @@ void Tweens::UpdateTo(double now)
         if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
-    std::erase(presets_, nullptr);
+    DropRemovedPresets();
 }
 
 int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
@@ -332,7 +332,7 @@ void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
             preset->SkipFrames(rate, next, count);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
-    std::erase(presets_, nullptr);
+    DropRemovedPresets();
 }
 
 void Tweens::Forget(const GameObject& object)
@@ -362,10 +362,18 @@ void Tweens::AddPreset(TweenPreset& preset)
     preset.owner_ = this;
 }
 
+void Tweens::DropRemovedPresets()
+{
+    if (!presetsRemoved_) return;
+    std::erase(presets_, nullptr);
+    presetsRemoved_ = false;
+}
+
 void Tweens::RemovePreset(TweenPreset& preset)
 {
     // Only blanked here: an update may be walking the list right now.
     std::replace(presets_.begin(), presets_.end(), &preset, static_cast<TweenPreset*>(nullptr));
+    presetsRemoved_ = true;
     if (preset.owner_ == this) preset.owner_ = nullptr;
 }
 

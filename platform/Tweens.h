@@ -84,8 +84,12 @@ public:
 private:
     struct Tween;
     std::vector<std::unique_ptr<Tween>> tweens_;
+    // Takes the blanked entries out of presets_, when there are any.
+    void DropRemovedPresets();
+
     std::vector<TweenPreset*> presets_;
-    double now_ = 0;  // game time of the last update
+    bool presetsRemoved_ = false;  // presets_ holds blanked entries
+    double now_ = 0;               // game time of the last update
 };
 
 // A tween set up in the scene on its object: "moveBy" (offset from where the
