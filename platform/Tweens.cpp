@@ -461,7 +461,44 @@ int64_t TweenPreset::QuietFrames(const FrameRate& rate, int64_t next, int64_t li
 {
     // Nothing happens as a preset starts: only its end counts.
     if (!playing_) return limit;
-    return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+    if (!clock_.running) return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+    // Once its clock runs, the frame it ends on is fixed: found once, and
+    // the quiet frames are those before it.
+    const EndKey key{rate.fps, clock_.startedAt, delay, duration};
+    if (!(endKey_ == key)) {
+        endFrame_ = EndFrame(rate);
+        endKey_ = key;
+    }
+    return std::clamp<int64_t>(endFrame_ - next, 0, limit);
+}
+
+// The first frame whose step ends the preset: where its clock says the
+// duration is over, checked frame against frame with the step's own test.
+int64_t TweenPreset::EndFrame(const FrameRate& rate) const
+{
+    const auto ends = [&](int64_t frame) {
+        TweenClock at = clock_;
+        return PhaseAt(at, rate.TimeOf(frame), delay, duration).last;
+    };
+    int64_t from =
+        static_cast<int64_t>(std::ceil((clock_.startedAt + delay + duration - kEpsilon) * rate.fps));
+    // Rounding may put the guess a frame or so off: widen the stretch until it
+    // holds the end, then halve it.
+    int64_t below = from - 1, step = 1;
+    while (ends(below)) {
+        from = below;
+        below -= step;
+        step *= 2;
+    }
+    for (step = 1; !ends(from); step *= 2) {
+        below = from;
+        from += step;
+    }
+    while (from - below > 1) {
+        const int64_t middle = below + (from - below) / 2;
+        (ends(middle) ? from : below) = middle;
+    }
+    return from;
 }
 
 void TweenPreset::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)

@@ -132,6 +132,15 @@ public:
 private:
     enum class Property { Position, Alpha, Scale, None };
     void Apply(float eased, bool last);
+    int64_t EndFrame(const FrameRate& rate) const;
+
+    // What the frame of the end was found for.
+    struct EndKey {
+        int32_t fps = 0;
+        double startedAt = 0;
+        float delay = 0, duration = 0;
+        friend bool operator==(const EndKey&, const EndKey&) = default;
+    };
 
     friend class Tweens;  // keeps owner_ in step with its list
     Tweens* owner_ = nullptr;
@@ -140,6 +149,8 @@ private:
     bool playing_ = false;
     TweenClock clock_;
     Vec3 origin_;
+    mutable EndKey endKey_;  // fps 0: none found yet
+    mutable int64_t endFrame_ = 0;
 };
 
 }  // namespace encore
