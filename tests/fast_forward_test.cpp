@@ -21,6 +21,30 @@ using test::RunEncore;
 using test::RunResult;
 using test::TempDir;
 
+// The default scene's shops: the button that opens each, its window, its rows.
+struct Shop {
+    const char* button;
+    const char* window;
+    int rows;
+    bool upgrades;
+};
+constexpr Shop kShops[] = {{"/Canvas/BandButton", "/Canvas/BandShop", 5, true},
+                           {"/Canvas/GearButton", "/Canvas/GearShop", 5, true},
+                           {"/Canvas/DecorButton", "/Canvas/DecorShop1", 6, false},
+                           {"/Canvas/DecorButton", "/Canvas/DecorShop2", 6, false}};
+
+// The presses of every row's buy (and upgrade) control of an open shop.
+std::string PressEveryRow(const Shop& shop)
+{
+    std::string lines;
+    for (int row = 1; row <= shop.rows; ++row) {
+        const std::string at = std::string(shop.window) + "/Panel/Rows/Row" + std::to_string(row);
+        lines += "press " + at + "/Buy\n";
+        if (shop.upgrades) lines += "press " + at + "/Upgrade\n";
+    }
+    return lines;
+}
+
 // A player's long session on the default scene, drawn from `seed`: idle
 // stretches from a frame to half an hour, taps, every popup answered or let
 // go, shop rounds, venue switches, quits with time away, the clock moved,
@@ -63,16 +87,6 @@ std::string LongSession(uint32_t seed, int commands)
         "/Canvas/BandCongrats/Panel/Confirm",
         "/Canvas/GearCongrats/Panel/Confirm",
     };
-    struct Shop {
-        const char* button;
-        const char* window;
-        int rows;
-        bool upgrades;
-    };
-    const Shop shops[] = {{"/Canvas/BandButton", "/Canvas/BandShop", 5, true},
-                          {"/Canvas/GearButton", "/Canvas/GearShop", 5, true},
-                          {"/Canvas/DecorButton", "/Canvas/DecorShop1", 6, false},
-                          {"/Canvas/DecorButton", "/Canvas/DecorShop2", 6, false}};
 
     std::string script = "start\nadvance 1\npress /Canvas/BandNamePanel/Panel/Confirm\n";
     const auto line = [&](const std::string& text) { script += text + '\n'; };
@@ -87,13 +101,9 @@ std::string LongSession(uint32_t seed, int commands)
         } else if (kind < 70) {
             line("press " + pick(presses));
         } else if (kind < 80) {
-            const Shop& shop = shops[std::uniform_int_distribution<size_t>(0, 3)(random)];
+            const Shop& shop = kShops[std::uniform_int_distribution<size_t>(0, 3)(random)];
             line(std::string("press ") + shop.button);
-            for (int row = 1; row <= shop.rows; ++row) {
-                const std::string at = std::string(shop.window) + "/Panel/Rows/Row" + std::to_string(row);
-                line("press " + at + "/Buy");
-                if (shop.upgrades) line("press " + at + "/Upgrade");
-            }
+            script += PressEveryRow(shop);
             line("advance 0.5");
             line(std::string("press ") + shop.window + "/Panel/Close");
         } else if (kind < 85) {
@@ -190,27 +200,13 @@ TEST(FastForward, ASettledSavesHoursEndAsFrameByFrame)
     std::string script =
         "pref set CurrentLevel int 9\nstart\nadvance 1\npress /Canvas/BandNamePanel/Panel/Confirm\n";
     const auto line = [&](const std::string& text) { script += text + '\n'; };
-    struct Shop {
-        const char* button;
-        const char* window;
-        int rows;
-        bool upgrades;
-    };
-    const Shop shops[] = {{"/Canvas/BandButton", "/Canvas/BandShop", 5, true},
-                          {"/Canvas/GearButton", "/Canvas/GearShop", 5, true},
-                          {"/Canvas/DecorButton", "/Canvas/DecorShop1", 6, false},
-                          {"/Canvas/DecorButton", "/Canvas/DecorShop2", 6, false}};
     for (int round = 0; round < 64; ++round) {
         line("advance 20");
         line("press /Canvas/HudTop/LevelUp");
         line("pref set TotalCoins int 2000000000");
-        for (const Shop& shop : shops) {
+        for (const Shop& shop : kShops) {
             line(std::string("press ") + shop.button);
-            for (int row = 1; row <= shop.rows; ++row) {
-                const std::string at = std::string(shop.window) + "/Panel/Rows/Row" + std::to_string(row);
-                line("press " + at + "/Buy");
-                if (shop.upgrades) line("press " + at + "/Upgrade");
-            }
+            script += PressEveryRow(shop);
             line("press /Canvas/BandCongrats/Panel/Confirm");
             line("press /Canvas/GearCongrats/Panel/Confirm");
             line(std::string("press ") + shop.window + "/Panel/Close");
