@@ -90,7 +90,7 @@ void Scheduler::RunDue(double now)
         runner_(*call.owner, call.operation);
         const bool repeat = !runningCancelled_;
         runningOwner_ = nullptr;
-        runningOperation_.clear();
+        runningOperation_ = {};
         runningCancelled_ = false;
 
         if (repeat) {

@@ -56,7 +56,7 @@ private:
     double now_ = 0;
     uint64_t nextOrder_ = 0;
     const Component* runningOwner_ = nullptr;
-    std::string runningOperation_;
+    std::string_view runningOperation_;  // the running call's own, while it runs
     bool runningCancelled_ = false;
 };
 

@@ -405,13 +405,19 @@ TweenPreset::~TweenPreset()
 
 void TweenPreset::Restart()
 {
-    // The settings are read once here, not at every step.
-    property_ = kind == "moveBy"  ? Property::Position
-                : kind == "fade"  ? Property::Alpha
-                : kind == "scale" ? Property::Scale
-                                  : Property::None;
-    easing_ = Ease::OutQuad;
-    ParseEase(ease, easing_);
+    // The settings are read here, not at every step, and parsed again only
+    // when they changed since the last restart.
+    if (!settingsRead_ || kind != readKind_ || ease != readEase_) {
+        property_ = kind == "moveBy"  ? Property::Position
+                    : kind == "fade"  ? Property::Alpha
+                    : kind == "scale" ? Property::Scale
+                                      : Property::None;
+        easing_ = Ease::OutQuad;
+        ParseEase(ease, easing_);
+        readKind_ = kind;
+        readEase_ = ease;
+        settingsRead_ = true;
+    }
     origin_ = gameObject().position();
     clock_ = {};
     playing_ = true;

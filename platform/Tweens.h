@@ -146,6 +146,8 @@ private:
     Tweens* owner_ = nullptr;
     Property property_ = Property::None;  // `kind` and `ease` as of the last restart
     Ease easing_ = Ease::OutQuad;
+    bool settingsRead_ = false;
+    std::string readKind_, readEase_;  // what property_ and easing_ were read from
     bool playing_ = false;
     TweenClock clock_;
     Vec3 origin_;
