@@ -385,6 +385,7 @@ private:
         if (tokens[2] != "on" && tokens[2] != "off")
             throw CommandError(fmt::format("a toggle is set on or off, not {}", Quoted(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
+        engine_->NoteOutsideEdit();
         CommitWrites();
     }
 
@@ -393,6 +394,7 @@ private:
         ExpectArgs(tokens, 2, "text PATH TEXT");
         const Engine& engine = RunningEngine("text");
         ResolveAs<Label>(engine, tokens[1]).text = tokens[2];
+        engine_->NoteOutsideEdit();
         CommitWrites();
     }
 
@@ -418,6 +420,7 @@ private:
             } else {
                 throw CommandError(fmt::format("a pref is int or str, not {}", Quoted(tokens[3])));
             }
+            if (engine_) engine_->NoteOutsideEdit();
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");

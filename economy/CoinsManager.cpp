@@ -115,33 +115,28 @@ void CoinsManager::SetAFKincome(int32_t value)
 
 // --- the run ----------------------------------------------------------------------
 
-namespace {
-
 // Object Pool: the pops are the children of CoinsList from index 1 on, reused
 // in turn; each award moves one back to the start and replays its tween.
-void ShowCoinPop(CoinsManager& coins, int32_t award)
+void CoinsManager::ShowCoinPop(int32_t award)
 {
-    GameObject* const list = coins.CoinsList;
-    GameObject* const pop = list != nullptr && coins.coinIndex >= 0
-                                ? list->GetChild(static_cast<size_t>(coins.coinIndex))
+    GameObject* const pop = CoinsList != nullptr && coinIndex >= 0
+                                ? CoinsList->GetChild(static_cast<size_t>(coinIndex))
                                 : nullptr;
     if (pop != nullptr) {
-        if (coins.CoinsStartingPosition != nullptr) pop->SetPosition(coins.CoinsStartingPosition->position());
+        if (CoinsStartingPosition != nullptr) pop->SetPosition(CoinsStartingPosition->position());
         pop->SetActive(true);
-        coins.engine().tweens().RestartPresets(*pop);
-        if (Label* const label = pop->GetComponentInChildren<Label>()) label->text = PlusAmountText(award);
+        engine().tweens().RestartPresets(*pop);
+        Show(pop->GetComponentInChildren<Label>(), award, popShown_, PlusAmountText);
     }
-    const size_t pops = list != nullptr ? list->childCount() : 0;
-    coins.coinIndex = SaturatingAdd(coins.coinIndex, 1);
-    if (coins.coinIndex < 0 || static_cast<size_t>(coins.coinIndex) >= pops) coins.coinIndex = 1;
+    const size_t pops = CoinsList != nullptr ? CoinsList->childCount() : 0;
+    coinIndex = SaturatingAdd(coinIndex, 1);
+    if (coinIndex < 0 || static_cast<size_t>(coinIndex) >= pops) coinIndex = 1;
 }
-
-}  // namespace
 
 void CoinsManager::Awake()
 {
     SetText();
-    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+    Show(textTotalFans, TotalFans(), fansShown_, PriceToString);
 }
 
 void CoinsManager::Start()
@@ -188,7 +183,7 @@ void CoinsManager::CoinsEarn()
 
     const int32_t award = CoinsPrice();
     SetTotalCoins(SaturatingAdd(TotalCoins(), award));
-    ShowCoinPop(*this, award);
+    ShowCoinPop(award);
 
     // Service Locator: the game manager, when the scene has one.
     if (GameManagerServices* const game = GameManagerServices::Instance) game->Vibrate();
@@ -201,7 +196,7 @@ void CoinsManager::FansCounters()
     const int32_t arriving = FansNumber();
     SetTotalFans(SaturatingAdd(arriving, TotalFans()));
     SetTotalCoins(SaturatingAdd(TotalCoins(), SaturatingMultiply(arriving, TicketPrice())));
-    if (textTotalFans != nullptr) textTotalFans->text = PriceToString(TotalFans());
+    Show(textTotalFans, TotalFans(), fansShown_, PriceToString);
     if (objFansControll != nullptr) objFansControll->FansShow();
 
     // The check sees the steps from before this tick; one step per tick,
@@ -215,7 +210,7 @@ void CoinsManager::FansCounters()
 
 void CoinsManager::SetText()
 {
-    if (textTotalCoins != nullptr) textTotalCoins->text = PriceToString(TotalCoins());
+    Show(textTotalCoins, TotalCoins(), coinsShown_, PriceToString);
 }
 
 // --- the shops' indicator dots ------------------------------------------------------
@@ -233,11 +228,10 @@ bool OnFirstVenue()
     return game == nullptr || game->CurrentScene() == "Scene_1";
 }
 
-void Reevaluate(ShopFace* shop)
+int32_t GameLevel()
 {
-    if (shop == nullptr) return;
-    shop->IndicatorControll();
-    shop->SetButtonState();
+    const GameManagerServices* const game = GameManagerServices::Instance;
+    return game != nullptr ? game->CurrentLevel() : 0;
 }
 
 }  // namespace
@@ -245,14 +239,49 @@ void Reevaluate(ShopFace* shop)
 // A lit dot stays lit until a purchase or the shop itself clears it.
 void CoinsManager::CheckNotificationOnPassivecoins()
 {
-    if (IsOff(notificationBandGroup)) Reevaluate(objShopModels);
-    if (IsOff(notificationInstrument)) Reevaluate(objShopInstrument);
-    if (!IsOff(notificationSceneProbs)) return;
+    const bool bandOff = IsOff(notificationBandGroup);
+    const bool instrumentOff = IsOff(notificationInstrument);
+    const bool propsOff = IsOff(notificationSceneProbs);
+    if (!bandOff && !instrumentOff && !propsOff) return;
+    // Read once for every look: a look spends nothing and changes no level.
+    const int64_t coins = TotalCoins();
+    const int32_t level = GameLevel();
+    if (bandOff) LookAt(objShopModels, looks_[kBandSlot], coins, level);
+    if (instrumentOff) LookAt(objShopInstrument, looks_[kInstrumentSlot], coins, level);
+    if (!propsOff) return;
     if (OnFirstVenue()) {
-        Reevaluate(objShopDecoration1);
+        LookAt(objShopDecoration1, looks_[kDecoration1Slot], coins, level);
     } else {
-        Reevaluate(objShopDecoration2);
+        LookAt(objShopDecoration2, looks_[kDecoration2Slot], coins, level);
     }
+}
+
+// The shop's IndicatorControll and SetButtonState, unless they would only
+// do again what they did last time: the coins still fall between the same
+// prices, the level is the same, no shop operation ran and nothing was
+// edited from outside since. A settled game's tick then costs a comparison
+// per shop instead of a pass over every item's saved keys.
+void CoinsManager::LookAt(ShopFace* shop, ShopLook& last, int64_t coins, int32_t level)
+{
+    if (shop == nullptr) return;
+    if (last.taken && last.band.Holds(coins) && last.level == level && last.shopEdits == ShopEdits() &&
+        last.outsideEdits == engine().outsideEdits())
+        return;
+    last.band = shop->LookOnIncome();
+    last.taken = true;
+    last.level = level;
+    last.shopEdits = ShopEdits();
+    last.outsideEdits = engine().outsideEdits();
+}
+
+// One shop's records bear on another's look (an instrument waits for its
+// band member), so every look watches all four.
+uint64_t CoinsManager::ShopEdits() const
+{
+    uint64_t edits = 0;
+    for (const ShopFace* shop : {objShopModels, objShopInstrument, objShopDecoration1, objShopDecoration2})
+        if (shop != nullptr) edits += shop->edits();
+    return edits;
 }
 
 void CoinsManager::CheckNotificationOnBuy()
@@ -264,6 +293,17 @@ void CoinsManager::CheckNotificationOnBuy()
     } else {
         if (objShopDecoration2 != nullptr) objShopDecoration2->IndicatorControll();
     }
+}
+
+void CoinsManager::Show(Label* label, int32_t value, ShownAmount& shown, std::string (*format)(int32_t))
+{
+    if (label == nullptr) return;
+    if (!shown.known || shown.value != value) {
+        shown = {true, value, format(value)};
+    } else if (label->text == shown.text) {
+        return;
+    }
+    label->text = shown.text;
 }
 
 std::string CoinsManager::PriceToString(int32_t price)

@@ -3,6 +3,7 @@
 // The time-based economy: the income tick, the tap award, the fan tick, the
 // coin pops and the totals on the main screen. Owns the saved economy values.
 
+#include <array>
 #include <string>
 
 #include "common/ShopFace.h"
@@ -70,7 +71,33 @@ public:
     void Validate(SceneCheck& check) const override;
 
 private:
+    // What the income tick's last look at a shop found: it is passed over
+    // while the coins stay within its band and nothing else it reads changed.
+    struct ShopLook {
+        bool taken = false;
+        CoinsBand band;
+        int32_t level = 0;
+        uint64_t shopEdits = 0;
+        uint64_t outsideEdits = 0;
+    };
+    enum ShopSlot : size_t { kBandSlot, kInstrumentSlot, kDecoration1Slot, kDecoration2Slot };
+
+    void LookAt(ShopFace* shop, ShopLook& last, int64_t coins, int32_t level);
+    void ShowCoinPop(int32_t award);
+    uint64_t ShopEdits() const;
+
+    // An amount a label shows, formatted again only when the amount changed
+    // or something else wrote the label meanwhile.
+    struct ShownAmount {
+        bool known = false;
+        int32_t value = 0;
+        std::string text;
+    };
+    static void Show(Label* label, int32_t value, ShownAmount& shown, std::string (*format)(int32_t));
+
     static std::string PriceToString(int32_t price);
+    std::array<ShopLook, 4> looks_;
+    ShownAmount coinsShown_, fansShown_, popShown_;
 };
 
 }  // namespace encore

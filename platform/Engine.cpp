@@ -59,6 +59,15 @@ bool IsWithin(const GameObject& object, const GameObject& ancestor)
     return false;
 }
 
+bool HoldsUpdate(const GameObject& object)
+{
+    for (const auto& component : object.components())
+        if (component->HasUpdate()) return true;
+    for (const auto& child : object.children())
+        if (HoldsUpdate(*child)) return true;
+    return false;
+}
+
 void CollectComponents(const GameObject& object, std::vector<Component*>& into)
 {
     for (const auto& component : object.components()) into.push_back(component.get());
@@ -93,6 +102,7 @@ Engine::~Engine()
 void Engine::Load(Scene scene)
 {
     components_.clear();
+    controllers_.clear();
     updaters_.clear();
     awake_.clear();
     pendingStarts_.clear();
@@ -106,6 +116,7 @@ void Engine::Load(Scene scene)
 
 void Engine::Register(GameObject& object, std::vector<Component*>& added)
 {
+    controllers_.clear();
     const size_t first = added.size();
     CollectComponents(object, added);
     components_.insert(components_.end(), added.begin() + static_cast<std::ptrdiff_t>(first), added.end());
@@ -118,6 +129,7 @@ void Engine::Register(GameObject& object, std::vector<Component*>& added)
 
 void Engine::Unregister(GameObject& object)
 {
+    controllers_.clear();
     std::vector<Component*> gone;
     CollectComponents(object, gone);
     const std::unordered_set<const Component*> goneSet(gone.begin(), gone.end());
@@ -146,6 +158,7 @@ void Engine::Begin()
         if (PlacementOf(*component, *scene_.root).inScene) component->Start();
     destroyed_.clear();
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 void Engine::Frame(double time, double deltaTime, bool pointerDown)
@@ -154,6 +167,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     deltaTime_ = deltaTime;
     pointerDown_ = pointerDown;
     changesAtFrameStart_ = saveStore().changes();
+    if (changesAtFrameStart_ != changesAtFrameEnd_) ++outsideEdits_;
 
     const std::vector<Component*> starting = std::exchange(pendingStarts_, {});
     for (Component* const component : starting)
@@ -166,6 +180,7 @@ void Engine::Frame(double time, double deltaTime, bool pointerDown)
     audio().Update(deltaTime);
     destroyed_.clear();
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 // Update Method over the components present when the phase began, in scene
@@ -195,6 +210,9 @@ void Engine::RunUpdates()
 
 void Engine::ActivityChanged(const GameObject& object)
 {
+    // Most objects shown and hidden during play (coin pops, speech bubbles)
+    // hold no Update at all: then there is nothing to reconsider.
+    if (!HoldsUpdate(object)) return;
     for (const Updater& updater : updaters_)
         if (IsWithin(updater.component->gameObject(), object)) Reconsider(updater);
 }
@@ -235,6 +253,7 @@ void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     time_ = rate.TimeOf(next + count - 1);
     deltaTime_ = rate.deltaTime();
     pointerDown_ = false;
+    if (saveStore().changes() != changesAtFrameEnd_) ++outsideEdits_;
     scheduler_.SetNow(std::max(scheduler_.now(), time_));
     // In the order of a frame's phases, so that the last word on a value is the same.
     for (size_t i = 0; i < awake_.size(); ++i) {
@@ -245,6 +264,7 @@ void Engine::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
     audio().SkipFrames(count, deltaTime_);
     destroyed_.clear();  // destroyed between frames: freed in the first of them
     if (saveStore().HasPendingWrites()) saveStore().Commit();
+    changesAtFrameEnd_ = saveStore().changes();
 }
 
 void Engine::Quit()
@@ -292,9 +312,15 @@ void Engine::Destroy(GameObject& object)
 
 Component* Engine::FindController(std::string_view type) const
 {
-    for (Component* const component : components_)
-        if (component->Type() == type) return component;
-    return nullptr;
+    if (const auto known = controllers_.find(type); known != controllers_.end()) return known->second;
+    Component* found = nullptr;
+    for (Component* const component : components_) {
+        if (component->Type() != type) continue;
+        found = component;
+        break;
+    }
+    controllers_.emplace(std::string(type), found);
+    return found;
 }
 
 const OperationTable& Engine::OperationsOf(const Component& component) const

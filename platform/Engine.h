@@ -99,6 +99,14 @@ public:
     // Something was saved since this frame began.
     bool FrameSaved() const { return saveStore().changes() != changesAtFrameStart_; }
 
+    // --- edits from outside the frames: the save written between two frames
+    // (the driver's pref set, a tool's or a test's own writes, a control
+    // pressed) or the scene changed by the driver (text, toggle). What a
+    // controller keeps derived from the save or the scene holds while this
+    // count stays the same.
+    uint64_t outsideEdits() const { return outsideEdits_; }
+    void NoteOutsideEdit() { ++outsideEdits_; }
+
     // --- services
     PrefsStore& store() const { return *services_.store; }
     SaveStore& saveStore() const { return *services_.store; }
@@ -147,10 +155,15 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<std::unique_ptr<GameObject>> destroyed_;
     mutable std::map<std::string, OperationTable, std::less<>> operations_;
+    // FindController's answers (null ones too) while the scene's components
+    // stay the same: the driver and the bound controls ask on every command.
+    mutable std::map<std::string, Component*, std::less<>> controllers_;
     double time_ = 0;
     double deltaTime_ = 0;
     bool pointerDown_ = false;
     uint64_t changesAtFrameStart_ = 0;
+    uint64_t changesAtFrameEnd_ = 0;  // of the last frame run or passed over
+    uint64_t outsideEdits_ = 0;
 };
 
 }  // namespace encore

@@ -4,6 +4,7 @@
 // Begin falls at game time n / fps, counted afresh from the frame number and
 // never summed from frame lengths, so that long runs do not drift.
 
+#include <cmath>
 #include <cstdint>
 
 namespace encore {
@@ -27,6 +28,26 @@ struct FrameRate {
             (reached(next + middle) ? at : before) = middle;
         }
         return at;
+    }
+
+    // The same, first trying the frame that falls at `firstTime` (where
+    // `reached` should begin to hold, worked out from a time): when that
+    // frame is where it begins, no search is needed; when rounding put it
+    // a frame off, the search finds the right one.
+    template <class Reached>
+    int64_t FramesBefore(int64_t next, int64_t limit, const Reached& reached, double firstTime) const
+    {
+        if (limit <= 0) return 0;
+        const double guess = std::ceil(firstTime * fps);
+        if (guess <= static_cast<double>(next)) {
+            if (reached(next)) return 0;
+        } else if (guess >= static_cast<double>(next + limit)) {
+            if (!reached(next + limit - 1)) return limit;
+        } else {
+            const auto frame = static_cast<int64_t>(guess);
+            if (reached(frame) && !reached(frame - 1)) return frame - next;
+        }
+        return FramesBefore(next, limit, reached);
     }
 };
 

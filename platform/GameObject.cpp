@@ -1,6 +1,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
@@ -8,7 +9,10 @@
 
 namespace encore {
 
-GameObject::GameObject(std::string name) : name_(std::move(name)) {}
+GameObject::GameObject(std::string name) : name_(std::move(name))
+{
+    Moved();
+}
 
 GameObject::~GameObject() = default;
 
@@ -76,6 +80,7 @@ GameObject* GameObject::FindChild(std::string_view name) const
 GameObject& GameObject::AddChild(std::unique_ptr<GameObject> child)
 {
     child->parent_ = this;
+    child->Moved();
     children_.push_back(std::move(child));
     return *children_.back();
 }
@@ -88,6 +93,7 @@ std::unique_ptr<GameObject> GameObject::DetachChild(GameObject& child)
     std::unique_ptr<GameObject> detached = std::move(*it);
     children_.erase(it);
     detached->parent_ = nullptr;
+    detached->Moved();
     return detached;
 }
 
@@ -101,9 +107,38 @@ void GameObject::World(Vec3& position, Quat& rotation) const
         rotation = localRotation_;
         return;
     }
-    parent_->World(position, rotation);
-    position = position + rotation * localPosition_;
-    rotation = rotation * localRotation_;
+    const uint64_t chain = ChainStamp();
+    if (worldFor_ != chain) {
+        parent_->World(worldPosition_, worldRotation_);
+        worldPosition_ = worldPosition_ + worldRotation_ * localPosition_;
+        worldRotation_ = worldRotation_ * localRotation_;
+        worldFor_ = chain;
+    }
+    position = worldPosition_;
+    rotation = worldRotation_;
+}
+
+namespace {
+
+// Every object's stamps come from one count, so that a stamp taken later is
+// newer than all before it, whichever object took it.
+std::atomic<uint64_t> lastStamp{0};
+
+}  // namespace
+
+void GameObject::Moved()
+{
+    stamp_ = lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// Whatever moved or was moved on the way took a newer stamp than the chain
+// had when the transform was worked out.
+uint64_t GameObject::ChainStamp() const
+{
+    uint64_t newest = 0;
+    for (const GameObject* node = this; node != nullptr; node = node->parent_)
+        newest = std::max(newest, node->stamp_);
+    return newest;
 }
 
 Vec3 GameObject::position() const
@@ -117,6 +152,7 @@ Vec3 GameObject::position() const
 
 void GameObject::SetPosition(Vec3 world)
 {
+    Moved();
     if (parent_ == nullptr) {
         localPosition_ = world;
         return;
@@ -136,6 +172,7 @@ Quat GameObject::rotation() const
 void GameObject::SetRotation(Quat world)
 {
     localRotation_ = parent_ == nullptr ? world : parent_->rotation().Inverse() * world;
+    Moved();
 }
 
 void GameObject::LookAt(Vec3 target)

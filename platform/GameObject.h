@@ -3,6 +3,7 @@
 // Scene objects: a tree of named objects, each with a transform and a list
 // of components. Parents own their children and components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,9 +46,17 @@ public:
     Quat rotation() const;
     void SetRotation(Quat world);
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 local) { localPosition_ = local; }
+    void SetLocalPosition(Vec3 local)
+    {
+        localPosition_ = local;
+        Moved();
+    }
     Quat localRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat local) { localRotation_ = local; }
+    void SetLocalRotation(Quat local)
+    {
+        localRotation_ = local;
+        Moved();
+    }
     // Turns the object so that its forward axis points at `target`.
     void LookAt(Vec3 target);
 
@@ -82,6 +91,10 @@ public:
 private:
     void NotifyEnabled();
     void World(Vec3& position, Quat& rotation) const;
+    // The transform or the parent changed: a newer stamp than any before.
+    void Moved();
+    // The newest stamp from here up to the root.
+    uint64_t ChainStamp() const;
 
     std::string name_;
     bool active_ = true;
@@ -90,6 +103,13 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPosition_;
     Quat localRotation_;
+    // The world transform as last worked out, for the chain whose newest
+    // stamp was `worldFor_`: a tween moves an object of a still parent at
+    // every step, and the parents' walk is the same each time.
+    uint64_t stamp_ = 0;
+    mutable uint64_t worldFor_ = 0;
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
     Engine* engine_ = nullptr;
 };
 

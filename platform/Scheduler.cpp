@@ -19,12 +19,20 @@ Scheduler::Scheduler(Runner runner) : runner_(std::move(runner)) {}
 
 void Scheduler::Invoke(Component& owner, std::string operation, double delay)
 {
-    calls_.push_back({&owner, std::move(operation), now_ + std::max(0.0, delay), 0, 0, nextOrder_++});
+    Queue({&owner, std::move(operation), now_ + std::max(0.0, delay), 0, 0, nextOrder_++});
 }
 
 void Scheduler::InvokeRepeating(Component& owner, std::string operation, double first, double period)
 {
-    calls_.push_back({&owner, std::move(operation), now_ + std::max(0.0, first), period, 0, nextOrder_++});
+    Queue({&owner, std::move(operation), now_ + std::max(0.0, first), period, 0, nextOrder_++});
+}
+
+void Scheduler::Queue(Call call)
+{
+    const double due = call.due();
+    const auto at = std::upper_bound(calls_.begin(), calls_.end(), due,
+                                     [](double time, const Call& queued) { return time < queued.due(); });
+    calls_.insert(at, std::move(call));
 }
 
 void Scheduler::CancelInvoke(const Component& owner, std::string_view operation)
@@ -49,11 +57,11 @@ bool Scheduler::IsInvoking(const Component& owner, std::string_view operation) c
 
 int64_t Scheduler::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
 {
-    double earliest = INFINITY;
-    for (const Call& call : calls_) earliest = std::min(earliest, call.due());
+    const double earliest = calls_.empty() ? INFINITY : calls_.front().due();
     // The same test as RunDue's, frame by frame; it only turns true later on.
-    return rate.FramesBefore(next, limit,
-                             [&](int64_t frame) { return !(earliest > rate.TimeOf(frame) + kEpsilon); });
+    return rate.FramesBefore(
+        next, limit, [&](int64_t frame) { return !(earliest > rate.TimeOf(frame) + kEpsilon); },
+        earliest - kEpsilon);
 }
 
 void Scheduler::RunDue(double now)
@@ -61,14 +69,12 @@ void Scheduler::RunDue(double now)
     for (;;) {
         // The earliest due call; calls due within the epsilon of it tie and
         // go in scheduling order.
-        double earliest = INFINITY;
-        for (const Call& call : calls_) earliest = std::min(earliest, call.due());
-        if (earliest > now + kEpsilon) break;
-        auto next = calls_.end();
-        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
-            if (it->due() > earliest + kEpsilon) continue;
-            if (next == calls_.end() || it->order < next->order) next = it;
-        }
+        if (calls_.empty() || calls_.front().due() > now + kEpsilon) break;
+        const double earliest = calls_.front().due();
+        // The queue is in due order: the calls that tie are at its head.
+        auto next = calls_.begin();
+        for (auto it = calls_.begin(); it != calls_.end() && it->due() <= earliest + kEpsilon; ++it)
+            if (it->order < next->order) next = it;
         Call call = std::move(*next);
         calls_.erase(next);
 
@@ -84,7 +90,7 @@ void Scheduler::RunDue(double now)
         runner_(*call.owner, call.operation);
         const bool repeat = !runningCancelled_;
         runningOwner_ = nullptr;
-        runningOperation_.clear();
+        runningOperation_ = {};
         runningCancelled_ = false;
 
         if (repeat) {
@@ -92,7 +98,7 @@ void Scheduler::RunDue(double now)
             // first when they fall due at the same time.
             ++call.repeats;
             call.order = nextOrder_++;
-            calls_.push_back(std::move(call));
+            Queue(std::move(call));
         }
     }
     now_ = std::max(now_, now);

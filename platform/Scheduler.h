@@ -48,12 +48,15 @@ private:
         uint64_t order;   // scheduling order, for ties
         double due() const { return start + static_cast<double>(repeats) * period; }
     };
+    // Keeps calls_ in due order, later calls after earlier ones of the same time.
+    void Queue(Call call);
+
     Runner runner_;
-    std::vector<Call> calls_;
+    std::vector<Call> calls_;  // the queue, by due time
     double now_ = 0;
     uint64_t nextOrder_ = 0;
     const Component* runningOwner_ = nullptr;
-    std::string runningOperation_;
+    std::string_view runningOperation_;  // the running call's own, while it runs
     bool runningCancelled_ = false;
 };
 

@@ -61,11 +61,16 @@ int64_t QuietFrames(TweenClock clock, bool begun, float delay, float duration, c
                     int64_t next, int64_t limit)
 {
     if (!clock.running) PhaseAt(clock, rate.TimeOf(next), delay, duration);
-    return rate.FramesBefore(next, limit, [&](int64_t frame) {
-        TweenClock at = clock;
-        const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
-        return phase.active && (!begun || phase.last);
-    });
+    // It starts when the delay is over, and ends its duration later.
+    const double first = clock.startedAt + delay + (begun ? duration : 0.0f) - kEpsilon;
+    return rate.FramesBefore(
+        next, limit,
+        [&](int64_t frame) {
+            TweenClock at = clock;
+            const Phase phase = PhaseAt(at, rate.TimeOf(frame), delay, duration);
+            return phase.active && (!begun || phase.last);
+        },
+        first);
 }
 
 // The phase at the last of the frames next .. last, the clock started in the
@@ -265,8 +270,13 @@ void Tweens::RestartById(std::string_view id)
 
 void Tweens::RestartPresets(GameObject& object)
 {
-    for (size_t i = 0; i < presets_.size(); ++i)
-        if (presets_[i] != nullptr && &presets_[i]->gameObject() == &object) presets_[i]->Restart();
+    // The object's own components rather than every preset of the scene:
+    // the coin pops restart theirs on every income tick. Presets register in
+    // their Awake, in the order of their object's components.
+    for (size_t i = 0; i < object.components().size(); ++i)
+        if (auto* preset = dynamic_cast<TweenPreset*>(object.components()[i].get());
+            preset != nullptr && preset->owner_ == this)
+            preset->Restart();
 }
 
 void Tweens::UpdateTo(double now)
@@ -285,7 +295,7 @@ void Tweens::UpdateTo(double now)
         if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
-    std::erase(presets_, nullptr);
+    DropRemovedPresets();
 }
 
 int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
@@ -322,7 +332,7 @@ void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
             preset->SkipFrames(rate, next, count);
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
-    std::erase(presets_, nullptr);
+    DropRemovedPresets();
 }
 
 void Tweens::Forget(const GameObject& object)
@@ -352,10 +362,18 @@ void Tweens::AddPreset(TweenPreset& preset)
     preset.owner_ = this;
 }
 
+void Tweens::DropRemovedPresets()
+{
+    if (!presetsRemoved_) return;
+    std::erase(presets_, nullptr);
+    presetsRemoved_ = false;
+}
+
 void Tweens::RemovePreset(TweenPreset& preset)
 {
     // Only blanked here: an update may be walking the list right now.
     std::replace(presets_.begin(), presets_.end(), &preset, static_cast<TweenPreset*>(nullptr));
+    presetsRemoved_ = true;
     if (preset.owner_ == this) preset.owner_ = nullptr;
 }
 
@@ -387,13 +405,19 @@ TweenPreset::~TweenPreset()
 
 void TweenPreset::Restart()
 {
-    // The settings are read once here, not at every step.
-    property_ = kind == "moveBy"  ? Property::Position
-                : kind == "fade"  ? Property::Alpha
-                : kind == "scale" ? Property::Scale
-                                  : Property::None;
-    easing_ = Ease::OutQuad;
-    ParseEase(ease, easing_);
+    // The settings are read here, not at every step, and parsed again only
+    // when they changed since the last restart.
+    if (!settingsRead_ || kind != readKind_ || ease != readEase_) {
+        property_ = kind == "moveBy"  ? Property::Position
+                    : kind == "fade"  ? Property::Alpha
+                    : kind == "scale" ? Property::Scale
+                                      : Property::None;
+        easing_ = Ease::OutQuad;
+        ParseEase(ease, easing_);
+        readKind_ = kind;
+        readEase_ = ease;
+        settingsRead_ = true;
+    }
     origin_ = gameObject().position();
     clock_ = {};
     playing_ = true;
@@ -443,7 +467,44 @@ int64_t TweenPreset::QuietFrames(const FrameRate& rate, int64_t next, int64_t li
 {
     // Nothing happens as a preset starts: only its end counts.
     if (!playing_) return limit;
-    return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+    if (!clock_.running) return encore::QuietFrames(clock_, true, delay, duration, rate, next, limit);
+    // Once its clock runs, the frame it ends on is fixed: found once, and
+    // the quiet frames are those before it.
+    const EndKey key{rate.fps, clock_.startedAt, delay, duration};
+    if (!(endKey_ == key)) {
+        endFrame_ = EndFrame(rate);
+        endKey_ = key;
+    }
+    return std::clamp<int64_t>(endFrame_ - next, 0, limit);
+}
+
+// The first frame whose step ends the preset: where its clock says the
+// duration is over, checked frame against frame with the step's own test.
+int64_t TweenPreset::EndFrame(const FrameRate& rate) const
+{
+    const auto ends = [&](int64_t frame) {
+        TweenClock at = clock_;
+        return PhaseAt(at, rate.TimeOf(frame), delay, duration).last;
+    };
+    int64_t from =
+        static_cast<int64_t>(std::ceil((clock_.startedAt + delay + duration - kEpsilon) * rate.fps));
+    // Rounding may put the guess a frame or so off: widen the stretch until it
+    // holds the end, then halve it.
+    int64_t below = from - 1, step = 1;
+    while (ends(below)) {
+        from = below;
+        below -= step;
+        step *= 2;
+    }
+    for (step = 1; !ends(from); step *= 2) {
+        below = from;
+        from += step;
+    }
+    while (from - below > 1) {
+        const int64_t middle = below + (from - below) / 2;
+        (ends(middle) ? from : below) = middle;
+    }
+    return from;
 }
 
 void TweenPreset::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)

@@ -84,8 +84,12 @@ public:
 private:
     struct Tween;
     std::vector<std::unique_ptr<Tween>> tweens_;
+    // Takes the blanked entries out of presets_, when there are any.
+    void DropRemovedPresets();
+
     std::vector<TweenPreset*> presets_;
-    double now_ = 0;  // game time of the last update
+    bool presetsRemoved_ = false;  // presets_ holds blanked entries
+    double now_ = 0;               // game time of the last update
 };
 
 // A tween set up in the scene on its object: "moveBy" (offset from where the
@@ -128,14 +132,27 @@ public:
 private:
     enum class Property { Position, Alpha, Scale, None };
     void Apply(float eased, bool last);
+    int64_t EndFrame(const FrameRate& rate) const;
+
+    // What the frame of the end was found for.
+    struct EndKey {
+        int32_t fps = 0;
+        double startedAt = 0;
+        float delay = 0, duration = 0;
+        friend bool operator==(const EndKey&, const EndKey&) = default;
+    };
 
     friend class Tweens;  // keeps owner_ in step with its list
     Tweens* owner_ = nullptr;
     Property property_ = Property::None;  // `kind` and `ease` as of the last restart
     Ease easing_ = Ease::OutQuad;
+    bool settingsRead_ = false;
+    std::string readKind_, readEase_;  // what property_ and easing_ were read from
     bool playing_ = false;
     TweenClock clock_;
     Vec3 origin_;
+    mutable EndKey endKey_;  // fps 0: none found yet
+    mutable int64_t endFrame_ = 0;
 };
 
 }  // namespace encore

@@ -129,3 +129,85 @@ for what, args, stdin in rows:
     shown = f"{seconds * 1000:.0f} ms" if seconds < 0.1 else f"{seconds:.2f} s"
     print(f"| {what} | {shown}, {peak:.1f} MiB at its peak |")
 PY
+
+# The cases a settled player and a designer meet, each beside the one it is
+# compared with, taken in turn (the median of five runs each): a settled
+# save's day (everything bought) and a played day through the driver (the
+# report's buyer, offers taken, everything bought as it comes within reach)
+# against a new save's day; the report against its own script played
+# through the driver.
+echo
+echo "| Case | Median of 5 | Against | Median of 5 | Ratio |"
+echo "|---|---|---|---|---|"
+python3 - build/release/encore <<'PY'
+import os, shutil, statistics, subprocess, sys, tempfile, time
+
+encore = sys.argv[1]
+clock = "2026-01-05T10:00:00"
+work = tempfile.mkdtemp()
+
+def run(args, stdin=""):
+    subprocess.run([encore] + args, input=stdin.encode(), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+# A settled save: a high level, coins enough, shop rounds until every member
+# and instrument is at its top level and every prop of both venues stands.
+settle = ["pref set CurrentLevel int 9", "start", "advance 1", "press /Canvas/BandNamePanel/Panel/Confirm"]
+shops = [("/Canvas/BandButton", "/Canvas/BandShop", 5, True), ("/Canvas/GearButton", "/Canvas/GearShop", 5, True),
+         ("/Canvas/DecorButton", "/Canvas/DecorShop1", 6, False), ("/Canvas/DecorButton", "/Canvas/DecorShop2", 6, False)]
+for round in range(90):
+    settle += ["advance 20", "press /Canvas/HudTop/LevelUp", "pref set TotalCoins int 2000000000"]
+    for button, window, rows, upgrades in shops:
+        settle.append(f"press {button}")
+        for row in range(1, rows + 1):
+            settle.append(f"press {window}/Panel/Rows/Row{row}/Buy")
+            if upgrades:
+                settle.append(f"press {window}/Panel/Rows/Row{row}/Upgrade")
+        settle += ["press /Canvas/BandCongrats/Panel/Confirm", "press /Canvas/GearCongrats/Panel/Confirm",
+                   f"press {window}/Panel/Close"]
+    if round in (20, 89):
+        venue = "2" if round == 20 else "1"
+        settle += ["press /Canvas/VenueButton", f"press /Canvas/VenueWindow/Panel/Venue{venue}/Go",
+                   "press /Canvas/VenueWindow/Panel/Close"]
+settle.append("quit")
+settled = os.path.join(work, "settled.db")
+run(["headless", "--save", settled, "--clock", clock], "\n".join(settle) + "\n")
+played = os.path.join(work, "played.txt")
+run(["report", "--hours", "24", "--player", "buyer", "--clock", clock, "--script", played,
+     "--out", os.path.join(work, "report.html")])
+
+day = "start\nadvance 86400\nquit\n"
+cases = {
+    "settled": (lambda f: ["headless", "--save", os.path.join(f, "save.db"), "--clock", "2026-01-06T10:00:00"], day, True),
+    "new": (lambda f: ["headless", "--save", os.path.join(f, "save.db"), "--clock", clock], day, False),
+    "played": (lambda f: ["headless", "--save", os.path.join(f, "save.db"), "--clock", clock, "--script", played], "", False),
+    "report": (lambda f: ["report", "--hours", "24", "--player", "buyer", "--out", os.path.join(f, "report.html")], "", False),
+}
+times = {name: [] for name in cases}
+for _ in range(5):
+    for name, (args, stdin, onSettled) in cases.items():
+        with tempfile.TemporaryDirectory() as folder:
+            if onSettled:
+                for side in ("", "-recent", "-wal", "-shm"):
+                    if os.path.exists(settled + side):
+                        shutil.copy(settled + side, os.path.join(folder, "save.db" + side))
+            start = time.perf_counter()
+            run(args(folder), stdin)
+            times[name].append(time.perf_counter() - start)
+shutil.rmtree(work)
+
+def shown(seconds):
+    return f"{seconds * 1000:.0f} ms" if seconds < 1 else f"{seconds:.2f} s"
+
+rows = [
+    ("a game day (advance 86400), settled save: everything bought", "settled",
+     "the same, new save: the band's name window open, nothing bought", "new"),
+    ("a played day through the driver: the report buyer's 24 h script, offers taken", "played",
+     "a game day, new save", "new"),
+    ("encore report --hours 24 --player buyer", "report",
+     "its script played through the driver", "played"),
+]
+for what, this, against, other in rows:
+    a, b = statistics.median(times[this]), statistics.median(times[other])
+    print(f"| {what} | {shown(a)} | {against} | {shown(b)} | {a / b:.2f}x |")
+PY

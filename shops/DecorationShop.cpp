@@ -103,6 +103,7 @@ void DecorationShop::InitializeVariables()
 
 void DecorationShop::OpenList()
 {
+    NoteEdit();
     const size_t rows = std::min(ListItem != nullptr ? ListItem->childCount() : 0, modelInfo.size());
     for (size_t r = 0; r < rows; ++r) {
         CurrentIndex = static_cast<int32_t>(r);
@@ -122,6 +123,26 @@ void DecorationShop::OpenList()
 
 void DecorationShop::SetButtonState()
 {
+    NoteEdit();
+    RestyleButtons();
+}
+
+void DecorationShop::IndicatorControll()
+{
+    NoteEdit();
+    CheckIndicator();
+}
+
+CoinsBand DecorationShop::LookOnIncome()
+{
+    const AffordWatch watch;
+    CheckIndicator();
+    RestyleButtons();
+    return watch.band();
+}
+
+void DecorationShop::RestyleButtons()
+{
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         if (IsModelBuyed() != "No") continue;
@@ -130,7 +151,7 @@ void DecorationShop::SetButtonState()
     }
 }
 
-void DecorationShop::IndicatorControll()
+void DecorationShop::CheckIndicator()
 {
     const auto qualifies = [this](size_t i) {
         CurrentIndex = static_cast<int32_t>(i);
@@ -141,6 +162,7 @@ void DecorationShop::IndicatorControll()
 
 void DecorationShop::BuyModel(int32_t index)
 {
+    NoteEdit();
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     const ModelInfo& prop = modelInfo[n];

@@ -46,6 +46,7 @@ public:
     void OpenList() override;
     void SetButtonState() override;
     void IndicatorControll() override;
+    CoinsBand LookOnIncome() override;
     void BuyModel(int32_t index);
 
     void Reflect(FieldVisitor& v) override;
@@ -54,6 +55,10 @@ public:
 
 private:
     void InitializeVariables();
+    // The work of SetButtonState and IndicatorControll, which the income
+    // tick's look shares.
+    void RestyleButtons();
+    void CheckIndicator();
 };
 
 }  // namespace encore

@@ -102,6 +102,7 @@ void ShopInstrument::Start()
 
 void ShopInstrument::OpenList()
 {
+    NoteEdit();
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& instrument = modelInfo[i];
@@ -140,7 +141,7 @@ void ShopInstrument::OpenList()
     }
 }
 
-void ShopInstrument::SetButtonState()
+void ShopInstrument::RestyleButtons()
 {
     bool anyAffordable = false;
     for (size_t i = 0; i < modelInfo.size(); ++i) {
@@ -176,6 +177,7 @@ void ShopInstrument::SetButtonState()
 
 void ShopInstrument::BuyModel(int32_t index)
 {
+    NoteEdit();
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     const int32_t price = modelInfo[n].StartingPrice;
@@ -197,6 +199,7 @@ void ShopInstrument::BuyModel(int32_t index)
 
 void ShopInstrument::BuyUpModel(int32_t index)
 {
+    NoteEdit();
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     CurrentIndex = index;
@@ -217,6 +220,7 @@ void ShopInstrument::BuyUpModel(int32_t index)
 
 void ShopInstrument::InstantiatenewModel()
 {
+    NoteEdit();
     GameResetPopupTimer();
     CurrentIndex = CurrentIndexUpgrade;
     const auto n = static_cast<size_t>(CurrentIndex);

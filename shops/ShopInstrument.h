@@ -42,7 +42,6 @@ public:
     void Start() override;
 
     void OpenList() override;
-    void SetButtonState() override;
     void BuyModel(int32_t index);
     void BuyUpModel(int32_t index);
     void InstantiatenewModel();
@@ -62,6 +61,7 @@ protected:
     GameObject* ListWindow() const override { return panelInstrument; }
     Image* IndicatorDot() const override { return indicatorInstrument; }
     int64_t PriceRow(int32_t level) const override { return int64_t{level} - 1; }
+    void RestyleButtons() override;
 
 private:
     bool IsAvailable(size_t item) const;

@@ -136,6 +136,7 @@ void ShopModels::Hand3dModels()
 
 void ShopModels::OpenList()
 {
+    NoteEdit();
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& member = modelInfo[i];
@@ -181,7 +182,7 @@ void ShopModels::OpenList()
     }
 }
 
-void ShopModels::SetButtonState()
+void ShopModels::RestyleButtons()
 {
     const int32_t level = GameLevel();
     for (size_t i = 0; i < modelInfo.size(); ++i) {
@@ -205,11 +206,12 @@ void ShopModels::SetButtonState()
         SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice()));
         SetText(At(textPriceBuy, i), ShopPriceText(member.StartingPrice));
     }
-    IndicatorControll();
+    CheckIndicator();
 }
 
 void ShopModels::BuyModel(int32_t index)
 {
+    NoteEdit();
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     const ModelInfo& member = modelInfo[n];
@@ -237,6 +239,7 @@ void ShopModels::BuyModel(int32_t index)
 
 void ShopModels::BuyUpModel(int32_t index)
 {
+    NoteEdit();
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     CurrentIndex = index;
@@ -259,6 +262,7 @@ void ShopModels::BuyUpModel(int32_t index)
 
 void ShopModels::InstantiatenewModel()
 {
+    NoteEdit();
     GameResetPopupTimer();
     CurrentIndex = CurrentIndextemp;
     const auto n = static_cast<size_t>(CurrentIndex);

@@ -39,7 +39,6 @@ public:
     void Start() override;
 
     void OpenList() override;
-    void SetButtonState() override;
     void BuyModel(int32_t index);
     void BuyUpModel(int32_t index);
     void InstantiatenewModel();
@@ -60,6 +59,7 @@ protected:
     Image* IndicatorDot() const override { return IndicatorBandGroup; }
     int64_t PriceRow(int32_t level) const override;
     void OnTopLevelReached() override;
+    void RestyleButtons() override;
 
 private:
     void Hand3dModels();

@@ -10,6 +10,32 @@
 
 namespace encore {
 
+namespace {
+
+// The watch of the look in progress; looks run one at a time, on the game's thread.
+AffordWatch* watching = nullptr;
+
+}  // namespace
+
+AffordWatch::AffordWatch() : outer_(watching)
+{
+    watching = this;
+}
+
+AffordWatch::~AffordWatch()
+{
+    watching = outer_;
+}
+
+void AffordWatch::Compared(int64_t price, bool covered)
+{
+    if (covered) {
+        band_.low = std::max(band_.low, price);
+    } else {
+        band_.high = std::min(band_.high, price);
+    }
+}
+
 CoinsManager* LinkedCoins()
 {
     GameManagerServices* const game = GameManagerServices::Instance;
@@ -65,7 +91,10 @@ std::string ShopPriceText(int32_t price)
 bool CanAfford(int32_t price)
 {
     const CoinsManager* const coins = LinkedCoins();
-    return coins != nullptr && coins->TotalCoins() >= price;
+    if (coins == nullptr) return false;
+    const bool covered = coins->TotalCoins() >= price;
+    if (watching != nullptr) watching->Compared(price, covered);
+    return covered;
 }
 
 void StyleButton(GameObject* button, int32_t price, const Picture& normal, const Picture& disable)
@@ -93,6 +122,7 @@ void RunIndicatorCheck(Image* dot, size_t items, const std::function<bool(size_t
 {
     for (size_t i = 0; i < items; ++i) {
         if (!qualifies(i)) continue;
+        if (watching != nullptr) watching->Acted();
         openList();
         GameVibrate();
         if (dot != nullptr) dot->enabled = true;

@@ -13,6 +13,7 @@
 
 #include "common/ChildPaths.h"
 #include "common/SceneEdits.h"
+#include "common/ShopFace.h"
 #include "platform/GameObject.h"
 #include "platform/Widgets.h"
 
@@ -59,6 +60,24 @@ std::string ShopPriceText(int32_t price);
 
 // The player's coins cover the price.
 bool CanAfford(int32_t price);
+
+// Gathers, while it lives, the band of balances for which every CanAfford
+// asked meanwhile answers the same, and whether an indicator check acted:
+// what a shop's income-tick look returns.
+class AffordWatch {
+public:
+    AffordWatch();
+    ~AffordWatch();
+    AffordWatch(const AffordWatch&) = delete;
+    AffordWatch& operator=(const AffordWatch&) = delete;
+    const CoinsBand& band() const { return band_; }
+    void Compared(int64_t price, bool covered);
+    void Acted() { band_.acted = true; }
+
+private:
+    CoinsBand band_;
+    AffordWatch* outer_;
+};
 // Affordable: the normal face and touches accepted; otherwise the disabled
 // face and touches ignored. The button stays visible either way.
 void StyleButton(GameObject* button, int32_t price, const Picture& normal, const Picture& disable);

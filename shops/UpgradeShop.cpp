@@ -101,6 +101,26 @@ int32_t UpgradeShop::GetUpPrice() const
 
 void UpgradeShop::IndicatorControll()
 {
+    NoteEdit();
+    CheckIndicator();
+}
+
+void UpgradeShop::SetButtonState()
+{
+    NoteEdit();
+    RestyleButtons();
+}
+
+CoinsBand UpgradeShop::LookOnIncome()
+{
+    const AffordWatch watch;
+    CheckIndicator();
+    RestyleButtons();
+    return watch.band();
+}
+
+void UpgradeShop::CheckIndicator()
+{
     const int32_t level = GameLevel();
     const auto qualifies = [&](size_t i) {
         CurrentIndex = static_cast<int32_t>(i);

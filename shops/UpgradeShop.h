@@ -54,6 +54,8 @@ public:
     void SetLevelBarModel(int32_t value);
 
     void IndicatorControll() override;
+    void SetButtonState() final;
+    CoinsBand LookOnIncome() override;
 
 protected:
     // --- what each shop supplies
@@ -68,7 +70,11 @@ protected:
     virtual Image* IndicatorDot() const = 0;
     virtual int64_t PriceRow(int32_t level) const = 0;
     virtual void OnTopLevelReached() {}
+    // SetButtonState's work, which the income tick's look shares.
+    virtual void RestyleButtons() = 0;
 
+    // IndicatorControll's work.
+    void CheckIndicator();
     // Binds the row widgets of every child of the list container.
     void InitializeVariables();
     // The upgrade price of the item at the cursor.

@@ -121,6 +121,40 @@ TEST(Transform, ChildrenFollowTheirParent)
     EXPECT_THAT(child.position(), Near(Vec3{0, 15, -4}));
 }
 
+// A grandchild read after every kind of change on the way up: the world
+// transforms worked out before must not outlive a move or a new parent.
+TEST(Transform, AMoveAnywhereUpTheChainReachesTheGrandchild)
+{
+    GameObject root("");
+    GameObject& top = AddObject(root, "Top");
+    GameObject& other = AddObject(root, "Other");
+    other.SetLocalPosition({100, 0, 0});
+    GameObject& middle = AddObject(top, "Middle");
+    middle.SetLocalPosition({0, 1, 0});
+    GameObject& leaf = AddObject(middle, "Leaf");
+    leaf.SetLocalPosition({0, 0, 1});
+    EXPECT_THAT(leaf.position(), Near(Vec3{0, 1, 1}));
+
+    top.SetLocalPosition({5, 0, 0});
+    EXPECT_THAT(leaf.position(), Near(Vec3{5, 1, 1}));
+    top.SetLocalRotation(Quat::FromEuler({0, 90, 0}));
+    EXPECT_THAT(leaf.position(), Near(Vec3{6, 1, 0}));
+    top.SetRotation(Quat::Identity());
+    EXPECT_THAT(leaf.position(), Near(Vec3{5, 1, 1}));
+    middle.SetPosition({0, 0, 0});
+    EXPECT_THAT(leaf.position(), Near(Vec3{0, 0, 1}));
+    root.SetLocalPosition({0, -3, 0});
+    EXPECT_THAT(leaf.position(), Near(Vec3{0, -3, 1}));
+
+    // A new parent, then none.
+    other.AddChild(top.DetachChild(middle));
+    EXPECT_THAT(leaf.position(), Near(Vec3{95, -3, 1}));
+    std::unique_ptr<GameObject> loose = other.DetachChild(middle);
+    EXPECT_THAT(leaf.position(), Near(Vec3{-5, 0, 1}));
+    leaf.SetPosition({1, 2, 3});
+    EXPECT_THAT(leaf.position(), Near(Vec3{1, 2, 3}));
+}
+
 TEST(Transform, LookAtTurnsTheHeadingTowardsTheTarget)
 {
     GameObject root("");

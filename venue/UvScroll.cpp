@@ -20,7 +20,11 @@ void UvScroll::Update()
     // From the clock, not summed frame by frame, so it never drifts; the
     // texture repeats, so the offset is left to grow.
     const auto t = static_cast<float>(engine().time());
-    rend->material().SetTextureOffset("_MainTex", -t * scrollSpeed_u, -t * scrollSpeed_v);
+    if (rend != slotOf_) {
+        slot_ = &rend->material().offsets.try_emplace(std::string("_MainTex")).first->second;
+        slotOf_ = rend;
+    }
+    *slot_ = {-t * scrollSpeed_u, -t * scrollSpeed_v};
 }
 
 }  // namespace encore

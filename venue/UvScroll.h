@@ -22,6 +22,12 @@ public:
     void SkipFrames(int64_t, double) override { Update(); }
 
     void Reflect(FieldVisitor& v) override;
+
+private:
+    // The renderer's "_MainTex" offset, found once for each renderer: looked
+    // up by name at every frame it was a tenth of an idle day.
+    Renderer* slotOf_ = nullptr;
+    std::pair<float, float>* slot_ = nullptr;
 };
 
 }  // namespace encore
