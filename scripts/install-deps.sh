@@ -9,7 +9,7 @@ libplplot-dev"
 web="emscripten cmake make python3 fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
     --test)
-        packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
+        packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils xdotool python3
 clang-format $web chromium nodejs"
         ;;
     --web)
