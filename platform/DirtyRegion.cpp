@@ -64,25 +64,40 @@ long DirtyRegion::area() const
     return total;
 }
 
-// Overlapping rectangles become one, until none overlap.
+// Overlapping rectangles become one, until none overlap. Past the most,
+// the two whose union adds the fewest pixels become one (pieces side by
+// side first), until few enough are left.
 void DirtyRegion::Merge()
 {
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < rects_.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects_.size(); ++j) {
-                if (!rects_[i].Overlaps(rects_[j])) continue;
-                rects_[i] = rects_[i].Union(rects_[j]);
-                rects_.erase(rects_.begin() + static_cast<long>(j));
-                merged = true;
-                break;
+    for (;;) {
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t i = 0; i < rects_.size() && !merged; ++i) {
+                for (size_t j = i + 1; j < rects_.size(); ++j) {
+                    if (!rects_[i].Overlaps(rects_[j])) continue;
+                    rects_[i] = rects_[i].Union(rects_[j]);
+                    rects_.erase(rects_.begin() + static_cast<long>(j));
+                    merged = true;
+                    break;
+                }
             }
         }
-    }
-    if (rects_.size() > kMostRects) {
-        PixelRect all;
-        for (const PixelRect& rect : rects_) all = all.Union(rect);
-        rects_ = {all};
+        if (rects_.size() <= kMostRects) return;
+        size_t bestI = 0;
+        size_t bestJ = 1;
+        long bestWaste = -1;
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            for (size_t j = i + 1; j < rects_.size(); ++j) {
+                const long waste = rects_[i].Union(rects_[j]).area() - rects_[i].area() - rects_[j].area();
+                if (bestWaste < 0 || waste < bestWaste) {
+                    bestWaste = waste;
+                    bestI = i;
+                    bestJ = j;
+                }
+            }
+        }
+        rects_[bestI] = rects_[bestI].Union(rects_[bestJ]);
+        rects_.erase(rects_.begin() + static_cast<long>(bestJ));
     }
 }
 

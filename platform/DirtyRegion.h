@@ -23,7 +23,7 @@ struct PixelRect {
 
 class DirtyRegion {
 public:
-    // More rectangles than this become their bounding box: past a few, the
+    // No more rectangles than this, the nearest joined: past a few, the
     // drawing of the pieces costs more than the pixels it spares.
     static constexpr std::size_t kMostRects = 12;
 

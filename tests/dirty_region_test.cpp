@@ -33,13 +33,23 @@ TEST(DirtyRegion, RectanglesAreCutToTheOutputAndMergedWhereTheyOverlap)
     }
 }
 
-TEST(DirtyRegion, ManyPiecesBecomeTheirBoundingBox)
+// Past the most pieces, the two that waste the fewest pixels when joined
+// become one; every pixel added is still in the region.
+TEST(DirtyRegion, ManyPiecesAreJoinedWhereTheyLieClosest)
 {
     DirtyRegion region(PixelRect{0, 0, 1000, 100});
-    for (int i = 0; i <= static_cast<int>(DirtyRegion::kMostRects); ++i) region.Add({i * 20, i, 5, 5});
-    ASSERT_EQ(region.rects().size(), 1u);
-    EXPECT_EQ(region.rects()[0], (PixelRect{0, 0, static_cast<int>(DirtyRegion::kMostRects) * 20 + 5,
-                                            static_cast<int>(DirtyRegion::kMostRects) + 5}));
+    std::vector<PixelRect> added;
+    for (int i = 0; i < static_cast<int>(DirtyRegion::kMostRects); ++i)
+        added.push_back({i * 60, i * 5, 10, 10});
+    added.push_back({11, 0, 10, 10});  // beside the first, a pixel apart
+    for (const PixelRect& rect : added) region.Add(rect);
+    ASSERT_EQ(region.rects().size(), DirtyRegion::kMostRects);
+    EXPECT_EQ(region.rects()[0], (PixelRect{0, 0, 21, 10}));
+    for (const PixelRect& rect : added) {
+        bool held = false;
+        for (const PixelRect& piece : region.rects()) held = held || piece.Contains(rect);
+        EXPECT_TRUE(held) << rect.x << "," << rect.y;
+    }
 }
 
 // A stretched picture is drawn whole or not at all: every piece it touches

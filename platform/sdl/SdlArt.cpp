@@ -11,8 +11,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/sdl/SdlDrawList.h"
-
 namespace encore {
 
 namespace {
@@ -70,19 +68,57 @@ bool ReadNaturalSize(const std::filesystem::path& file, float& width, float& hei
     return width > 0 && height > 0;
 }
 
-// No pixel lets anything show through (a backdrop, a wall).
-bool Opaque(const SDL_Surface& surface)
+// The part of the picture that lets nothing show through: all of it (a
+// backdrop, a wall), else the larger of the widest band across its middle
+// row and the tallest down its middle column (a panel less its rounded
+// corners); empty when its middle is not opaque.
+OpaqueArea OpaquePart(const SDL_Surface& surface)
 {
     const Uint32 alpha = surface.format->Amask;
-    if (alpha == 0) return true;
-    if (surface.format->BytesPerPixel != 4) return false;
-    for (int y = 0; y < surface.h; ++y) {
+    if (alpha == 0) return {0, 0, surface.w, surface.h, true};
+    if (surface.format->BytesPerPixel != 4 || surface.w <= 0 || surface.h <= 0) return {};
+    const auto opaque = [&](int x, int y) {
         const auto* row =
             reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch);
-        for (int x = 0; x < surface.w; ++x)
-            if ((row[x] & alpha) != alpha) return false;
-    }
-    return true;
+        return (row[x] & alpha) == alpha;
+    };
+    const auto row = [&](int y, int from, int to) {
+        for (int x = from; x < to; ++x)
+            if (!opaque(x, y)) return false;
+        return true;
+    };
+    const auto column = [&](int x, int from, int to) {
+        for (int y = from; y < to; ++y)
+            if (!opaque(x, y)) return false;
+        return true;
+    };
+    int firstClear = 0;  // the first row that is not opaque all along
+    while (firstClear < surface.h && row(firstClear, 0, surface.w)) ++firstClear;
+    if (firstClear == surface.h) return {0, 0, surface.w, surface.h, true};
+    const int midX = surface.w / 2;
+    const int midY = surface.h / 2;
+    if (!opaque(midX, midY)) return {};
+
+    int left = midX;
+    int right = midX + 1;
+    while (left > 0 && opaque(left - 1, midY)) --left;
+    while (right < surface.w && opaque(right, midY)) ++right;
+    int top = midY;
+    int bottom = midY + 1;
+    while (top > 0 && row(top - 1, left, right)) --top;
+    while (bottom < surface.h && row(bottom, left, right)) ++bottom;
+    const OpaqueArea across{left, top, right - left, bottom - top};
+
+    top = midY;
+    bottom = midY + 1;
+    while (top > 0 && opaque(midX, top - 1)) --top;
+    while (bottom < surface.h && opaque(midX, bottom)) ++bottom;
+    left = midX;
+    right = midX + 1;
+    while (left > 0 && column(left - 1, top, bottom)) --left;
+    while (right < surface.w && column(right, top, bottom)) ++right;
+    const OpaqueArea down{left, top, right - left, bottom - top};
+    return across.w * across.h >= down.w * down.h ? across : down;
 }
 
 }  // namespace
@@ -216,7 +252,7 @@ PictureCache::Entry PictureCache::Load(const std::string& name, bool quiet) cons
     Raster raster;
     raster.texture = texture;
     SDL_QueryTexture(texture, nullptr, nullptr, &raster.asked.w, &raster.asked.h);
-    entry.rasters.push_back(raster);
+    entry.rasters.push_back(std::move(raster));
     return entry;
 }
 
@@ -282,14 +318,18 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
-    if (texture != nullptr && Opaque(*covered)) MarkOpaque(*texture);
+    std::unique_ptr<OpaqueArea> opaque;
+    if (texture != nullptr) {
+        opaque = std::make_unique<OpaqueArea>(OpaquePart(*covered));
+        if (opaque->w > 0 && opaque->h > 0) MarkOpaque(*texture, *opaque);
+    }
     if (covered != nullptr) SDL_FreeSurface(covered);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
         entry.broken = true;
         return false;
     }
-    entry.rasters.push_back(Raster{texture, size, frame_});
+    entry.rasters.push_back(Raster{texture, size, frame_, std::move(opaque)});
     return true;
 }
 

@@ -9,9 +9,6 @@ namespace encore {
 
 namespace {
 
-// What an opaque texture's user data points to.
-const char kOpaque = 0;
-
 // A call's bytes: the two counts, then the vertices, then the indices.
 struct Counts {
     int vertices = 0;
@@ -36,7 +33,7 @@ bool CopiedPixelForPixel(SDL_Texture* texture, const SDL_Vertex* v, int vertexCo
 }  // namespace
 
 void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
-                 const int* indices, int indexCount, bool pixelForPixel)
+                 const int* indices, int indexCount, bool pixelForPixel, const PixelRect& covers)
 {
     float left = std::numeric_limits<float>::max();
     float top = left;
@@ -57,12 +54,17 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
     std::memcpy(bytes.data() + sizeof counts, vertices, vertexBytes);
     std::memcpy(bytes.data() + sizeof counts + vertexBytes, indices, indexBytes);
     list.Add(texture, bytes.data(), bytes.size(), CoveringPixels(left, top, right, bottom),
-             pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount));
+             pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount), covers);
 }
 
-void MarkOpaque(SDL_Texture& texture)
+void MarkOpaque(SDL_Texture& texture, const OpaqueArea& area)
 {
-    SDL_SetTextureUserData(&texture, const_cast<char*>(&kOpaque));
+    SDL_SetTextureUserData(&texture, const_cast<OpaqueArea*>(&area));
+}
+
+const OpaqueArea* OpaqueAreaOf(SDL_Texture* texture)
+{
+    return texture != nullptr ? static_cast<const OpaqueArea*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call)
@@ -79,7 +81,8 @@ void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList
                 sizeof(int) * indices.size());
 
     auto* const texture = static_cast<SDL_Texture*>(const_cast<void*>(call.picture));
-    bool copied = texture != nullptr && SDL_GetTextureUserData(texture) == &kOpaque;
+    const OpaqueArea* const opaque = OpaqueAreaOf(texture);
+    bool copied = opaque != nullptr && opaque->whole;
     for (const SDL_Vertex& vertex : vertices) copied = copied && vertex.color.a == 255;
     if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(&renderer, texture, vertices.data(), counts.vertices, indices.data(), counts.indices);

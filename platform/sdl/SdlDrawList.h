@@ -14,12 +14,23 @@ namespace encore {
 // is copied unstretched (a whole texture as big as its quad is seen to be
 // by itself). A stretched texture does not clip exactly: SDL rounds the
 // part it cuts out, which shifts the picture by a fraction of a pixel.
+// `covers`: the output pixels it paints whatever lies under them.
 void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
-                 const int* indices, int indexCount, bool pixelForPixel = false);
+                 const int* indices, int indexCount, bool pixelForPixel = false,
+                 const PixelRect& covers = {});
 
-// A texture with no transparent pixel: drawn unfaded, it is copied rather
-// than blended, which gives the same pixels for less work.
-void MarkOpaque(SDL_Texture& texture);
+// The part of a texture with no transparent pixel, in texels (a panel
+// less its rounded corners); `whole` when that is all of it.
+struct OpaqueArea {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool whole = false;
+};
+// Tells the drawing where the texture hides what lies under it; drawn
+// unfaded, a texture opaque all over is copied rather than blended, which
+// gives the same pixels for less work. `area` outlives the texture.
+void MarkOpaque(SDL_Texture& texture, const OpaqueArea& area);
+// Null for a texture that was not marked.
+const OpaqueArea* OpaqueAreaOf(SDL_Texture* texture);
 
 // Draws one recorded call, through whatever clip is set.
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call);

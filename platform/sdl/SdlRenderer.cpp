@@ -61,6 +61,46 @@ float CoveredHeight(const OutputRect& target)
     return std::round(target.y + target.h) - std::round(target.y);
 }
 
+// The output pixels an unfaded quad from (x0, y0) to (x1, y1) surely
+// paints opaque: all of a fill; of a picture, where its opaque part lands,
+// a texel and a pixel in from each edge of it, whatever the scaling.
+PixelRect Covered(SDL_Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                  float v1)
+{
+    if (texture == nullptr)
+        return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                static_cast<int>(y1 - y0)};
+    const OpaqueArea* const opaque = OpaqueAreaOf(texture);
+    int texW = 0;
+    int texH = 0;
+    if (opaque == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0 || u0 == u1 ||
+        v0 == v1)
+        return {};
+    const int inset = opaque->whole ? 0 : 1;
+    // Along one side: the output span where the picture's opaque texels
+    // `from`..`to` (of `size`) land, the picture's part t0..t1 spanning p0..p1.
+    const auto span = [](int from, int to, int size, float t0, float t1, float p0, float p1, int& low,
+                         int& high) {
+        const float a =
+            p0 + (static_cast<float>(from) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
+        const float b = p0 + (static_cast<float>(to) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
+        low = static_cast<int>(std::ceil(std::max(std::min(a, b), p0)));
+        high = static_cast<int>(std::floor(std::min(std::max(a, b), p1)));
+    };
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    span(opaque->x + inset, opaque->x + opaque->w - inset, texW, u0, u1, x0, x1, left, right);
+    span(opaque->y + inset, opaque->y + opaque->h - inset, texH, v0, v1, y0, y1, top, bottom);
+    left += inset;
+    top += inset;
+    right -= inset;
+    bottom -= inset;
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts,
@@ -112,10 +152,13 @@ void SdlRenderer::End()
     const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
 
     Drawn drawn;
-    // A frame drawn whole and at rest needs no canvas: the output is one.
+    // Drawn only where it shows: what lies under an opaque window neither
+    // changes the frame nor is drawn. Drawn whole, every call is drawn.
+    if (caching_) next_.Hide();
+    // A frame at rest needs no canvas: the output keeps its pixels as well.
     // Where no canvas can be had (out of memory), the view stays at rest.
     const bool moved = moveX_ != 0 || moveY_ != 0;
-    if ((caching_ || moved) && CanvasFits(outputW, outputH)) {
+    if (moved && CanvasFits(outputW, outputH)) {
         DrawThroughCanvas(outputW, outputH, sameOutput, drawn);
     } else {
         DrawDirect(outputW, outputH, sameOutput, drawn);
@@ -326,7 +369,8 @@ void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float 
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
     AddGeometry(next_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
-                static_cast<int>(kIndices.size()), pixelForPixel);
+                static_cast<int>(kIndices.size()), pixelForPixel,
+                color.a == 255 ? Covered(texture, x0, y0, x1, y1, u0, v0, u1, v1) : PixelRect{});
 }
 
 // The pie as a fan of triangles around its centre.
