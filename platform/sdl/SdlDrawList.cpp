@@ -57,14 +57,14 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
              pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount), covers);
 }
 
-void MarkOpaque(SDL_Texture& texture, const OpaqueArea& area)
+void SetShape(SDL_Texture& texture, const TextureShape& shape)
 {
-    SDL_SetTextureUserData(&texture, const_cast<OpaqueArea*>(&area));
+    SDL_SetTextureUserData(&texture, const_cast<TextureShape*>(&shape));
 }
 
-const OpaqueArea* OpaqueAreaOf(SDL_Texture* texture)
+const TextureShape* ShapeOf(SDL_Texture* texture)
 {
-    return texture != nullptr ? static_cast<const OpaqueArea*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return texture != nullptr ? static_cast<const TextureShape*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call)
@@ -81,8 +81,8 @@ void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList
                 sizeof(int) * indices.size());
 
     auto* const texture = static_cast<SDL_Texture*>(const_cast<void*>(call.picture));
-    const OpaqueArea* const opaque = OpaqueAreaOf(texture);
-    bool copied = opaque != nullptr && opaque->whole;
+    const TextureShape* const shape = ShapeOf(texture);
+    bool copied = shape != nullptr && shape->whole;
     for (const SDL_Vertex& vertex : vertices) copied = copied && vertex.color.a == 255;
     if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(&renderer, texture, vertices.data(), counts.vertices, indices.data(), counts.indices);

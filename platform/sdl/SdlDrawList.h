@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "platform/DrawList.h"
 
 namespace encore {
@@ -19,18 +21,22 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
                  const int* indices, int indexCount, bool pixelForPixel = false,
                  const PixelRect& covers = {});
 
-// The part of a texture with no transparent pixel, in texels (a panel
-// less its rounded corners); `whole` when that is all of it.
-struct OpaqueArea {
-    int x = 0, y = 0, w = 0, h = 0;
+// What a picture's texture holds: the part with no transparent pixel, in
+// texels (a panel less its rounded corners), `whole` when that is all of
+// it; and rectangles that hold every pixel that is not transparent (a few
+// spots of light), empty for all of it.
+struct TextureShape {
+    PixelRect opaque;
     bool whole = false;
+    std::vector<PixelRect> inked;
 };
-// Tells the drawing where the texture hides what lies under it; drawn
-// unfaded, a texture opaque all over is copied rather than blended, which
-// gives the same pixels for less work. `area` outlives the texture.
-void MarkOpaque(SDL_Texture& texture, const OpaqueArea& area);
-// Null for a texture that was not marked.
-const OpaqueArea* OpaqueAreaOf(SDL_Texture* texture);
+// Tells the drawing where the texture hides what lies under it and where
+// it draws at all; drawn unfaded, a texture opaque all over is copied rather
+// than blended, which gives the same pixels for less work. `shape`
+// outlives the texture.
+void SetShape(SDL_Texture& texture, const TextureShape& shape);
+// Null for a texture that was not given one.
+const TextureShape* ShapeOf(SDL_Texture* texture);
 
 // Draws one recorded call, through whatever clip is set.
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call);

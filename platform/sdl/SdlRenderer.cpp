@@ -70,13 +70,14 @@ PixelRect Covered(SDL_Texture* texture, float x0, float y0, float x1, float y1, 
     if (texture == nullptr)
         return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                 static_cast<int>(y1 - y0)};
-    const OpaqueArea* const opaque = OpaqueAreaOf(texture);
+    const TextureShape* const shape = ShapeOf(texture);
     int texW = 0;
     int texH = 0;
-    if (opaque == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0 || u0 == u1 ||
-        v0 == v1)
+    if (shape == nullptr || shape->opaque.empty() ||
+        SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0 || u0 == u1 || v0 == v1)
         return {};
-    const int inset = opaque->whole ? 0 : 1;
+    const PixelRect* const opaque = &shape->opaque;
+    const int inset = shape->whole ? 0 : 1;
     // Along one side: the output span where the picture's opaque texels
     // `from`..`to` (of `size`) land, the picture's part t0..t1 spanning p0..p1.
     const auto span = [](int from, int to, int size, float t0, float t1, float p0, float p1, int& low,
@@ -414,13 +415,26 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
                : at >= size ? 1.0f
                             : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
     };
+    // Only the parts of the picture that hold anything are drawn (spots of
+    // light on a clear sheet), so that only they change as it slides.
+    const TextureShape* const shape = ShapeOf(texture);
+    static const std::vector<PixelRect> kAll(1);
+    const std::vector<PixelRect>& inked = shape != nullptr && !shape->inked.empty() ? shape->inked : kAll;
     for (const TileSpan& across : WholeTexelSpans(shiftX, texW)) {
         for (const TileSpan& down : WholeTexelSpans(shiftY, texH)) {
-            const OutputRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
-                                   static_cast<float>(across.to - across.from),
-                                   static_cast<float>(down.to - down.from)};
-            AddQuad(texture, piece, texel(across.texFrom, texW), texel(down.texFrom, texH),
-                    texel(across.texTo, texW), texel(down.texTo, texH), color, true);
+            for (const PixelRect& part : inked) {
+                const bool all = part.empty();
+                const int fromX = all ? across.texFrom : std::max(across.texFrom, part.x);
+                const int toX = all ? across.texTo : std::min(across.texTo, part.x + part.w);
+                const int fromY = all ? down.texFrom : std::max(down.texFrom, part.y);
+                const int toY = all ? down.texTo : std::min(down.texTo, part.y + part.h);
+                if (toX <= fromX || toY <= fromY) continue;
+                const OutputRect piece{x0 + static_cast<float>(across.from + fromX - across.texFrom),
+                                       y0 + static_cast<float>(down.from + fromY - down.texFrom),
+                                       static_cast<float>(toX - fromX), static_cast<float>(toY - fromY)};
+                AddQuad(texture, piece, texel(fromX, texW), texel(fromY, texH), texel(toX, texW),
+                        texel(toY, texH), color, true);
+            }
         }
     }
     return true;
