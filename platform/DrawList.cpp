@@ -197,12 +197,44 @@ void FrameLists::Shown(const PixelRect& output)
     std::swap(shown_, next_);
 }
 
-void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out)
+PixelRect OpaqueCover(const PixelRect& opaque, bool whole, int texW, int texH, const OutputRect& target,
+                      float u0, float v0, float u1, float v1)
+{
+    if (opaque.empty() || texW <= 0 || texH <= 0 || u0 == u1 || v0 == v1) return {};
+    const int inset = whole ? 0 : 1;
+    // Along one side: the output span low..high where the texels from..to
+    // (of `size`) land, when the picture's part t0..t1 spans p0..p1.
+    const auto span = [](int from, int to, int size, float t0, float t1, float p0, float p1, int& low,
+                         int& high) {
+        const float a =
+            p0 + (static_cast<float>(from) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
+        const float b = p0 + (static_cast<float>(to) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
+        low = static_cast<int>(std::ceil(std::max(std::min(a, b), p0)));
+        high = static_cast<int>(std::floor(std::min(std::max(a, b), p1)));
+    };
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+    span(opaque.x + inset, opaque.x + opaque.w - inset, texW, u0, u1, target.x, target.x + target.w, left,
+         right);
+    span(opaque.y + inset, opaque.y + opaque.h - inset, texH, v0, v1, target.y, target.y + target.h, top,
+         bottom);
+    left += inset;
+    top += inset;
+    right -= inset;
+    bottom -= inset;
+    if (right <= left || bottom <= top) return {};
+    return {left, top, right - left, bottom - top};
+}
+
+void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out,
+               bool onlyShown)
 {
     out.ClearTo(output);
     out.ClipTo(canvas);
     for (const DrawList::Call& call : list.calls())
-        if (list.Shows(call)) out.Replay(list, call);
+        if (!onlyShown || list.Shows(call)) out.Replay(list, call);
     out.Unclip();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirtyRegion.h"
+#include "platform/SceneDrawing.h"
 
 namespace encore {
 
@@ -115,6 +116,14 @@ private:
     DrawList shown_, next_;
 };
 
+// The output pixels that a quad over `target` (on whole pixels), showing
+// the part u0..u1, v0..v1 of a picture of texW x texH texels, surely
+// paints opaque when the picture's texels `opaque` let nothing show
+// through: where they land, a texel and a pixel in from each edge that
+// may be scaled, unless `whole` (opaque all over: all of the quad).
+PixelRect OpaqueCover(const PixelRect& opaque, bool whole, int texW, int texH, const OutputRect& target,
+                      float u0, float v0, float u1, float v1);
+
 // What a front-end does to put a draw list on its output.
 class DrawListOutput {
 public:
@@ -128,8 +137,10 @@ public:
     virtual void Unclip() = 0;
 };
 
-// The whole output cleared, then every call that shows, inside `canvas`.
-void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out);
+// The whole output cleared, then every call that shows (every call, unless
+// `onlyShown`), inside `canvas`.
+void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out,
+               bool onlyShown = true);
 // Each piece of the region drawn again by the calls that show in it,
 // through a clip, from the last one that covers it whole (else cleared
 // first); the calls that would not clip exactly lie wholly inside a piece.

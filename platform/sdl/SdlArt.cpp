@@ -11,6 +11,8 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/PictureShape.h"
+
 namespace encore {
 
 namespace {
@@ -68,147 +70,17 @@ bool ReadNaturalSize(const std::filesystem::path& file, float& width, float& hei
     return width > 0 && height > 0;
 }
 
-// Whether a pixel of a 32-bit surface lets nothing, or something, show.
-class Alpha {
-public:
-    explicit Alpha(const SDL_Surface& surface) : surface_(surface), mask_(surface.format->Amask) {}
-    Uint32 At(int x, int y) const
-    {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface_.pixels) +
-                                                          y * surface_.pitch);
-        return row[x] & mask_;
-    }
-    bool Opaque(int x, int y) const { return At(x, y) == mask_; }
-    bool Row(int y, int from, int to) const
-    {
-        for (int x = from; x < to; ++x)
-            if (!Opaque(x, y)) return false;
-        return true;
-    }
-    bool Column(int x, int from, int to) const
-    {
-        for (int y = from; y < to; ++y)
-            if (!Opaque(x, y)) return false;
-        return true;
-    }
-
-private:
-    const SDL_Surface& surface_;
-    const Uint32 mask_;
-};
-
-// The part of the picture that lets nothing show through: all of it (a
-// backdrop, a wall), else the larger of the widest band across its middle
-// row and the tallest down its middle column (a panel less its rounded
-// corners); empty when its middle is not opaque.
-void FindOpaquePart(const SDL_Surface& surface, TextureShape& shape)
+PictureShape ShapeOfSurface(const SDL_Surface& surface)
 {
-    const Alpha alpha(surface);
-    int firstClear = 0;  // the first row that is not opaque all along
-    while (firstClear < surface.h && alpha.Row(firstClear, 0, surface.w)) ++firstClear;
-    if (firstClear == surface.h) {
-        shape.opaque = {0, 0, surface.w, surface.h};
-        shape.whole = true;
-        return;
-    }
-    const int midX = surface.w / 2;
-    const int midY = surface.h / 2;
-    if (!alpha.Opaque(midX, midY)) return;
-
-    int left = midX;
-    int right = midX + 1;
-    while (left > 0 && alpha.Opaque(left - 1, midY)) --left;
-    while (right < surface.w && alpha.Opaque(right, midY)) ++right;
-    int top = midY;
-    int bottom = midY + 1;
-    while (top > 0 && alpha.Row(top - 1, left, right)) --top;
-    while (bottom < surface.h && alpha.Row(bottom, left, right)) ++bottom;
-    const PixelRect across{left, top, right - left, bottom - top};
-
-    top = midY;
-    bottom = midY + 1;
-    while (top > 0 && alpha.Opaque(midX, top - 1)) --top;
-    while (bottom < surface.h && alpha.Opaque(midX, bottom)) ++bottom;
-    left = midX;
-    right = midX + 1;
-    while (left > 0 && alpha.Column(left - 1, top, bottom)) --left;
-    while (right < surface.w && alpha.Column(right, top, bottom)) ++right;
-    const PixelRect down{left, top, right - left, bottom - top};
-    shape.opaque = across.area() >= down.area() ? across : down;
-}
-
-// Rectangles that hold every pixel of the picture that is not transparent:
-// the cells of a coarse grid that hold any, in groups of touching cells,
-// each group's bounding box (those that overlap joined). None when that is
-// most of the picture anyway, or too many pieces to be worth it.
-void FindInkedParts(const SDL_Surface& surface, TextureShape& shape)
-{
-    constexpr int kCell = 8;
-    constexpr size_t kMostParts = 8;
-    const Alpha alpha(surface);
-    const int columns = (surface.w + kCell - 1) / kCell;
-    const int rows = (surface.h + kCell - 1) / kCell;
-    std::vector<char> inked(static_cast<size_t>(columns * rows), 0);
-    for (int y = 0; y < surface.h; ++y)
-        for (int x = 0; x < surface.w; ++x)
-            if (alpha.At(x, y) != 0) inked[static_cast<size_t>((y / kCell) * columns + x / kCell)] = 1;
-
-    std::vector<PixelRect> parts;
-    std::vector<int> stack;
-    for (int start = 0; start < columns * rows; ++start) {
-        if (inked[static_cast<size_t>(start)] != 1) continue;
-        PixelRect cells{start % columns, start / columns, 1, 1};
-        stack.push_back(start);
-        inked[static_cast<size_t>(start)] = 2;
-        while (!stack.empty()) {
-            const int cell = stack.back();
-            stack.pop_back();
-            const int cx = cell % columns;
-            const int cy = cell / columns;
-            cells = cells.Union({cx, cy, 1, 1});
-            for (int ny = std::max(0, cy - 1); ny <= std::min(rows - 1, cy + 1); ++ny) {
-                for (int nx = std::max(0, cx - 1); nx <= std::min(columns - 1, cx + 1); ++nx) {
-                    char& next = inked[static_cast<size_t>(ny * columns + nx)];
-                    if (next != 1) continue;
-                    next = 2;
-                    stack.push_back(ny * columns + nx);
-                }
-            }
-        }
-        parts.push_back(
-            PixelRect{cells.x * kCell, cells.y * kCell, cells.w * kCell, cells.h * kCell}.Intersection(
-                {0, 0, surface.w, surface.h}));
-    }
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < parts.size() && !joined; ++i) {
-            for (size_t j = i + 1; j < parts.size(); ++j) {
-                if (!parts[i].Overlaps(parts[j])) continue;
-                parts[i] = parts[i].Union(parts[j]);
-                parts.erase(parts.begin() + static_cast<long>(j));
-                joined = true;
-                break;
-            }
-        }
-    }
-    long area = 0;
-    for (const PixelRect& part : parts) area += part.area();
-    if (parts.size() > kMostParts || area * 4 > static_cast<long>(surface.w) * surface.h * 3) return;
-    shape.inked = std::move(parts);
-}
-
-TextureShape ShapeOfSurface(const SDL_Surface& surface)
-{
-    TextureShape shape;
-    if (surface.format->Amask == 0) {
-        shape.opaque = {0, 0, surface.w, surface.h};
-        shape.whole = true;
-        return shape;
-    }
-    if (surface.format->BytesPerPixel != 4 || surface.w <= 0 || surface.h <= 0) return shape;
-    FindOpaquePart(surface, shape);
-    if (!shape.whole) FindInkedParts(surface, shape);
-    return shape;
+    if (surface.format->Amask == 0) return {{0, 0, surface.w, surface.h}, true, {}};
+    if (surface.format->BytesPerPixel != 4) return {};
+    // The byte of each pixel that holds its alpha.
+    int shift = 0;
+    while (shift < 32 && ((surface.format->Amask >> shift) & 0xff) != 0xff) shift += 8;
+    if (shift >= 32) return {};
+    const int byte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
+    return ShapeOfPicture(static_cast<const uint8_t*>(surface.pixels) + byte, surface.w, surface.h,
+                          surface.pitch, 4);
 }
 
 }  // namespace
@@ -408,9 +280,9 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
-    std::unique_ptr<TextureShape> shape;
+    std::unique_ptr<PictureShape> shape;
     if (texture != nullptr) {
-        shape = std::make_unique<TextureShape>(ShapeOfSurface(*covered));
+        shape = std::make_unique<PictureShape>(ShapeOfSurface(*covered));
         SetShape(*texture, *shape);
     }
     if (covered != nullptr) SDL_FreeSurface(covered);

@@ -47,7 +47,7 @@ private:
         SDL_Texture* texture = nullptr;
         Size asked;  // the size it was made for
         unsigned lastUsed = 0;
-        std::unique_ptr<TextureShape> shape;  // what the texture's user data points to
+        std::unique_ptr<PictureShape> shape;  // what the texture's user data points to
     };
     struct Entry {
         std::filesystem::path file;

@@ -57,14 +57,14 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
              pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount), covers);
 }
 
-void SetShape(SDL_Texture& texture, const TextureShape& shape)
+void SetShape(SDL_Texture& texture, const PictureShape& shape)
 {
-    SDL_SetTextureUserData(&texture, const_cast<TextureShape*>(&shape));
+    SDL_SetTextureUserData(&texture, const_cast<PictureShape*>(&shape));
 }
 
-const TextureShape* ShapeOf(SDL_Texture* texture)
+const PictureShape* ShapeOf(SDL_Texture* texture)
 {
-    return texture != nullptr ? static_cast<const TextureShape*>(SDL_GetTextureUserData(texture)) : nullptr;
+    return texture != nullptr ? static_cast<const PictureShape*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call)
@@ -81,7 +81,7 @@ void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList
                 sizeof(int) * indices.size());
 
     auto* const texture = static_cast<SDL_Texture*>(const_cast<void*>(call.picture));
-    const TextureShape* const shape = ShapeOf(texture);
+    const PictureShape* const shape = ShapeOf(texture);
     bool copied = shape != nullptr && shape->whole;
     for (const SDL_Vertex& vertex : vertices) copied = copied && vertex.color.a == 255;
     if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);

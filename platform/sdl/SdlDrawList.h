@@ -6,9 +6,8 @@
 
 #include <SDL.h>
 
-#include <vector>
-
 #include "platform/DrawList.h"
+#include "platform/PictureShape.h"
 
 namespace encore {
 
@@ -21,22 +20,13 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
                  const int* indices, int indexCount, bool pixelForPixel = false,
                  const PixelRect& covers = {});
 
-// What a picture's texture holds: the part with no transparent pixel, in
-// texels (a panel less its rounded corners), `whole` when that is all of
-// it; and rectangles that hold every pixel that is not transparent (a few
-// spots of light), empty for all of it.
-struct TextureShape {
-    PixelRect opaque;
-    bool whole = false;
-    std::vector<PixelRect> inked;
-};
 // Tells the drawing where the texture hides what lies under it and where
 // it draws at all; drawn unfaded, a texture opaque all over is copied rather
 // than blended, which gives the same pixels for less work. `shape`
 // outlives the texture.
-void SetShape(SDL_Texture& texture, const TextureShape& shape);
+void SetShape(SDL_Texture& texture, const PictureShape& shape);
 // Null for a texture that was not given one.
-const TextureShape* ShapeOf(SDL_Texture* texture);
+const PictureShape* ShapeOf(SDL_Texture* texture);
 
 // Draws one recorded call, through whatever clip is set.
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call);

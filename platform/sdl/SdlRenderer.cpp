@@ -62,44 +62,19 @@ float CoveredHeight(const OutputRect& target)
 }
 
 // The output pixels an unfaded quad from (x0, y0) to (x1, y1) surely
-// paints opaque: all of a fill; of a picture, where its opaque part lands,
-// a texel and a pixel in from each edge of it, whatever the scaling.
+// paints opaque: all of a fill; of a picture, where its opaque part lands.
 PixelRect Covered(SDL_Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                   float v1)
 {
     if (texture == nullptr)
         return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
                 static_cast<int>(y1 - y0)};
-    const TextureShape* const shape = ShapeOf(texture);
+    const PictureShape* const shape = ShapeOf(texture);
     int texW = 0;
     int texH = 0;
-    if (shape == nullptr || shape->opaque.empty() ||
-        SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0 || u0 == u1 || v0 == v1)
-        return {};
-    const PixelRect* const opaque = &shape->opaque;
-    const int inset = shape->whole ? 0 : 1;
-    // Along one side: the output span where the picture's opaque texels
-    // `from`..`to` (of `size`) land, the picture's part t0..t1 spanning p0..p1.
-    const auto span = [](int from, int to, int size, float t0, float t1, float p0, float p1, int& low,
-                         int& high) {
-        const float a =
-            p0 + (static_cast<float>(from) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
-        const float b = p0 + (static_cast<float>(to) / static_cast<float>(size) - t0) / (t1 - t0) * (p1 - p0);
-        low = static_cast<int>(std::ceil(std::max(std::min(a, b), p0)));
-        high = static_cast<int>(std::floor(std::min(std::max(a, b), p1)));
-    };
-    int left = 0;
-    int right = 0;
-    int top = 0;
-    int bottom = 0;
-    span(opaque->x + inset, opaque->x + opaque->w - inset, texW, u0, u1, x0, x1, left, right);
-    span(opaque->y + inset, opaque->y + opaque->h - inset, texH, v0, v1, y0, y1, top, bottom);
-    left += inset;
-    top += inset;
-    right -= inset;
-    bottom -= inset;
-    if (right <= left || bottom <= top) return {};
-    return {left, top, right - left, bottom - top};
+    if (shape == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return {};
+    return OpaqueCover(shape->opaque, shape->whole, texW, texH, OutputRect{x0, y0, x1 - x0, y1 - y0}, u0, v0,
+                       u1, v1);
 }
 
 }  // namespace
@@ -417,7 +392,7 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
     };
     // Only the parts of the picture that hold anything are drawn (spots of
     // light on a clear sheet), so that only they change as it slides.
-    const TextureShape* const shape = ShapeOf(texture);
+    const PictureShape* const shape = ShapeOf(texture);
     static const std::vector<PixelRect> kAll(1);
     const std::vector<PixelRect>& inked = shape != nullptr && !shape->inked.empty() ? shape->inked : kAll;
     for (const TileSpan& across : WholeTexelSpans(shiftX, texW)) {
