@@ -393,24 +393,13 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
     // Only the parts of the picture that hold anything are drawn (spots of
     // light on a clear sheet), so that only they change as it slides.
     const PictureShape* const shape = ShapeOf(texture);
-    static const std::vector<PixelRect> kAll(1);
-    const std::vector<PixelRect>& inked = shape != nullptr && !shape->inked.empty() ? shape->inked : kAll;
-    for (const TileSpan& across : WholeTexelSpans(shiftX, texW)) {
-        for (const TileSpan& down : WholeTexelSpans(shiftY, texH)) {
-            for (const PixelRect& part : inked) {
-                const bool all = part.empty();
-                const int fromX = all ? across.texFrom : std::max(across.texFrom, part.x);
-                const int toX = all ? across.texTo : std::min(across.texTo, part.x + part.w);
-                const int fromY = all ? down.texFrom : std::max(down.texFrom, part.y);
-                const int toY = all ? down.texTo : std::min(down.texTo, part.y + part.h);
-                if (toX <= fromX || toY <= fromY) continue;
-                const OutputRect piece{x0 + static_cast<float>(across.from + fromX - across.texFrom),
-                                       y0 + static_cast<float>(down.from + fromY - down.texFrom),
-                                       static_cast<float>(toX - fromX), static_cast<float>(toY - fromY)};
-                AddQuad(texture, piece, texel(fromX, texW), texel(fromY, texH), texel(toX, texW),
-                        texel(toY, texH), color, true);
-            }
-        }
+    for (const TilePiece& piece :
+         TilePieces(shiftX, shiftY, texW, texH, shape != nullptr ? shape->inked : std::vector<PixelRect>{})) {
+        const PixelRect& t = piece.texels;
+        const OutputRect where{x0 + static_cast<float>(piece.x), y0 + static_cast<float>(piece.y),
+                               static_cast<float>(t.w), static_cast<float>(t.h)};
+        AddQuad(texture, where, texel(t.x, texW), texel(t.y, texH), texel(t.x + t.w, texW),
+                texel(t.y + t.h, texH), color, true);
     }
     return true;
 }
