@@ -5,9 +5,14 @@
 // DejaVu web font; both are tinted by the colour they are drawn with. The
 // canvas keeps its pixels, so each frame's calls are recorded and compared
 // with the last frame's, and only the rectangles that differ are painted
-// again; a frame that changes nothing paints nothing.
+// again, and only where they show (not under an opaque window); a frame
+// that changes nothing paints nothing.
+
+#include <map>
+#include <tuple>
 
 #include "platform/DrawList.h"
+#include "platform/PictureShape.h"
 #include "platform/SceneDrawing.h"
 
 namespace encore {
@@ -45,12 +50,19 @@ public:
     void RedrawWhole();
 
 private:
+    // The picture's shape at that size, as the page rasterises it; null
+    // while it has not come in.
+    const PictureShape* ShapeAt(Picture picture, int w, int h);
+    PixelRect Covered(Picture picture, int x0, int y0, int x1, int y1, float u0, float v0, float u1,
+                      float v1);
+
     void ClearTo(const PixelRect& rect) override;
     void ClipTo(const PixelRect& rect) override;
     void Replay(const DrawList& list, const DrawList::Call& call) override;
     void Unclip() override;
 
     bool caching_ = true;
+    std::map<std::tuple<int, int, int>, PictureShape> shapes_;  // by picture, width, height
     FrameLists frames_;
     Counts counts_;
 };
