@@ -21,6 +21,10 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// `rect` less `cut`, in at most four rectangles (above, below, left and
+// right of it) written to `out`; how many.
+size_t Subtract(const PixelRect& rect, const PixelRect& cut, PixelRect* out);
+
 class DirtyRegion {
 public:
     // No more rectangles than this, the nearest joined: past a few, the

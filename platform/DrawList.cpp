@@ -29,26 +29,6 @@ size_t HashBytes(const void* data, size_t size)
     return hash;
 }
 
-// `rect` less `cut`, in at most four rectangles (above, below, left,
-// right of it) added to `out`; their number.
-size_t Subtract(const PixelRect& rect, const PixelRect& cut, PixelRect* out)
-{
-    if (!rect.Overlaps(cut)) {
-        out[0] = rect;
-        return 1;
-    }
-    size_t count = 0;
-    const int right = rect.x + rect.w;
-    const int bottom = rect.y + rect.h;
-    const int top = std::max(rect.y, cut.y);
-    const int low = std::min(bottom, cut.y + cut.h);
-    if (cut.y > rect.y) out[count++] = {rect.x, rect.y, rect.w, cut.y - rect.y};
-    if (cut.y + cut.h < bottom) out[count++] = {rect.x, cut.y + cut.h, rect.w, bottom - (cut.y + cut.h)};
-    if (cut.x > rect.x) out[count++] = {rect.x, top, cut.x - rect.x, low - top};
-    if (cut.x + cut.w < right) out[count++] = {cut.x + cut.w, top, right - (cut.x + cut.w), low - top};
-    return count;
-}
-
 }  // namespace
 
 void DrawList::Clear()

@@ -1,5 +1,6 @@
 // The parts of the output a frame draws again: rectangles cut to the
-// output, merged where they overlap, grown to hold a stretched picture whole.
+// output, merged where they overlap or lie side by side, cut apart where the
+// box around them would waste, grown to hold a stretched picture whole.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,14 @@ TEST(DirtyRegion, RectanglesAreCutToTheOutputAndMergedWhereTheyOverlap)
     const std::vector<Case> cases = {
         {"apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
-        {"touching edges stay apart", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+        {"side by side along an edge", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
+        {"touching at a corner stay apart",
+         {{0, 0, 10, 10}, {10, 10, 10, 10}},
+         {{0, 0, 10, 10}, {10, 10, 10, 10}}},
+        // Two spots that just touch: the box around both would double the pixels drawn.
+        {"a corner's overlap is cut out",
+         {{0, 0, 40, 40}, {38, 38, 40, 40}},
+         {{0, 0, 40, 40}, {38, 40, 40, 38}, {40, 38, 38, 2}}},
         {"a chain merges whole", {{0, 0, 10, 10}, {20, 0, 10, 10}, {8, 0, 14, 5}}, {{0, 0, 30, 10}}},
         {"cut to the output", {{-5, 90, 20, 20}}, {{0, 90, 15, 10}}},
         {"outside or empty", {{200, 0, 5, 5}, {3, 3, 0, 4}}, {}},
