@@ -84,9 +84,21 @@ void FindInkedParts(const Alpha& alpha, int width, int height, PictureShape& sha
     const int columns = (width + kCell - 1) / kCell;
     const int rows = (height + kCell - 1) / kCell;
     std::vector<char> inked(static_cast<size_t>(columns * rows), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (alpha.At(x, y) != 0) inked[static_cast<size_t>((y / kCell) * columns + x / kCell)] = 1;
+    int left = width;
+    int top = height;
+    int right = 0;
+    int bottom = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (alpha.At(x, y) == 0) continue;
+            inked[static_cast<size_t>((y / kCell) * columns + x / kCell)] = 1;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    }
+    if (right > left) shape.inkedBox = {left, top, right - left, bottom - top};
 
     std::vector<PixelRect> parts;
     std::vector<int> stack;
@@ -140,7 +152,11 @@ PictureShape ShapeOfPicture(const uint8_t* alpha, int width, int height, int pit
     if (alpha == nullptr || width <= 0 || height <= 0) return shape;
     const Alpha pixels(alpha, pitch, step);
     FindOpaquePart(pixels, width, height, shape);
-    if (!shape.whole) FindInkedParts(pixels, width, height, shape);
+    if (shape.whole) {
+        shape.inkedBox = shape.opaque;
+    } else {
+        FindInkedParts(pixels, width, height, shape);
+    }
     return shape;
 }
 

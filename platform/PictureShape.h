@@ -20,6 +20,9 @@ struct PictureShape {
     // Rectangles that hold every pixel that is not transparent; empty for
     // all of the picture.
     std::vector<PixelRect> inked;
+    // The box around every pixel that is not transparent (a label's text
+    // in its wrapped width); empty for a picture that shows nothing.
+    PixelRect inkedBox;
 };
 
 // The shape of a picture of width x height pixels whose alpha values are

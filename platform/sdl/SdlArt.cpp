@@ -11,8 +11,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/PictureShape.h"
-
 namespace encore {
 
 namespace {
@@ -68,19 +66,6 @@ bool ReadNaturalSize(const std::filesystem::path& file, float& width, float& hei
     width = RootAttribute(root, "width");
     height = RootAttribute(root, "height");
     return width > 0 && height > 0;
-}
-
-PictureShape ShapeOfSurface(const SDL_Surface& surface)
-{
-    if (surface.format->Amask == 0) return {{0, 0, surface.w, surface.h}, true, {}};
-    if (surface.format->BytesPerPixel != 4) return {};
-    // The byte of each pixel that holds its alpha.
-    int shift = 0;
-    while (shift < 32 && ((surface.format->Amask >> shift) & 0xff) != 0xff) shift += 8;
-    if (shift >= 32) return {};
-    const int byte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
-    return ShapeOfPicture(static_cast<const uint8_t*>(surface.pixels) + byte, surface.w, surface.h,
-                          surface.pitch, 4);
 }
 
 }  // namespace

@@ -57,6 +57,20 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
              pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount), covers);
 }
 
+PictureShape ShapeOfSurface(const SDL_Surface& surface)
+{
+    if (surface.format->Amask == 0)
+        return {{0, 0, surface.w, surface.h}, true, {}, {0, 0, surface.w, surface.h}};
+    if (surface.format->BytesPerPixel != 4) return {};
+    // The byte of each pixel that holds its alpha.
+    int shift = 0;
+    while (shift < 32 && ((surface.format->Amask >> shift) & 0xff) != 0xff) shift += 8;
+    if (shift >= 32) return {};
+    const int byte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
+    return ShapeOfPicture(static_cast<const uint8_t*>(surface.pixels) + byte, surface.w, surface.h,
+                          surface.pitch, 4);
+}
+
 void SetShape(SDL_Texture& texture, const PictureShape& shape)
 {
     SDL_SetTextureUserData(&texture, const_cast<PictureShape*>(&shape));

@@ -20,6 +20,8 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
                  const int* indices, int indexCount, bool pixelForPixel = false,
                  const PixelRect& covers = {});
 
+// The shape of a surface's pixels, which a texture made from it keeps.
+PictureShape ShapeOfSurface(const SDL_Surface& surface);
 // Tells the drawing where the texture hides what lies under it and where
 // it draws at all; drawn unfaded, a texture opaque all over is copied rather
 // than blended, which gives the same pixels for less work. `shape`

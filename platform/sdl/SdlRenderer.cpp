@@ -61,6 +61,14 @@ float CoveredHeight(const OutputRect& target)
     return std::round(target.y + target.h) - std::round(target.y);
 }
 
+// Where a cut at texel `at` of `size` lies in the picture (0..1). SDL cuts
+// the texture at whole texels, rounding down: a quarter of a texel past the
+// edge keeps the cut where it is meant to be.
+float TexelEdge(int at, int size)
+{
+    return at <= 0 ? 0.0f : at >= size ? 1.0f : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
+}
+
 // The output pixels an unfaded quad from (x0, y0) to (x1, y1) surely
 // paints opaque: all of a fill; of a picture, where its opaque part lands.
 PixelRect Covered(SDL_Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
@@ -318,10 +326,32 @@ Painter::Picture SdlRenderer::FindPicture(const std::string& name, const OutputR
     return quiet ? pictures_.Optional(name, w, h) : pictures_.Get(name, w, h);
 }
 
+// A picture or text copied whole and pixel for pixel is drawn as the box
+// around what it shows: its clear margin (a short text in a wide label)
+// changes no pixel, but would have to be drawn again wherever it moves.
 void SdlRenderer::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
                        Rgba color)
 {
-    AddQuad(TextureOf(picture), target, u0, v0, u1, v1, color, false);
+    SDL_Texture* const texture = TextureOf(picture);
+    const PictureShape* const shape = ShapeOf(texture);
+    int texW = 0;
+    int texH = 0;
+    if (shape != nullptr && u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1 &&
+        SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) == 0 &&
+        CoveredWidth(target) == static_cast<float>(texW) &&
+        CoveredHeight(target) == static_cast<float>(texH)) {
+        const PixelRect& box = shape->inkedBox;
+        if (box.empty()) return;
+        if (box.w < texW || box.h < texH) {
+            const OutputRect part{std::round(target.x) + static_cast<float>(box.x),
+                                  std::round(target.y) + static_cast<float>(box.y), static_cast<float>(box.w),
+                                  static_cast<float>(box.h)};
+            AddQuad(texture, part, TexelEdge(box.x, texW), TexelEdge(box.y, texH),
+                    TexelEdge(box.x + box.w, texW), TexelEdge(box.y + box.h, texH), color, true);
+            return;
+        }
+    }
+    AddQuad(texture, target, u0, v0, u1, v1, color, false);
 }
 
 void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1,
@@ -383,13 +413,6 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
     const float x0 = std::round(target.x);
     const float y0 = std::round(target.y);
 
-    // SDL cuts the texture at whole texels, rounding down: a quarter of a
-    // texel past the edge keeps the cut where it is meant to be.
-    const auto texel = [](int at, int size) {
-        return at <= 0      ? 0.0f
-               : at >= size ? 1.0f
-                            : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
-    };
     // Only the parts of the picture that hold anything are drawn (spots of
     // light on a clear sheet), so that only they change as it slides.
     const PictureShape* const shape = ShapeOf(texture);
@@ -398,8 +421,8 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
         const PixelRect& t = piece.texels;
         const OutputRect where{x0 + static_cast<float>(piece.x), y0 + static_cast<float>(piece.y),
                                static_cast<float>(t.w), static_cast<float>(t.h)};
-        AddQuad(texture, where, texel(t.x, texW), texel(t.y, texH), texel(t.x + t.w, texW),
-                texel(t.y + t.h, texH), color, true);
+        AddQuad(texture, where, TexelEdge(t.x, texW), TexelEdge(t.y, texH), TexelEdge(t.x + t.w, texW),
+                TexelEdge(t.y + t.h, texH), color, true);
     }
     return true;
 }
