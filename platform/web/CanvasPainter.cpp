@@ -199,9 +199,17 @@ void CanvasPainter::Replay(const DrawList& list, const DrawList::Call& recorded)
               call.b, call.a);
 }
 
+// The page numbers a picture once and for good, so that a frame asks it
+// for none it asked for before.
 Painter::Picture CanvasPainter::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
 {
-    return PictureOf(CanvasPicture(name.c_str(), std::max(target.w, target.h), quiet ? 1 : 0));
+    auto found = pictureIds_.find({name, quiet});
+    if (found == pictureIds_.end())
+        found = pictureIds_
+                    .emplace(std::make_pair(name, quiet),
+                             CanvasPicture(name.c_str(), std::max(target.w, target.h), quiet ? 1 : 0))
+                    .first;
+    return PictureOf(found->second);
 }
 
 void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,

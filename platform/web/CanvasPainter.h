@@ -9,7 +9,9 @@
 // that changes nothing paints nothing.
 
 #include <map>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "platform/DrawList.h"
 #include "platform/PictureShape.h"
@@ -63,6 +65,9 @@ private:
 
     bool caching_ = true;
     std::map<std::tuple<int, int, int>, PictureShape> shapes_;  // by picture, width, height
+    // The page's number for each picture asked for (0 for none), by name
+    // and whether its absence may be said: asked of the page once.
+    std::map<std::pair<std::string, bool>, int> pictureIds_;
     FrameLists frames_;
     Counts counts_;
 };
