@@ -21,6 +21,9 @@ a save read (4 keys) against std::unordered_map | BM_StoreRead | BM_HashMapRead
 a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM_AutocommitWrites
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
 the same while the view shakes (the canvas copied, moved) against drawn whole | DrawBusyScreen/shaken | DrawBusyScreen/whole
+a second of the window'"'"'s main screen drawn where it shows and changed, against drawn whole | DrawScreen/main/iterations:20 | DrawScreen/main_whole/iterations:20
+the same with a quiz'"'"'s window open | DrawScreen/quiz/iterations:20 | DrawScreen/quiz_whole/iterations:20
+the same with the band shop'"'"'s list open | DrawScreen/shop/iterations:20 | DrawScreen/shop_whole/iterations:20
 a game hour of the window'"'"'s saves: bytes written, against the old settings | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/old_settings/iterations:1#bytes
 a game hour of the window'"'"'s saves: syncs, against the old settings | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/old_settings/iterations:1#syncs'
 
