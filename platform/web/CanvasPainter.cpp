@@ -162,6 +162,12 @@ void CanvasPainter::End()
     }
     frames_.Shown(output);
     CanvasEndFrame();
+    // Shapes of sizes not drawn for a while (two seconds at 60 fps) are let go.
+    constexpr long kKeepFrames = 120;
+    std::erase_if(shapes_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
+    askedLastFrame_ = std::move(askedThisFrame_);
+    askedThisFrame_.clear();
+    ++frame_;
 }
 
 void CanvasPainter::RedrawWhole()
@@ -258,12 +264,20 @@ PixelRect CanvasPainter::Covered(Picture picture, int x0, int y0, int x1, int y1
 const PictureShape* CanvasPainter::ShapeAt(Picture picture, int w, int h)
 {
     if (picture == nullptr || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    const auto key = std::make_tuple(IdOf(picture), w, h);
+    const SizedPicture key{IdOf(picture), w, h};
     const auto found = shapes_.find(key);
-    if (found != shapes_.end()) return &found->second;
+    if (found != shapes_.end()) {
+        found->second.lastUsed = frame_;
+        return &found->second.shape;
+    }
+    askedThisFrame_.insert(key);
+    if (askedLastFrame_.count(key) == 0) return nullptr;
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     if (CanvasPixels(IdOf(picture), w, h, pixels.data()) == 0) return nullptr;
-    return &shapes_.emplace(key, ShapeOfPicture(pixels.data() + 3, w, h, w * 4, 4)).first->second;
+    KeptShape& kept = shapes_[key];
+    kept.shape = ShapeOfPicture(pixels.data() + 3, w, h, w * 4, 4);
+    kept.lastUsed = frame_;
+    return &kept.shape;
 }
 
 void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fraction, Rgba color)

@@ -9,6 +9,7 @@
 // that changes nothing paints nothing.
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -53,7 +54,8 @@ public:
 
 private:
     // The picture's shape at that size, as the page rasterises it; null
-    // while it has not come in.
+    // while it has not come in, and for a size not drawn in the last frame
+    // too (a window growing in is drawn at a new size each frame).
     const PictureShape* ShapeAt(Picture picture, int w, int h);
     PixelRect Covered(Picture picture, int x0, int y0, int x1, int y1, float u0, float v0, float u1,
                       float v1);
@@ -64,7 +66,14 @@ private:
     void Unclip() override;
 
     bool caching_ = true;
-    std::map<std::tuple<int, int, int>, PictureShape> shapes_;  // by picture, width, height
+    using SizedPicture = std::tuple<int, int, int>;  // picture, width, height
+    struct KeptShape {
+        PictureShape shape;
+        long lastUsed = 0;
+    };
+    std::map<SizedPicture, KeptShape> shapes_;
+    std::set<SizedPicture> askedLastFrame_, askedThisFrame_;
+    long frame_ = 0;
     // The page's number for each picture asked for (0 for none), by name
     // and whether its absence may be said: asked of the page once.
     std::map<std::pair<std::string, bool>, int> pictureIds_;
