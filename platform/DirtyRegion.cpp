@@ -124,7 +124,7 @@ void DirtyRegion::Merge()
                 }
             }
         }
-        if (rects_.size() <= std::max<std::size_t>(1, mostRects_)) return;
+        if (rects_.size() <= kMostRects) return;
         size_t bestI = 0;
         size_t bestJ = 1;
         long bestWaste = -1;

@@ -31,12 +31,7 @@ public:
     // drawing of the pieces costs more than the pixels it spares.
     static constexpr std::size_t kMostRects = 12;
 
-    // `mostRects`: fewer for a front-end whose every piece costs more than
-    // the pixels it spares (a browser's canvas records each call it is given).
-    explicit DirtyRegion(PixelRect bounds, std::size_t mostRects = kMostRects)
-        : bounds_(bounds), mostRects_(mostRects)
-    {
-    }
+    explicit DirtyRegion(PixelRect bounds) : bounds_(bounds) {}
 
     // Adds a rectangle, cut to the bounds.
     void Add(const PixelRect& rect);
@@ -53,7 +48,6 @@ private:
     void Merge();
 
     PixelRect bounds_;
-    std::size_t mostRects_;
     std::vector<PixelRect> rects_;
 };
 

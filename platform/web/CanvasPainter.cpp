@@ -140,10 +140,7 @@ void CanvasPainter::End()
     const bool lost = CanvasLost() != 0;
     if (caching_) frames_.next().Hide();
     const PixelRect output{0, 0, outputW, outputH};
-    // The page records every call of every piece: a few large pieces cost
-    // its main thread less than many that spare pixels.
-    constexpr size_t kMostPieces = 4;
-    DirtyRegion region(output, kMostPieces);
+    DirtyRegion region(output);
     switch (frames_.Plan(output, caching_ && !lost, true, region)) {
         case Redraw::Nothing:
             ++counts_.nothing;
