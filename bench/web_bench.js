@@ -1,8 +1,12 @@
 // The web build's size and speed on this machine: the first load's bytes
 // compressed, the first frame after navigation on a phone's profile, and the
 // processor time an idle main screen takes, painted only where it changed
-// against every frame painted whole, side by side. Run by scripts/web-bench.sh
-// after scripts/web.sh build; figures only, no pass or fail.
+// against every frame painted whole, side by side, and on the page as
+// scripts/web.sh serves it beside the floor under any page that moves. Run
+// by scripts/web-bench.sh after scripts/web.sh build; figures only, no pass
+// or fail. `--served URL`: the page as scripts/web.sh serves it (else the
+// bench's own server); `--against URL`: another build, served the same
+// way, measured in turn beside it.
 'use strict';
 
 const fs = require('node:fs');
@@ -12,6 +16,8 @@ const s = require('../tests/web/support');
 const reach = require('./web_reach');
 
 const LOADS = 7;
+const args = process.argv.slice(2);
+const argument = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : null);
 const IDLE_SECONDS = 10;
 const IDLE_ROUNDS = 3; // each way, taken in turn
 const TICKS = 100; // clock ticks a second in /proc
@@ -162,10 +168,15 @@ async function main() {
     }
 
     // The main screen at rest, painted only where it changed and, side by
-    // side in the same run, every frame painted whole.
-    const idle = { cached: [], whole: [], floor: [] };
+    // side in the same run, every frame painted whole; the page as
+    // scripts/web.sh serves it, and another build when asked; the floor.
+    const served = argument('--served') || server.url;
+    const against = argument('--against');
+    const idle = { cached: [], whole: [], floor: [], against: [] };
     for (let round = 0; round < IDLE_ROUNDS; ++round) {
-      for (const kind of ['cached', 'whole']) idle[kind].push(await idleScreen(browser, server.url, kind === 'cached'));
+      idle.cached.push(await idleScreen(browser, served, true));
+      idle.whole.push(await idleScreen(browser, served, false));
+      if (against) idle.against.push(await idleScreen(browser, against, true));
       const shown = idle.cached[idle.cached.length - 1];
       idle.floor.push(await floorPage(browser, shown.canvasWidth, shown.canvasHeight));
     }
@@ -183,7 +194,7 @@ async function main() {
     const cached = { browser: shares(idle.cached, 'browser'), main: shares(idle.cached, 'main') };
     const whole = { browser: shares(idle.whole, 'browser'), main: shares(idle.whole, 'main') };
     const pct = (share) => `${(share * 100).toFixed(1)}%`;
-    console.log(`idle main screen, ${IDLE_ROUNDS} runs of ${IDLE_SECONDS} s each way, medians, of one core:`);
+    console.log(`idle main screen of the page at ${served}${served === server.url ? ' (the bench\'s own server)' : ' (as scripts/web.sh serves it)'}, ${IDLE_ROUNDS} runs of ${IDLE_SECONDS} s each way, medians, of one core:`);
     console.log(`  painted only where it changed: the whole browser ${pct(cached.browser)}, the page's main thread ${pct(cached.main)}`);
     console.log(`  every frame painted whole:     the whole browser ${pct(whole.browser)}, the page's main thread ${pct(whole.main)}`);
     console.log(`  ratio (whole / only what changed): the browser ${(whole.browser / cached.browser).toFixed(2)}x, the main thread ${(whole.main / cached.main).toFixed(2)}x`);
@@ -193,6 +204,13 @@ async function main() {
       `  a page of a ${(floorPixels / 1e6).toFixed(2)}-megapixel canvas changing 3 pixels 20 times a second: ` +
         `the whole browser ${pct(floor)}; the game takes ${(cached.browser / floor).toFixed(2)}x that`,
     );
+    if (against) {
+      const other = { browser: shares(idle.against, 'browser'), main: shares(idle.against, 'main') };
+      console.log(`  another build at ${against}, painted only where it changed: the whole browser ${pct(other.browser)}, the page's main thread ${pct(other.main)}`);
+      console.log(`  ratio (the other build / this one): the browser ${(other.browser / cached.browser).toFixed(2)}x, the main thread ${(other.main / cached.main).toFixed(2)}x`);
+      const lastOther = idle.against[idle.against.length - 1];
+      console.log(`  the other build's last run: ${lastOther.paintedShare.toFixed(1)}% of the canvas painted a frame on average`);
+    }
     const last = idle.cached[idle.cached.length - 1];
     console.log(
       `  the last run's ${last.frames} frames (${last.rate.toFixed(1)} a second): ${last.nothing} painted nothing, ` +

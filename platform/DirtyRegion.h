@@ -21,9 +21,13 @@ struct PixelRect {
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
+// `rect` less `cut`, in at most four rectangles (above, below, left and
+// right of it) written to `out`; how many.
+size_t Subtract(const PixelRect& rect, const PixelRect& cut, PixelRect* out);
+
 class DirtyRegion {
 public:
-    // More rectangles than this become their bounding box: past a few, the
+    // No more rectangles than this, the nearest joined: past a few, the
     // drawing of the pieces costs more than the pixels it spares.
     static constexpr std::size_t kMostRects = 12;
 

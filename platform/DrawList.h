@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/DirtyRegion.h"
+#include "platform/SceneDrawing.h"
 
 namespace encore {
 
@@ -21,28 +22,48 @@ public:
         PixelRect bounds;  // the output pixels it may touch
         // Drawn through a clip, it gives the pixels it gives drawn whole.
         bool clipsExactly = true;
+        // The output pixels it paints whatever lay under them (an opaque
+        // picture or fill); empty for none.
+        PixelRect covers;
         size_t hash = 0;
+        // Where it may show: its bounds less what later calls cover, in
+        // up to kMostShown rectangles (Hide).
+        size_t firstShown = 0, shownCount = 0;
     };
+    static constexpr size_t kMostShown = 4;
 
     void Clear();
     // Records a call: `data` is all that it draws, as the front-end replays
     // it; two calls with the same picture and bytes draw the same pixels.
-    void Add(const void* picture, const void* data, size_t bytes, const PixelRect& bounds, bool clipsExactly);
+    void Add(const void* picture, const void* data, size_t bytes, const PixelRect& bounds, bool clipsExactly,
+             const PixelRect& covers = {});
 
     const std::vector<Call>& calls() const { return calls_; }
     // The call's bytes, as they were recorded.
     const unsigned char* data(const Call& call) const { return bytes_.data() + call.firstByte; }
 
-    // Where `next` differs from `previous`: the places of the calls that
-    // are not in both, in the same order. Calls that do not clip exactly are
-    // then taken whole wherever the region touches them.
+    // Takes out of every call's place what the calls after it cover, so
+    // that what lies under an opaque window changes nothing and is not
+    // drawn. Until then (and without it) a call shows over all its bounds.
+    void Hide();
+    // Where the call may show on the output.
+    const PixelRect* shownBegin(const Call& call) const { return shown_.data() + call.firstShown; }
+    const PixelRect* shownEnd(const Call& call) const { return shownBegin(call) + call.shownCount; }
+    bool Shows(const Call& call) const { return call.shownCount > 0; }
+    bool ShowsIn(const Call& call, const PixelRect& rect) const;
+
+    // Where `next` differs from `previous`: the places where the calls that
+    // are not in both show, in the same order. Calls that do not clip
+    // exactly are then taken whole wherever the region touches them.
     static void Differences(const DrawList& previous, const DrawList& next, DirtyRegion& region);
 
 private:
     bool Same(const Call& mine, const DrawList& other, const Call& theirs) const;
+    void AddShownTo(const Call& call, DirtyRegion& region) const;
 
     std::vector<unsigned char> bytes_;
     std::vector<Call> calls_;
+    std::vector<PixelRect> shown_;
 };
 
 // The output pixels a shape from (left, top) to (right, bottom) may touch,
@@ -95,6 +116,14 @@ private:
     DrawList shown_, next_;
 };
 
+// The output pixels that a quad over `target` (on whole pixels), showing
+// the part u0..u1, v0..v1 of a picture of texW x texH texels, surely
+// paints opaque when the picture's texels `opaque` let nothing show
+// through: where they land, a texel and a pixel in from each edge that
+// may be scaled, unless `whole` (opaque all over: all of the quad).
+PixelRect OpaqueCover(const PixelRect& opaque, bool whole, int texW, int texH, const OutputRect& target,
+                      float u0, float v0, float u1, float v1);
+
 // What a front-end does to put a draw list on its output.
 class DrawListOutput {
 public:
@@ -108,11 +137,13 @@ public:
     virtual void Unclip() = 0;
 };
 
-// The whole output cleared, then every call inside `canvas`.
-void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out);
-// Each piece of the region cleared and drawn again by the calls that reach
-// it, through a clip; the calls that would not clip exactly lie wholly
-// inside a piece.
+// The whole output cleared, then every call that shows (every call, unless
+// `onlyShown`), inside `canvas`.
+void DrawWhole(const DrawList& list, const PixelRect& output, const PixelRect& canvas, DrawListOutput& out,
+               bool onlyShown = true);
+// Each piece of the region drawn again by the calls that show in it,
+// through a clip, from the last one that covers it whole (else cleared
+// first); the calls that would not clip exactly lie wholly inside a piece.
 void DrawPieces(const DrawList& list, const DirtyRegion& region, const PixelRect& canvas,
                 DrawListOutput& out);
 

@@ -73,6 +73,27 @@ std::vector<TileSpan> WholeTexelSpans(float shift, int size)
     return {{0, size - k, k, size}, {size - k, size, 0, k}};
 }
 
+std::vector<TilePiece> TilePieces(float shiftX, float shiftY, int w, int h,
+                                  const std::vector<PixelRect>& inked)
+{
+    static const std::vector<PixelRect> kAll{{0, 0, 1 << 30, 1 << 30}};
+    const std::vector<PixelRect>& parts = inked.empty() ? kAll : inked;
+    std::vector<TilePiece> pieces;
+    for (const TileSpan& across : WholeTexelSpans(shiftX, w)) {
+        for (const TileSpan& down : WholeTexelSpans(shiftY, h)) {
+            const PixelRect span{across.texFrom, down.texFrom, across.texTo - across.texFrom,
+                                 down.texTo - down.texFrom};
+            for (const PixelRect& part : parts) {
+                const PixelRect texels = span.Intersection(part);
+                if (texels.empty()) continue;
+                pieces.push_back(
+                    {across.from + texels.x - across.texFrom, down.from + texels.y - down.texFrom, texels});
+            }
+        }
+    }
+    return pieces;
+}
+
 std::vector<PiePoint> PieOutline(const OutputRect& target, float fraction)
 {
     std::vector<PiePoint> points;

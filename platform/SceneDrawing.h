@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/DirtyRegion.h"
 #include "platform/GameObject.h"
 #include "platform/SceneLayout.h"
 
@@ -56,6 +57,18 @@ struct TileSpan {
     int texFrom = 0, texTo = 0;  // in the picture, texels
 };
 std::vector<TileSpan> WholeTexelSpans(float shift, int size);
+
+// The pieces such a picture of w x h texels, slid by shiftX, shiftY, is
+// copied in: where each lands from the rectangle's corner, in pixels, and
+// the texels it shows. Only texels inside `inked` are copied (all of them
+// when it is empty), so that a sheet of a few spots of light changes only
+// around its spots as it slides.
+struct TilePiece {
+    int x = 0, y = 0;
+    PixelRect texels;
+};
+std::vector<TilePiece> TilePieces(float shiftX, float shiftY, int w, int h,
+                                  const std::vector<PixelRect>& inked);
 
 class Painter {
 public:

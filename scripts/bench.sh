@@ -22,6 +22,9 @@ a frame of 5 writes: one commit against a commit per write | BM_CommitFrame | BM
 the main screen described for assistive technology, against its layout | BM_DescribeScreen/0 | BM_LayOutScreen/0
 the instrument shop described, against its layout | BM_DescribeScreen/1 | BM_LayOutScreen/1
 the busy main screen drawn where it changed against drawn whole | DrawBusyScreen/cached | DrawBusyScreen/whole
+a second of the window'"'"'s main screen drawn where it shows and changed, against drawn whole | DrawScreen/main/iterations:20 | DrawScreen/main_whole/iterations:20
+the same with a quiz'"'"'s window open | DrawScreen/quiz/iterations:20 | DrawScreen/quiz_whole/iterations:20
+the same with the band shop'"'"'s list open | DrawScreen/shop/iterations:20 | DrawScreen/shop_whole/iterations:20
 a game hour of the window'"'"'s saves: bytes written, against SQLite alone (WAL, NORMAL, 512-byte pages, a checkpoint every 10 s) | BM_WindowSaveHour/store/iterations:1#bytes | BM_WindowSaveHour/sqlite_baseline/iterations:1#bytes
 a game hour of the window'"'"'s saves: syncs, against the same | BM_WindowSaveHour/store/iterations:1#syncs | BM_WindowSaveHour/sqlite_baseline/iterations:1#syncs'
 

@@ -13,7 +13,7 @@ debootstrap"
 web="emscripten cmake make python3 python3-brotli fonttools fonts-dejavu-core nlohmann-json3-dev libfmt-dev librsvg2-bin"
 case "${1:-}" in
     --test)
-        packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils python3
+        packages="$packages googletest libgtest-dev libgmock-dev libbenchmark-dev time xvfb xauth x11-utils xdotool python3
 clang-format dbus-daemon $web chromium firefox-esr webkit2gtk-driver nodejs"
         ;;
     --web)

@@ -1,8 +1,9 @@
-// A frame drawn in pieces, where it differs from the last one, shows the
-// very pixels of the same frame drawn whole: the game's own scene played
-// through its busy moments (coins counting up, fans arriving, a shop
-// opening and closing with its tweens, an offer, the save's notice coming
-// and going), compared pixel for pixel.
+// A frame drawn in pieces, where it differs from the last one and only
+// where it shows (not under an opaque window), shows the very pixels of the
+// same frame drawn whole: the game's own scene played through its busy
+// moments (coins counting up, fans arriving, a shop opening, standing open
+// over the sliding lights and closing with its tweens, a quiz, the
+// save's notice coming and going), compared pixel for pixel.
 
 #include <gtest/gtest.h>
 
@@ -92,10 +93,23 @@ TEST(CachedDrawing, FramesDrawnInPiecesMatchFramesDrawnWhole)
         }
         game.Press("/Canvas/BandButton");
         play(40, "shop opening");
+        // Left open, the list stands still over the sliding lights: only
+        // the slivers of them beside the panel are drawn again (at the
+        // window's size, where the backdrop is not stretched).
+        play(30, "shop open");
+        const double redrawnBefore = redrawn;
+        const int framesBefore = frames;
+        play(120, "shop open, the lights sliding under it");
+        if (w == 540) {
+            EXPECT_LT((redrawn - redrawnBefore) / (frames - framesBefore), 0.02);
+        }
         game.Press("/Canvas/BandShop/Panel/Close");
         play(40, "shop closing");
         game.Run(25);  // fans arrive, the first offer comes
         play(120, "later");
+        for (int second = 0; second < 60 && !game.Shown("/Canvas/QuizWindow"); ++second) game.Run(1);
+        EXPECT_TRUE(game.Shown("/Canvas/QuizWindow"));
+        play(120, "a quiz open");
         // The save's notice comes and goes over the top of the frame.
         pair.cached.SetNotice("Progress cannot be saved");
         pair.whole.SetNotice("Progress cannot be saved");

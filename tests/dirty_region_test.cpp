@@ -1,5 +1,6 @@
 // The parts of the output a frame draws again: rectangles cut to the
-// output, merged where they overlap, grown to hold a stretched picture whole.
+// output, merged where they overlap or lie side by side, cut apart where the
+// box around them would waste, grown to hold a stretched picture whole.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,14 @@ TEST(DirtyRegion, RectanglesAreCutToTheOutputAndMergedWhereTheyOverlap)
     const std::vector<Case> cases = {
         {"apart", {{0, 0, 10, 10}, {50, 50, 10, 10}}, {{0, 0, 10, 10}, {50, 50, 10, 10}}},
         {"overlapping", {{0, 0, 10, 10}, {5, 5, 10, 10}}, {{0, 0, 15, 15}}},
-        {"touching edges stay apart", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 10, 10}, {10, 0, 10, 10}}},
+        {"side by side along an edge", {{0, 0, 10, 10}, {10, 0, 10, 10}}, {{0, 0, 20, 10}}},
+        {"touching at a corner stay apart",
+         {{0, 0, 10, 10}, {10, 10, 10, 10}},
+         {{0, 0, 10, 10}, {10, 10, 10, 10}}},
+        // Two spots that just touch: the box around both would double the pixels drawn.
+        {"a corner's overlap is cut out",
+         {{0, 0, 40, 40}, {38, 38, 40, 40}},
+         {{0, 0, 40, 40}, {38, 40, 40, 38}, {40, 38, 38, 2}}},
         {"a chain merges whole", {{0, 0, 10, 10}, {20, 0, 10, 10}, {8, 0, 14, 5}}, {{0, 0, 30, 10}}},
         {"cut to the output", {{-5, 90, 20, 20}}, {{0, 90, 15, 10}}},
         {"outside or empty", {{200, 0, 5, 5}, {3, 3, 0, 4}}, {}},
@@ -33,13 +41,23 @@ TEST(DirtyRegion, RectanglesAreCutToTheOutputAndMergedWhereTheyOverlap)
     }
 }
 
-TEST(DirtyRegion, ManyPiecesBecomeTheirBoundingBox)
+// Past the most pieces, the two that waste the fewest pixels when joined
+// become one; every pixel added is still in the region.
+TEST(DirtyRegion, ManyPiecesAreJoinedWhereTheyLieClosest)
 {
     DirtyRegion region(PixelRect{0, 0, 1000, 100});
-    for (int i = 0; i <= static_cast<int>(DirtyRegion::kMostRects); ++i) region.Add({i * 20, i, 5, 5});
-    ASSERT_EQ(region.rects().size(), 1u);
-    EXPECT_EQ(region.rects()[0], (PixelRect{0, 0, static_cast<int>(DirtyRegion::kMostRects) * 20 + 5,
-                                            static_cast<int>(DirtyRegion::kMostRects) + 5}));
+    std::vector<PixelRect> added;
+    for (int i = 0; i < static_cast<int>(DirtyRegion::kMostRects); ++i)
+        added.push_back({i * 60, i * 5, 10, 10});
+    added.push_back({11, 0, 10, 10});  // beside the first, a pixel apart
+    for (const PixelRect& rect : added) region.Add(rect);
+    ASSERT_EQ(region.rects().size(), DirtyRegion::kMostRects);
+    EXPECT_EQ(region.rects()[0], (PixelRect{0, 0, 21, 10}));
+    for (const PixelRect& rect : added) {
+        bool held = false;
+        for (const PixelRect& piece : region.rects()) held = held || piece.Contains(rect);
+        EXPECT_TRUE(held) << rect.x << "," << rect.y;
+    }
 }
 
 // A stretched picture is drawn whole or not at all: every piece it touches

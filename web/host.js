@@ -431,6 +431,14 @@
       texts.set(key, id);
       return { id, w, h };
     },
+    // The picture as the page rasterises it at w x h (RGBA bytes), for the
+    // game to read where it is opaque and where it holds anything; null
+    // until it has come in.
+    pixels(id, w, h) {
+      const surface = surfaces.get(id);
+      if (!surface || !surface.source || surface.text) return null;
+      return rasterise(surface, 255, 255, 255, w, h).getContext('2d').getImageData(0, 0, w, h).data;
+    },
     lastLineWidth(text, pixels, bold) {
       measure.font = fontOf(pixels, bold);
       return Math.ceil(measure.measureText(text.slice(text.lastIndexOf('\n') + 1)).width);

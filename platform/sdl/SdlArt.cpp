@@ -11,8 +11,6 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/sdl/SdlDrawList.h"
-
 namespace encore {
 
 namespace {
@@ -68,21 +66,6 @@ bool ReadNaturalSize(const std::filesystem::path& file, float& width, float& hei
     width = RootAttribute(root, "width");
     height = RootAttribute(root, "height");
     return width > 0 && height > 0;
-}
-
-// No pixel lets anything show through (a backdrop, a wall).
-bool Opaque(const SDL_Surface& surface)
-{
-    const Uint32 alpha = surface.format->Amask;
-    if (alpha == 0) return true;
-    if (surface.format->BytesPerPixel != 4) return false;
-    for (int y = 0; y < surface.h; ++y) {
-        const auto* row =
-            reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch);
-        for (int x = 0; x < surface.w; ++x)
-            if ((row[x] & alpha) != alpha) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -216,7 +199,7 @@ PictureCache::Entry PictureCache::Load(const std::string& name, bool quiet) cons
     Raster raster;
     raster.texture = texture;
     SDL_QueryTexture(texture, nullptr, nullptr, &raster.asked.w, &raster.asked.h);
-    entry.rasters.push_back(raster);
+    entry.rasters.push_back(std::move(raster));
     return entry;
 }
 
@@ -282,14 +265,18 @@ bool PictureCache::Rasterise(Entry& entry, Size size)
         keptW, keptH, surface->format->BitsPerPixel, surface->pitch, surface->format->format);
     SDL_Texture* const texture =
         covered != nullptr ? SDL_CreateTextureFromSurface(&renderer_, covered) : nullptr;
-    if (texture != nullptr && Opaque(*covered)) MarkOpaque(*texture);
+    std::unique_ptr<PictureShape> shape;
+    if (texture != nullptr) {
+        shape = std::make_unique<PictureShape>(ShapeOfSurface(*covered));
+        SetShape(*texture, *shape);
+    }
     if (covered != nullptr) SDL_FreeSurface(covered);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {
         entry.broken = true;
         return false;
     }
-    entry.rasters.push_back(Raster{texture, size, frame_});
+    entry.rasters.push_back(Raster{texture, size, frame_, std::move(shape)});
     return true;
 }
 

@@ -10,9 +10,12 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/sdl/SdlDrawList.h"
 
 namespace encore {
 
@@ -44,6 +47,7 @@ private:
         SDL_Texture* texture = nullptr;
         Size asked;  // the size it was made for
         unsigned lastUsed = 0;
+        std::unique_ptr<PictureShape> shape;  // what the texture's user data points to
     };
     struct Entry {
         std::filesystem::path file;

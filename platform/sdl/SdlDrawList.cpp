@@ -9,9 +9,6 @@ namespace encore {
 
 namespace {
 
-// What an opaque texture's user data points to.
-const char kOpaque = 0;
-
 // A call's bytes: the two counts, then the vertices, then the indices.
 struct Counts {
     int vertices = 0;
@@ -36,7 +33,7 @@ bool CopiedPixelForPixel(SDL_Texture* texture, const SDL_Vertex* v, int vertexCo
 }  // namespace
 
 void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
-                 const int* indices, int indexCount, bool pixelForPixel)
+                 const int* indices, int indexCount, bool pixelForPixel, const PixelRect& covers)
 {
     float left = std::numeric_limits<float>::max();
     float top = left;
@@ -57,12 +54,31 @@ void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertice
     std::memcpy(bytes.data() + sizeof counts, vertices, vertexBytes);
     std::memcpy(bytes.data() + sizeof counts + vertexBytes, indices, indexBytes);
     list.Add(texture, bytes.data(), bytes.size(), CoveringPixels(left, top, right, bottom),
-             pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount));
+             pixelForPixel || CopiedPixelForPixel(texture, vertices, vertexCount, indexCount), covers);
 }
 
-void MarkOpaque(SDL_Texture& texture)
+PictureShape ShapeOfSurface(const SDL_Surface& surface)
 {
-    SDL_SetTextureUserData(&texture, const_cast<char*>(&kOpaque));
+    if (surface.format->Amask == 0)
+        return {{0, 0, surface.w, surface.h}, true, {}, {0, 0, surface.w, surface.h}};
+    if (surface.format->BytesPerPixel != 4) return {};
+    // The byte of each pixel that holds its alpha.
+    int shift = 0;
+    while (shift < 32 && ((surface.format->Amask >> shift) & 0xff) != 0xff) shift += 8;
+    if (shift >= 32) return {};
+    const int byte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? shift / 8 : 3 - shift / 8;
+    return ShapeOfPicture(static_cast<const uint8_t*>(surface.pixels) + byte, surface.w, surface.h,
+                          surface.pitch, 4);
+}
+
+void SetShape(SDL_Texture& texture, const PictureShape& shape)
+{
+    SDL_SetTextureUserData(&texture, const_cast<PictureShape*>(&shape));
+}
+
+const PictureShape* ShapeOf(SDL_Texture* texture)
+{
+    return texture != nullptr ? static_cast<const PictureShape*>(SDL_GetTextureUserData(texture)) : nullptr;
 }
 
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call)
@@ -79,7 +95,8 @@ void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList
                 sizeof(int) * indices.size());
 
     auto* const texture = static_cast<SDL_Texture*>(const_cast<void*>(call.picture));
-    bool copied = texture != nullptr && SDL_GetTextureUserData(texture) == &kOpaque;
+    const PictureShape* const shape = ShapeOf(texture);
+    bool copied = shape != nullptr && shape->whole;
     for (const SDL_Vertex& vertex : vertices) copied = copied && vertex.color.a == 255;
     if (copied) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(&renderer, texture, vertices.data(), counts.vertices, indices.data(), counts.indices);

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "platform/DrawList.h"
+#include "platform/PictureShape.h"
 
 namespace encore {
 
@@ -14,12 +15,20 @@ namespace encore {
 // is copied unstretched (a whole texture as big as its quad is seen to be
 // by itself). A stretched texture does not clip exactly: SDL rounds the
 // part it cuts out, which shifts the picture by a fraction of a pixel.
+// `covers`: the output pixels it paints whatever lies under them.
 void AddGeometry(DrawList& list, SDL_Texture* texture, const SDL_Vertex* vertices, int vertexCount,
-                 const int* indices, int indexCount, bool pixelForPixel = false);
+                 const int* indices, int indexCount, bool pixelForPixel = false,
+                 const PixelRect& covers = {});
 
-// A texture with no transparent pixel: drawn unfaded, it is copied rather
-// than blended, which gives the same pixels for less work.
-void MarkOpaque(SDL_Texture& texture);
+// The shape of a surface's pixels, which a texture made from it keeps.
+PictureShape ShapeOfSurface(const SDL_Surface& surface);
+// Tells the drawing where the texture hides what lies under it and where
+// it draws at all; drawn unfaded, a texture opaque all over is copied rather
+// than blended, which gives the same pixels for less work. `shape`
+// outlives the texture.
+void SetShape(SDL_Texture& texture, const PictureShape& shape);
+// Null for a texture that was not given one.
+const PictureShape* ShapeOf(SDL_Texture* texture);
 
 // Draws one recorded call, through whatever clip is set.
 void ReplayGeometry(SDL_Renderer& renderer, const DrawList& list, const DrawList::Call& call);

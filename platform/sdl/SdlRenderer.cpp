@@ -61,6 +61,30 @@ float CoveredHeight(const OutputRect& target)
     return std::round(target.y + target.h) - std::round(target.y);
 }
 
+// Where a cut at texel `at` of `size` lies in the picture (0..1). SDL cuts
+// the texture at whole texels, rounding down: a quarter of a texel past the
+// edge keeps the cut where it is meant to be.
+float TexelEdge(int at, int size)
+{
+    return at <= 0 ? 0.0f : at >= size ? 1.0f : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
+}
+
+// The output pixels an unfaded quad from (x0, y0) to (x1, y1) surely
+// paints opaque: all of a fill; of a picture, where its opaque part lands.
+PixelRect Covered(SDL_Texture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                  float v1)
+{
+    if (texture == nullptr)
+        return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                static_cast<int>(y1 - y0)};
+    const PictureShape* const shape = ShapeOf(texture);
+    int texW = 0;
+    int texH = 0;
+    if (shape == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) != 0) return {};
+    return OpaqueCover(shape->opaque, shape->whole, texW, texH, OutputRect{x0, y0, x1 - x0, y1 - y0}, u0, v0,
+                       u1, v1);
+}
+
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer& renderer, const std::filesystem::path& assets, FontFiles fonts,
@@ -98,6 +122,9 @@ void SdlRenderer::End()
     const bool sameOutput = outputW == outputW_ && outputH == outputH_ && SameRect(canvasNow_, canvas_);
 
     Drawn drawn;
+    // Drawn only where it shows: what lies under an opaque window neither
+    // changes the frame nor is drawn. Drawn whole, every call is drawn.
+    if (caching_) next_.Hide();
     // A frame drawn whole needs no canvas: the output is one.
     if (caching_ && CanvasFits(outputW, outputH)) {
         DrawThroughCanvas(outputW, outputH, sameOutput, drawn);
@@ -258,10 +285,32 @@ Painter::Picture SdlRenderer::FindPicture(const std::string& name, const OutputR
     return quiet ? pictures_.Optional(name, w, h) : pictures_.Get(name, w, h);
 }
 
+// A picture or text copied whole and pixel for pixel is drawn as the box
+// around what it shows: its clear margin (a short text in a wide label)
+// changes no pixel, but would have to be drawn again wherever it moves.
 void SdlRenderer::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
                        Rgba color)
 {
-    AddQuad(TextureOf(picture), target, u0, v0, u1, v1, color, false);
+    SDL_Texture* const texture = TextureOf(picture);
+    const PictureShape* const shape = ShapeOf(texture);
+    int texW = 0;
+    int texH = 0;
+    if (shape != nullptr && u0 == 0 && v0 == 0 && u1 == 1 && v1 == 1 &&
+        SDL_QueryTexture(texture, nullptr, nullptr, &texW, &texH) == 0 &&
+        CoveredWidth(target) == static_cast<float>(texW) &&
+        CoveredHeight(target) == static_cast<float>(texH)) {
+        const PixelRect& box = shape->inkedBox;
+        if (box.empty()) return;
+        if (box.w < texW || box.h < texH) {
+            const OutputRect part{std::round(target.x) + static_cast<float>(box.x),
+                                  std::round(target.y) + static_cast<float>(box.y), static_cast<float>(box.w),
+                                  static_cast<float>(box.h)};
+            AddQuad(texture, part, TexelEdge(box.x, texW), TexelEdge(box.y, texH),
+                    TexelEdge(box.x + box.w, texW), TexelEdge(box.y + box.h, texH), color, true);
+            return;
+        }
+    }
+    AddQuad(texture, target, u0, v0, u1, v1, color, false);
 }
 
 void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float u0, float v0, float u1,
@@ -285,7 +334,8 @@ void SdlRenderer::AddQuad(SDL_Texture* texture, const OutputRect& target, float 
     }};
     static constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
     AddGeometry(next_, texture, vertices.data(), static_cast<int>(vertices.size()), kIndices.data(),
-                static_cast<int>(kIndices.size()), pixelForPixel);
+                static_cast<int>(kIndices.size()), pixelForPixel,
+                color.a == 255 ? Covered(texture, x0, y0, x1, y1, u0, v0, u1, v1) : PixelRect{});
 }
 
 // The pie as a fan of triangles around its centre.
@@ -322,21 +372,16 @@ bool SdlRenderer::Tile(Picture picture, const OutputRect& target, float shiftX, 
     const float x0 = std::round(target.x);
     const float y0 = std::round(target.y);
 
-    // SDL cuts the texture at whole texels, rounding down: a quarter of a
-    // texel past the edge keeps the cut where it is meant to be.
-    const auto texel = [](int at, int size) {
-        return at <= 0      ? 0.0f
-               : at >= size ? 1.0f
-                            : (static_cast<float>(at) + 0.25f) / static_cast<float>(size);
-    };
-    for (const TileSpan& across : WholeTexelSpans(shiftX, texW)) {
-        for (const TileSpan& down : WholeTexelSpans(shiftY, texH)) {
-            const OutputRect piece{x0 + static_cast<float>(across.from), y0 + static_cast<float>(down.from),
-                                   static_cast<float>(across.to - across.from),
-                                   static_cast<float>(down.to - down.from)};
-            AddQuad(texture, piece, texel(across.texFrom, texW), texel(down.texFrom, texH),
-                    texel(across.texTo, texW), texel(down.texTo, texH), color, true);
-        }
+    // Only the parts of the picture that hold anything are drawn (spots of
+    // light on a clear sheet), so that only they change as it slides.
+    const PictureShape* const shape = ShapeOf(texture);
+    for (const TilePiece& piece :
+         TilePieces(shiftX, shiftY, texW, texH, shape != nullptr ? shape->inked : std::vector<PixelRect>{})) {
+        const PixelRect& t = piece.texels;
+        const OutputRect where{x0 + static_cast<float>(piece.x), y0 + static_cast<float>(piece.y),
+                               static_cast<float>(t.w), static_cast<float>(t.h)};
+        AddQuad(texture, where, TexelEdge(t.x, texW), TexelEdge(t.y, texH), TexelEdge(t.x + t.w, texW),
+                TexelEdge(t.y + t.h, texH), color, true);
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/sdl/SdlDrawList.h"
+
 namespace encore {
 
 namespace {
@@ -96,10 +98,14 @@ const TextCache::Text* TextCache::Get(const std::string& text, int pixels, bool 
     made.w = surface->w;
     made.h = surface->h;
     made.lastUsed = frame_;
+    made.shape = ShapeOfSurface(*surface);
     SDL_FreeSurface(surface);
     if (made.texture == nullptr) return nullptr;
     SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-    return &texts_.emplace(std::move(key), made).first->second;
+    Text& kept = texts_.emplace(std::move(key), std::move(made)).first->second;
+    // The map's entries stay where they are, and so does the shape.
+    SetShape(*kept.texture, kept.shape);
+    return &kept;
 }
 
 int TextCache::LastLineWidth(const std::string& text, int pixels, bool bold)

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/PictureShape.h"
 #include "platform/SceneDrawing.h"
 
 namespace encore {
@@ -44,6 +45,7 @@ public:
         SDL_Texture* texture = nullptr;  // white; tinted when drawn
         int w = 0, h = 0;
         unsigned lastUsed = 0;
+        PictureShape shape;  // what the texture's user data points to
     };
     // `pixels` is the font size on the output; lines wrap at `wrap` output
     // pixels (0: only at line breaks). Null for an empty text.

@@ -43,6 +43,12 @@ EM_JS(int, CanvasText, (const char* text, int pixels, int bold, int wrap, int al
 });
 EM_JS(int, CanvasLineWidth, (const char* text, int pixels, int bold),
       { return encoreHost.painter.lastLineWidth(UTF8ToString(text), pixels, bold !== 0); });
+EM_JS(int, CanvasPixels, (int picture, int w, int h, uint8_t* into), {
+    const pixels = encoreHost.painter.pixels(picture, w, h);
+    if (!pixels) return 0;
+    HEAPU8.set(pixels, into);
+    return 1;
+});
 // clang-format on
 
 // One recorded call: all that the page is handed to draw it. A pie's
@@ -102,6 +108,10 @@ PixelRect BoundsOf(const OutputRect& target)
     return CoveringPixels(target.x, target.y, target.x + target.w, target.y + target.h);
 }
 
+// Pictures smaller than this on the output hide too little to be worth
+// reading their shape.
+constexpr int kSmallestCover = 96;
+
 }  // namespace
 
 void CanvasPainter::OutputSize(int& width, int& height) const
@@ -128,6 +138,7 @@ void CanvasPainter::End()
     // A picture that came in since, or a tinted copy made again larger,
     // changes pixels that no call's bytes tell of.
     const bool lost = CanvasLost() != 0;
+    if (caching_) frames_.next().Hide();
     const PixelRect output{0, 0, outputW, outputH};
     DirtyRegion region(output);
     switch (frames_.Plan(output, caching_ && !lost, true, region)) {
@@ -148,12 +159,18 @@ void CanvasPainter::End()
     }
     frames_.Shown(output);
     CanvasEndFrame();
+    // Shapes of sizes not drawn for a while (two seconds at 60 fps) are let go.
+    constexpr long kKeepFrames = 120;
+    std::erase_if(shapes_, [&](const auto& entry) { return frame_ - entry.second.lastUsed > kKeepFrames; });
+    askedLastFrame_ = std::move(askedThisFrame_);
+    askedThisFrame_.clear();
+    ++frame_;
 }
 
 void CanvasPainter::RedrawWhole()
 {
     if (!frames_.showing()) return;
-    DrawWhole(frames_.shown(), frames_.shownOutput(), frames_.shownCanvas(), *this);
+    DrawWhole(frames_.shown(), frames_.shownOutput(), frames_.shownCanvas(), *this, false);
 }
 
 void CanvasPainter::ClearTo(const PixelRect& rect)
@@ -188,9 +205,17 @@ void CanvasPainter::Replay(const DrawList& list, const DrawList::Call& recorded)
               call.b, call.a);
 }
 
+// The page numbers a picture once and for good, so that a frame asks it
+// for none it asked for before.
 Painter::Picture CanvasPainter::FindPicture(const std::string& name, const OutputRect& target, bool quiet)
 {
-    return PictureOf(CanvasPicture(name.c_str(), std::max(target.w, target.h), quiet ? 1 : 0));
+    auto found = pictureIds_.find({name, quiet});
+    if (found == pictureIds_.end())
+        found = pictureIds_
+                    .emplace(std::make_pair(name, quiet),
+                             CanvasPicture(name.c_str(), std::max(target.w, target.h), quiet ? 1 : 0))
+                    .first;
+    return PictureOf(found->second);
 }
 
 void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, float v0, float u1, float v1,
@@ -202,7 +227,54 @@ void CanvasPainter::Quad(Picture picture, const OutputRect& target, float u0, fl
     call.v0 = v0;
     call.u1 = u1;
     call.v1 = v1;
-    frames_.next().Add(picture, &call, sizeof call, BoundsOf(target), true);
+    // The page puts a quad on whole pixels.
+    const int x0 = static_cast<int>(std::lround(target.x));
+    const int y0 = static_cast<int>(std::lround(target.y));
+    const int x1 = static_cast<int>(std::lround(target.x + target.w));
+    const int y1 = static_cast<int>(std::lround(target.y + target.h));
+    const PixelRect covers = color.a == 255 ? Covered(picture, x0, y0, x1, y1, u0, v0, u1, v1) : PixelRect{};
+    frames_.next().Add(picture, &call, sizeof call, BoundsOf(target), true, covers);
+}
+
+// A fill covers its pixels; a picture, where its opaque part lands, a pixel
+// further in than on the desktop: a picture drawn at ever new sizes is
+// scaled, and smoothed, from a larger one.
+PixelRect CanvasPainter::Covered(Picture picture, int x0, int y0, int x1, int y1, float u0, float v0,
+                                 float u1, float v1)
+{
+    if (x1 <= x0 || y1 <= y0) return {};
+    if (picture == nullptr) return {x0, y0, x1 - x0, y1 - y0};
+    if (x1 - x0 < kSmallestCover || y1 - y0 < kSmallestCover) return {};
+    // The size of the whole picture on the output, as the page rasterises it.
+    const int w = static_cast<int>(std::lround(static_cast<float>(x1 - x0) / std::abs(u1 - u0)));
+    const int h = static_cast<int>(std::lround(static_cast<float>(y1 - y0) / std::abs(v1 - v0)));
+    const PictureShape* const shape = ShapeAt(picture, w, h);
+    if (shape == nullptr) return {};
+    const PixelRect cover = OpaqueCover(shape->opaque, false, w, h,
+                                        OutputRect{static_cast<float>(x0), static_cast<float>(y0),
+                                                   static_cast<float>(x1 - x0), static_cast<float>(y1 - y0)},
+                                        u0, v0, u1, v1);
+    if (cover.w <= 2 || cover.h <= 2) return {};
+    return {cover.x + 1, cover.y + 1, cover.w - 2, cover.h - 2};
+}
+
+const PictureShape* CanvasPainter::ShapeAt(Picture picture, int w, int h)
+{
+    if (picture == nullptr || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    const SizedPicture key{IdOf(picture), w, h};
+    const auto found = shapes_.find(key);
+    if (found != shapes_.end()) {
+        found->second.lastUsed = frame_;
+        return &found->second.shape;
+    }
+    askedThisFrame_.insert(key);
+    if (askedLastFrame_.count(key) == 0) return nullptr;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    if (CanvasPixels(IdOf(picture), w, h, pixels.data()) == 0) return nullptr;
+    KeptShape& kept = shapes_[key];
+    kept.shape = ShapeOfPicture(pixels.data() + 3, w, h, w * 4, 4);
+    kept.lastUsed = frame_;
+    return &kept.shape;
 }
 
 void CanvasPainter::Pie(Picture picture, const OutputRect& target, float fraction, Rgba color)
@@ -238,14 +310,15 @@ bool CanvasPainter::Tile(Picture picture, const OutputRect& target, float shiftX
     const auto part = [](int texel, int size) {
         return static_cast<float>(texel) / static_cast<float>(size);
     };
-    for (const TileSpan& across : WholeTexelSpans(shiftX, w)) {
-        for (const TileSpan& down : WholeTexelSpans(shiftY, h)) {
-            const OutputRect piece{static_cast<float>(x0 + across.from), static_cast<float>(y0 + down.from),
-                                   static_cast<float>(across.to - across.from),
-                                   static_cast<float>(down.to - down.from)};
-            Quad(picture, piece, part(across.texFrom, w), part(down.texFrom, h), part(across.texTo, w),
-                 part(down.texTo, h), color);
-        }
+    // Only the parts of the picture that hold anything are painted (spots
+    // of light on a clear sheet), so that only they change as it slides.
+    const PictureShape* const shape = ShapeAt(picture, w, h);
+    for (const TilePiece& piece :
+         TilePieces(shiftX, shiftY, w, h, shape != nullptr ? shape->inked : std::vector<PixelRect>{})) {
+        const PixelRect& t = piece.texels;
+        const OutputRect where{static_cast<float>(x0 + piece.x), static_cast<float>(y0 + piece.y),
+                               static_cast<float>(t.w), static_cast<float>(t.h)};
+        Quad(picture, where, part(t.x, w), part(t.y, h), part(t.x + t.w, w), part(t.y + t.h, h), color);
     }
     return true;
 }

@@ -5,9 +5,17 @@
 // DejaVu web font; both are tinted by the colour they are drawn with. The
 // canvas keeps its pixels, so each frame's calls are recorded and compared
 // with the last frame's, and only the rectangles that differ are painted
-// again; a frame that changes nothing paints nothing.
+// again, and only where they show (not under an opaque window); a frame
+// that changes nothing paints nothing.
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "platform/DrawList.h"
+#include "platform/PictureShape.h"
 #include "platform/SceneDrawing.h"
 
 namespace encore {
@@ -45,12 +53,30 @@ public:
     void RedrawWhole();
 
 private:
+    // The picture's shape at that size, as the page rasterises it; null
+    // while it has not come in, and for a size not drawn in the last frame
+    // too (a window growing in is drawn at a new size each frame).
+    const PictureShape* ShapeAt(Picture picture, int w, int h);
+    PixelRect Covered(Picture picture, int x0, int y0, int x1, int y1, float u0, float v0, float u1,
+                      float v1);
+
     void ClearTo(const PixelRect& rect) override;
     void ClipTo(const PixelRect& rect) override;
     void Replay(const DrawList& list, const DrawList::Call& call) override;
     void Unclip() override;
 
     bool caching_ = true;
+    using SizedPicture = std::tuple<int, int, int>;  // picture, width, height
+    struct KeptShape {
+        PictureShape shape;
+        long lastUsed = 0;
+    };
+    std::map<SizedPicture, KeptShape> shapes_;
+    std::set<SizedPicture> askedLastFrame_, askedThisFrame_;
+    long frame_ = 0;
+    // The page's number for each picture asked for (0 for none), by name
+    // and whether its absence may be said: asked of the page once.
+    std::map<std::pair<std::string, bool>, int> pictureIds_;
     FrameLists frames_;
     Counts counts_;
 };

@@ -348,6 +348,8 @@ test('the page paints only what changed, and that shows the same pixels as a fra
   const rested = await page.evaluate(() => window.encore.drawCounts());
   assert.ok(rested.nothing + rested.pieces - rest.nothing - rest.pieces >= 20, 'frames go on at rest');
   assert.equal(rested.whole, rest.whole, 'no frame at rest is painted whole');
+  const canvasPixels = await page.evaluate(() => document.getElementById('game').width * document.getElementById('game').height);
+  const paintedAtRest = (rested.piecePixels - rest.piecePixels) / (rested.pieces + rested.nothing - rest.pieces - rest.nothing) / canvasPixels;
 
   // The busy moments: at rest, taps with their coin pops, a shop opening,
   // buying in it, and closing it.
@@ -372,6 +374,22 @@ test('the page paints only what changed, and that shows the same pixels as a fra
   for (let i = 0; i < 4; ++i) {
     await page.waitForTimeout(250);
     await check('a member bought');
+  }
+  // Left open, the list stands over the sliding lights: only the slivers of
+  // them beside its panel are painted again, a fraction of what the main
+  // screen at rest paints.
+  await page.waitForTimeout(1000);
+  const open = await page.evaluate(() => window.encore.drawCounts());
+  await page.waitForTimeout(2000);
+  const stood = await page.evaluate(() => window.encore.drawCounts());
+  const framesOpen = stood.pieces + stood.nothing - open.pieces - open.nothing;
+  assert.ok(framesOpen >= 20, 'frames go on with the shop open');
+  assert.equal(stood.whole, open.whole, 'no frame with the shop open is painted whole');
+  const painted = (stood.piecePixels - open.piecePixels) / framesOpen / canvasPixels;
+  assert.ok(painted < paintedAtRest / 3, `with the shop open, ${(100 * painted).toFixed(1)}% of the canvas is painted a frame; at rest ${(100 * paintedAtRest).toFixed(1)}%`);
+  for (let i = 0; i < 3; ++i) {
+    await page.waitForTimeout(300);
+    await check('the shop open, the lights sliding under it');
   }
   assert.ok(compared >= 8, `frames drawn in pieces were compared (${compared})`);
   assert.deepEqual(page.problems, []);
