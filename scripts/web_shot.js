@@ -22,6 +22,7 @@ async function named(context, url, click) {
       const scale = Math.min(box.width / 720, box.height / 1280);
       return [box.left + (r.x + r.w / 2) * scale, box.top + (r.y + r.h / 2) * scale];
     }, confirm)).jsonValue();
+    await page.waitForTimeout(500); // a window takes no press in its first 0.4 s
     await page.mouse.click(point[0], point[1]);
   } else {
     await s.tapObject(page, confirm);
