@@ -53,12 +53,25 @@ void GameSession::Begin()
 
 void GameSession::Begin(Scene scene)
 {
+    Load(std::move(scene));
+    Start();
+}
+
+void GameSession::Load(Scene scene)
+{
+    // One engine at a time: the run before lets go of the game's locators
+    // before the new one takes them.
+    engine_.reset();
     // A new run's scheduled calls count from its own start: the clock of the
     // run before would have the first frame pay every tick since then.
     time_ = 0;
     engine_ = std::make_unique<Engine>(services_.Build({*store_, *clock_, *audio_, *haptics_}));
     engine_->Load(std::move(scene));
     if (onLoad) onLoad(*engine_);
+}
+
+void GameSession::Start()
+{
     Guarded([this] { engine_->Begin(); });
 }
 

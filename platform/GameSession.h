@@ -48,6 +48,11 @@ public:
     // before-first-frame steps, at game time 0.
     void Begin();
     void Begin(Scene scene);
+    // The same in two steps, for a rig that looks at the loaded scene before
+    // its creation steps: Load ends a run still going as a killed game's
+    // would, then loads the scene into a new engine; Start begins it.
+    void Load(Scene scene);
+    void Start();
     // One frame `deltaTime` after the last, the front-end's clock having cut
     // a stall short.
     void Frame(double deltaTime, bool pointerDown);
