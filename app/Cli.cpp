@@ -167,6 +167,135 @@ int RunWindow(const Settings& settings, const ComponentFactory& factory)
     }
 }
 
+// `encore headless`: its flags, and the driver run with them.
+class HeadlessCommand {
+public:
+    explicit HeadlessCommand(CLI::App& app)
+        : command_(app.add_subcommand("headless", "run the game with no window, driven by a script"))
+    {
+        AddCommonFlags(*command_, flags_);
+        command_->add_option("--seed", seed_, "seed of the random numbers (default 0, so runs repeat)")
+            ->type_name("N");
+        command_->add_option("--fps", fps_, "frames per second of game time (default 60)")
+            ->type_name("N")
+            ->check(CLI::Range(1, 1000));
+        clockOption_ =
+            command_
+                ->add_option("--clock", clock_,
+                             "local wall-clock time at the start, YYYY-MM-DDTHH:MM:SS (default: now)")
+                ->type_name("TIME");
+        command_->add_option("--script", script_, "file of commands (default: standard input)")
+            ->type_name("FILE")
+            ->check(CLI::ExistingFile);
+        command_->add_flag("--frame-by-frame", frameByFrame_,
+                           "run every frame of advance on its own instead of passing over the frames in "
+                           "which nothing can happen (the outcome is the same, only slower)");
+        command_->footer(std::string(kHeadlessHelp));
+    }
+
+    bool Parsed() const { return command_->parsed(); }
+
+    int Run(const CommonFlags& outer, const ComponentFactory& factory) const
+    {
+        const Settings settings = Resolve(&flags_, outer);
+        HeadlessOptions options;
+        options.save = settings.save;
+        options.scene = settings.scene;
+        options.assets = settings.assets;
+        options.platform = settings.platform;
+        options.verbose = settings.verbose;
+        options.seed = seed_;
+        options.fps = fps_;
+        options.script = script_;
+        options.stepping = frameByFrame_ ? Stepping::EveryFrame : Stepping::SkipQuietFrames;
+        options.factory = &factory;
+        if (clockOption_->count() > 0) {
+            options.clock = ParseLocalTime(clock_);
+            if (!options.clock)
+                throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock_));
+        }
+        return RunHeadless(options);
+    }
+
+private:
+    CLI::App* command_;
+    CommonFlags flags_;
+    uint32_t seed_ = 0;
+    int32_t fps_ = 60;
+    std::string clock_;
+    CLI::Option* clockOption_ = nullptr;
+    std::string script_;
+    bool frameByFrame_ = false;
+};
+
+// `encore report`: its flags, and the balance report played with them.
+class ReportCommand {
+public:
+    explicit ReportCommand(CLI::App& app)
+        : command_(
+              app.add_subcommand("report", "play the scene for some game hours and write a balance report"))
+    {
+        command_->add_option("--scene", flags_.scene, "scene file (default: scene.json in the assets)")
+            ->type_name("PATH");
+        command_->add_option("--assets", flags_.assets, "assets folder (also ENCORE_ASSETS)")
+            ->type_name("DIR");
+        command_->add_option("--hours", hours_, "game hours to play (default 24)")
+            ->type_name("H")
+            ->check(CLI::PositiveNumber & CLI::Range(0.0, 24.0 * 366));
+        command_->add_option("--player", player_, "passive, buyer or tapper (default buyer)")
+            ->type_name("NAME")
+            ->check(CLI::IsMember({"passive", "buyer", "tapper"}));
+        command_->add_option("--seed", seed_, "seed of the random numbers (default 0)")->type_name("N");
+        command_
+            ->add_option("--clock", clock_,
+                         "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
+            ->type_name("TIME");
+        command_->add_option("--out", out_, "the page to write (default report.html)")
+            ->type_name("FILE.html");
+        command_->add_option("--csv", csv_, "also write the minute series as CSV")->type_name("FILE.csv");
+        command_->add_option("--script", script_, "also write the driver script that was played")
+            ->type_name("FILE");
+        command_->add_option("--svg", charts_, "also write each chart to an SVG file in this folder")
+            ->type_name("DIR");
+    }
+
+    bool Parsed() const { return command_->parsed(); }
+
+    int Run(const CommonFlags& window) const
+    {
+        const Settings settings = ResolveReport(flags_, window);
+        ReportOptions options;
+        options.scene = settings.scene;
+        options.assets = settings.assets;
+        options.hours = hours_;
+        options.player = player_ == "passive"  ? ReportPlayer::Passive
+                         : player_ == "tapper" ? ReportPlayer::Tapper
+                                               : ReportPlayer::Buyer;
+        options.seed = seed_;
+        const auto clockStart = ParseLocalTime(clock_);
+        if (!clockStart)
+            throw UsageError(fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock_));
+        options.clock = *clockStart;
+        options.out = out_;
+        options.csv = csv_;
+        options.script = script_;
+        options.charts = charts_;
+        return RunReport(options);
+    }
+
+private:
+    CLI::App* command_;
+    CommonFlags flags_;
+    double hours_ = 24;
+    std::string player_ = "buyer";
+    uint32_t seed_ = 0;
+    std::string clock_ = "2026-01-05T10:00:00";
+    std::string out_ = "report.html";
+    std::string csv_;
+    std::string script_;
+    std::string charts_;
+};
+
 }  // namespace
 
 int RunCommandLine(int argc, char** argv)
@@ -181,117 +310,18 @@ int RunCommandLine(int argc, char** argv, const ComponentFactory& factory)
     app.set_version_flag("--version", "encore " ENCORE_VERSION, "print the version and exit");
     CommonFlags windowFlags;
     AddCommonFlags(app, windowFlags);
-
-    CLI::App* const headless =
-        app.add_subcommand("headless", "run the game with no window, driven by a script");
-    CommonFlags headlessFlags;
-    AddCommonFlags(*headless, headlessFlags);
-    uint32_t seed = 0;
-    int32_t fps = 60;
-    std::string clock;
-    std::string script;
-    headless->add_option("--seed", seed, "seed of the random numbers (default 0, so runs repeat)")
-        ->type_name("N");
-    headless->add_option("--fps", fps, "frames per second of game time (default 60)")
-        ->type_name("N")
-        ->check(CLI::Range(1, 1000));
-    CLI::Option* const clockOption =
-        headless
-            ->add_option("--clock", clock,
-                         "local wall-clock time at the start, YYYY-MM-DDTHH:MM:SS (default: now)")
-            ->type_name("TIME");
-    headless->add_option("--script", script, "file of commands (default: standard input)")
-        ->type_name("FILE")
-        ->check(CLI::ExistingFile);
-    bool frameByFrame = false;
-    headless->add_flag("--frame-by-frame", frameByFrame,
-                       "run every frame of advance on its own instead of passing over the frames in "
-                       "which nothing can happen (the outcome is the same, only slower)");
-    headless->footer(std::string(kHeadlessHelp));
+    const HeadlessCommand headless(app);
     const SaveCommands saveCommands(app);
     app.footer(std::string(kSaveCommandsHelp));
-
-    CLI::App* const report =
-        app.add_subcommand("report", "play the scene for some game hours and write a balance report");
-    CommonFlags reportFlags;
-    report->add_option("--scene", reportFlags.scene, "scene file (default: scene.json in the assets)")
-        ->type_name("PATH");
-    report->add_option("--assets", reportFlags.assets, "assets folder (also ENCORE_ASSETS)")
-        ->type_name("DIR");
-    double hours = 24;
-    std::string player = "buyer";
-    uint32_t reportSeed = 0;
-    std::string reportClock = "2026-01-05T10:00:00";
-    std::string out = "report.html";
-    std::string csv;
-    std::string reportScript;
-    std::string charts;
-    report->add_option("--hours", hours, "game hours to play (default 24)")
-        ->type_name("H")
-        ->check(CLI::PositiveNumber & CLI::Range(0.0, 24.0 * 366));
-    report->add_option("--player", player, "passive, buyer or tapper (default buyer)")
-        ->type_name("NAME")
-        ->check(CLI::IsMember({"passive", "buyer", "tapper"}));
-    report->add_option("--seed", reportSeed, "seed of the random numbers (default 0)")->type_name("N");
-    report
-        ->add_option("--clock", reportClock,
-                     "local wall-clock time when play begins (default 2026-01-05T10:00:00)")
-        ->type_name("TIME");
-    report->add_option("--out", out, "the page to write (default report.html)")->type_name("FILE.html");
-    report->add_option("--csv", csv, "also write the minute series as CSV")->type_name("FILE.csv");
-    report->add_option("--script", reportScript, "also write the driver script that was played")
-        ->type_name("FILE");
-    report->add_option("--svg", charts, "also write each chart to an SVG file in this folder")
-        ->type_name("DIR");
-
+    const ReportCommand report(app);
     try {
         app.parse(argc, argv);
         if (saveCommands.Parsed()) {
             const bool outerSave = windowFlags.saveOption->count() > 0;
             return saveCommands.Run(outerSave ? std::optional<std::string>(windowFlags.save) : std::nullopt);
         }
-        if (headless->parsed()) {
-            const Settings settings = Resolve(&headlessFlags, windowFlags);
-            HeadlessOptions options;
-            options.save = settings.save;
-            options.scene = settings.scene;
-            options.assets = settings.assets;
-            options.platform = settings.platform;
-            options.verbose = settings.verbose;
-            options.seed = seed;
-            options.fps = fps;
-            options.script = script;
-            options.stepping = frameByFrame ? Stepping::EveryFrame : Stepping::SkipQuietFrames;
-            options.factory = &factory;
-            if (clockOption->count() > 0) {
-                options.clock = ParseLocalTime(clock);
-                if (!options.clock)
-                    throw UsageError(
-                        fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", clock));
-            }
-            return RunHeadless(options);
-        }
-        if (report->parsed()) {
-            const Settings settings = ResolveReport(reportFlags, windowFlags);
-            ReportOptions options;
-            options.scene = settings.scene;
-            options.assets = settings.assets;
-            options.hours = hours;
-            options.player = player == "passive"  ? ReportPlayer::Passive
-                             : player == "tapper" ? ReportPlayer::Tapper
-                                                  : ReportPlayer::Buyer;
-            options.seed = reportSeed;
-            const auto clockStart = ParseLocalTime(reportClock);
-            if (!clockStart)
-                throw UsageError(
-                    fmt::format("--clock: {} is not a local time YYYY-MM-DDTHH:MM:SS", reportClock));
-            options.clock = *clockStart;
-            options.out = out;
-            options.csv = csv;
-            options.script = reportScript;
-            options.charts = charts;
-            return RunReport(options);
-        }
+        if (headless.Parsed()) return headless.Run(windowFlags, factory);
+        if (report.Parsed()) return report.Run(windowFlags);
         return RunWindow(Resolve(nullptr, windowFlags), factory);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);

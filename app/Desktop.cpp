@@ -19,8 +19,8 @@
 #include "app/GameComponents.h"
 #include "app/SaveTransfer.h"
 #include "platform/Engine.h"
+#include "platform/GameSession.h"
 #include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
 #include "platform/sdl/LibraryMessages.h"
 #include "platform/sdl/SdlAudio.h"
@@ -333,192 +333,250 @@ void LogFirstFrame(Log& log, std::chrono::steady_clock::time_point startedAt)
                           std::chrono::duration<double>(now.time_since_epoch()).count()));
 }
 
-int Play(const DesktopOptions& options)
+// The save the session plays on, its daily backup taken.
+SqliteStore& OpenSave(const DesktopOptions& options, GameSession& session)
 {
-    const auto startedAt = std::chrono::steady_clock::now();
-    const Screenshot screenshot = ScreenshotOf(options);
-    // The display and the scene first: with no display the player is sent to
-    // the headless driver, and a broken scene is reported, before a save is
-    // created for a game that cannot be played.
-    ServiceBuilder services(
-        {static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), options.verbose,
-         options.platform, options.save.parent_path()});
-    const SdlLibraries libraries(services.log);
-    Scene scene;
     try {
-        scene = LoadScene(options);
-    } catch (const SceneError& error) {
-        throw StartError(error.what());
-    }
-    Song song = LoadSongOf(options.assets);
-    std::unique_ptr<SqliteStore> store;
-    try {
-        store = OpenForPlay(options.save, std::chrono::system_clock::now(),
-                            [](std::string_view warning) { fmt::print(stderr, "encore: {}\n", warning); });
+        std::unique_ptr<SqliteStore> store =
+            OpenForPlay(options.save, std::chrono::system_clock::now(),
+                        [](std::string_view warning) { fmt::print(stderr, "encore: {}\n", warning); });
+        store->SetPacing(options.savePacing);
+        SqliteStore& opened = *store;
+        session.UseStore(std::move(store));
+        return opened;
     } catch (const SaveError& error) {
         throw StartError(error.what());
     }
+}
 
-    const FontFiles fonts = DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or(""));
-    const WindowPtr window = OpenWindow(services.log);
-    const RendererPtr renderer = OpenRenderer(*window, services.log);
-    SdlFullscreen fullscreen(*window);
+// The window and what draws in it.
+struct Window {
+    Window(const DesktopOptions& options, const FontFiles& fonts, Log& log)
+        : window(OpenWindow(log)), renderer(OpenRenderer(*window, log)), fullscreen(*window)
+    {
+        try {
+            drawing.emplace(*renderer, options.assets, fonts);
+        } catch (const FontError& error) {
+            throw StartError(error.what());
+        }
+        SDL_StopTextInput();  // typing starts when a text input is clicked
+    }
+    WindowPtr window;
+    RendererPtr renderer;
+    SdlFullscreen fullscreen;
     std::optional<SdlRenderer> drawing;
-    try {
-        drawing.emplace(*renderer, options.assets, fonts);
-    } catch (const FontError& error) {
-        throw StartError(error.what());
+};
+
+// The window's side of the session: its events as input, its clock cutting
+// stalls short, its drawing, paced to the display.
+class WindowLoop {
+public:
+    WindowLoop(GameSession& session, SqliteStore& store, Window& window, SdlHaptics& haptics,
+               const Screenshot& screenshot, std::chrono::steady_clock::time_point startedAt)
+        : session_(session),
+          store_(store),
+          window_(window),
+          haptics_(haptics),
+          screenshot_(screenshot),
+          startedAt_(startedAt),
+          saveTrouble_(store),
+          budget_(FrameBudget(RefreshRate(*window.window)))
+    {
+        session.onSaveFailure = [this](const SaveError& error) { saveTrouble_.Failed(error); };
+        // The settings window's Import opens the desktop's file chooser where
+        // there is one; the file chosen is offered as a dropped one would be.
+        session.onLoad = [this](Engine& engine) {
+            if (SaveTransfer* const transfer = engine.FindController<SaveTransfer>())
+                transfer->importHandler = [this] { return chooser_.Open(); };
+        };
     }
-    SDL_StopTextInput();  // typing starts when a text input is clicked
-
-    SystemClock clock;
-    SdlHaptics haptics(services.events);
-    SdlAudio audio(options.assets / "audio", std::move(song), services.log);
-
-    store->SetPacing(options.savePacing);
-    // The settings window's Import opens the desktop's file chooser where
-    // there is one; the file chosen is offered as a dropped one would be.
-    FileChooser chooser;
-    const auto useChooser = [&chooser](Engine& run) {
-        if (SaveTransfer* const transfer = run.FindController<SaveTransfer>())
-            transfer->importHandler = [&chooser] { return chooser.Open(); };
-    };
-    auto engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
-    engine->Load(std::move(scene));
-    useChooser(*engine);
-    const SignalGuard signals;
-    SaveTrouble saveTrouble(*store);
-    try {
-        engine->Begin();
-    } catch (const SaveError& error) {
-        saveTrouble.Failed(error);
+    // A run still going when the window goes ends before the parts it plays on.
+    ~WindowLoop()
+    {
+        input_.reset();
+        session_.Abandon();
+        session_.onSaveFailure = nullptr;
+        session_.onLoad = nullptr;
     }
-    auto previous = std::chrono::steady_clock::now();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
 
-    // Game Loop: input, one engine frame, drawing.
-    std::optional<PointerInput> input(std::in_place, engine->root());
-    drawing->Relayout(engine->root());
-    double gameTime = 0;  // seconds since Begin, stalls cut short
-    int framesShown = 0;
-    auto budget = FrameBudget(RefreshRate(*window));
-    int status = 0;
-    for (;;) {
-        const auto frameStart = std::chrono::steady_clock::now();
+    // Game Loop: input, one session frame, drawing; until the window is
+    // closed or the screenshot taken. Returns the exit status so far.
+    int Run()
+    {
+        StartRun();
+        auto previous = std::chrono::steady_clock::now();
+        for (;;) {
+            const auto frameStart = std::chrono::steady_clock::now();
+            if (!TakeEvents()) break;
+            const auto now = std::chrono::steady_clock::now();
+            const double deltaTime =
+                std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
+            previous = now;
+            session_.Frame(deltaTime, input_->pointerDown());
+            saveTrouble_.Check();
+            session_.services().events.Take();  // the record is for the headless driver
+            if (RestartOnImport()) continue;
+            // A hidden or minimised window draws nothing; the game plays on.
+            if (!OutOfSight(*window_.window) && !Show()) break;
+            // Vsync paces the frames that are shown; this paces the others and
+            // a software renderer, so the game never spins a core.
+            std::this_thread::sleep_until(frameStart + budget_);
+        }
+        return status_;
+    }
+
+private:
+    void StartRun()
+    {
+        input_.emplace(session_.engine().root());
+        window_.drawing->Relayout(session_.engine().root());
+    }
+
+    // False when the player quits (the window closed, Ctrl+Q, a signal).
+    bool TakeEvents()
+    {
         bool quit = gStopRequested != 0;
-        input->BeginFrame();
-        const PointerInput::View view = ViewOf(*window, *renderer, drawing->viewport());
+        input_->BeginFrame();
+        const PointerInput::View view =
+            ViewOf(*window_.window, *window_.renderer, window_.drawing->viewport());
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_QUIT || IsQuitKey(event)) {
                 quit = true;
             } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11) {
-                fullscreen.Toggle();
+                window_.fullscreen.Toggle();
             } else if (event.type == SDL_DROPFILE) {
-                OfferDroppedFile(*engine, event.drop.file);
+                OfferDroppedFile(session_.engine(), event.drop.file);
                 SDL_free(event.drop.file);
             } else if (event.type == SDL_DROPTEXT) {
                 SDL_free(event.drop.file);  // only files are taken
             } else {
                 if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-                    budget = FrameBudget(RefreshRate(*window));
-                if (LosesPixels(event)) drawing->Invalidate();
-                input->Handle(event, view);
-                haptics.Handle(event);
+                    budget_ = FrameBudget(RefreshRate(*window_.window));
+                if (LosesPixels(event)) window_.drawing->Invalidate();
+                input_->Handle(event, view);
+                haptics_.Handle(event);
             }
         }
-        if (std::optional<std::filesystem::path> chosen = chooser.Take()) OfferDroppedFile(*engine, *chosen);
-        if (quit || gStopRequested != 0) break;
-
-        const auto now = std::chrono::steady_clock::now();
-        const double deltaTime =
-            std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestFrame);
-        previous = now;
-        gameTime += deltaTime;
-        try {
-            engine->Frame(gameTime, deltaTime, input->pointerDown());
-            saveTrouble.Check();
-        } catch (const SaveError& error) {
-            // The commit ends the frame, so nothing of the frame was skipped.
-            saveTrouble.Failed(error);
-        }
-        services.events.Take();  // the record is for the headless driver; nobody reads it here
-        if (std::optional<SaveDocument> imported = TakeConfirmedImport(*engine)) {
-            // The game restarts on the imported save, as a quit and a relaunch would.
-            try {
-                engine->Quit();
-            } catch (const SaveError& error) {
-                saveTrouble.Failed(error);
-            }
-            input.reset();
-            engine.reset();
-            try {
-                ReplaceSave(*store, imported->entries, clock.Now());
-            } catch (const SaveError& error) {
-                fmt::print(stderr, "encore: cannot import: {}\n", error.what());
-            }
-            engine = std::make_unique<Engine>(services.Build({*store, clock, audio, haptics}));
-            try {
-                engine->Load(LoadScene(options));
-            } catch (const SceneError& error) {
-                throw StartError(error.what());
-            }
-            useChooser(*engine);
-            try {
-                engine->Begin();
-            } catch (const SaveError& error) {
-                saveTrouble.Failed(error);
-            }
-            input.emplace(engine->root());
-            drawing->Relayout(engine->root());
-            gameTime = 0;
-            continue;
-        }
-
-        // A hidden or minimised window draws nothing; the game plays on.
-        if (!OutOfSight(*window)) {
-            ++framesShown;
-            const bool shoot = !screenshot.file.empty() && framesShown >= 2 && gameTime >= screenshot.after;
-            drawing->SetPressed(input->held());
-            drawing->SetFocusRing(input->FocusRing());
-            drawing->SetSelected(input->allSelected());
-            drawing->SetNotice(saveTrouble.failing() ? SaveTrouble::kNotice : "");
-            if (shoot) drawing->Invalidate();  // a back buffer may not hold the last frame
-            const SdlRenderer::Drawn drawn = drawing->Draw(engine->root(), input->Editing(), gameTime);
-            // What the keyboard can reach changes only with what is drawn.
-            if (drawn.changed || framesShown == 1) input->Describe(drawing->layout());
-            if (shoot) {
-                std::string error;
-                if (!SaveScreenshot(*renderer, screenshot.file, error)) {
-                    fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n",
-                               screenshot.file.string(), error);
-                    status = 1;
-                }
-                break;
-            }
-            Present(*window, *renderer, drawn);
-            if (framesShown == 1) LogFirstFrame(services.log, startedAt);
-        }
-
-        // Vsync paces the frames that are shown; this paces the others and a
-        // software renderer, so the game never spins a core.
-        std::this_thread::sleep_until(frameStart + budget);
+        if (std::optional<std::filesystem::path> chosen = chooser_.Take())
+            OfferDroppedFile(session_.engine(), *chosen);
+        return !quit && gStopRequested == 0;
     }
-    // A last try at the pending writes; a failure is told in one line.
+
+    // The game restarts on the save the player said yes to, as a quit and a
+    // relaunch would.
+    bool RestartOnImport()
+    {
+        const std::optional<SaveDocument> imported = TakeConfirmedImport(session_.engine());
+        if (!imported) return false;
+        input_.reset();
+        try {
+            session_.Restart(
+                [&] { ReplaceSave(store_, imported->entries, std::chrono::system_clock::now()); });
+        } catch (const SaveError& error) {
+            fmt::print(stderr, "encore: cannot import: {}\n", error.what());
+        }
+        StartRun();
+        return true;
+    }
+
+    // Draws the frame; false once the screenshot is taken, which ends the game.
+    bool Show()
+    {
+        SdlRenderer& drawing = *window_.drawing;
+        ++framesShown_;
+        const bool shoot =
+            !screenshot_.file.empty() && framesShown_ >= 2 && session_.time() >= screenshot_.after;
+        drawing.SetPressed(input_->held());
+        drawing.SetFocusRing(input_->FocusRing());
+        drawing.SetSelected(input_->allSelected());
+        drawing.SetNotice(saveTrouble_.failing() ? SaveTrouble::kNotice : "");
+        if (shoot) drawing.Invalidate();  // a back buffer may not hold the last frame
+        const SdlRenderer::Drawn drawn =
+            drawing.Draw(session_.engine().root(), input_->Editing(), session_.time());
+        // What the keyboard can reach changes only with what is drawn.
+        if (drawn.changed || framesShown_ == 1) input_->Describe(drawing.layout());
+        if (shoot) {
+            std::string error;
+            if (!SaveScreenshot(*window_.renderer, screenshot_.file, error)) {
+                fmt::print(stderr, "encore: cannot write the screenshot {}: {}\n", screenshot_.file.string(),
+                           error);
+                status_ = 1;
+            }
+            return false;
+        }
+        Present(*window_.window, *window_.renderer, drawn);
+        if (framesShown_ == 1) LogFirstFrame(session_.services().log, startedAt_);
+        return true;
+    }
+
+    GameSession& session_;
+    SqliteStore& store_;
+    Window& window_;
+    SdlHaptics& haptics_;
+    const Screenshot& screenshot_;
+    std::chrono::steady_clock::time_point startedAt_;
+    SaveTrouble saveTrouble_;
+    FileChooser chooser_;
+    std::optional<PointerInput> input_;
+    std::chrono::steady_clock::duration budget_;
+    int framesShown_ = 0;
+    int status_ = 0;
+};
+
+// A last try at the pending writes; a failure is told in one line. False then.
+bool QuitAndClose(GameSession& session, SqliteStore& store)
+{
+    session.onSaveFailure = nullptr;
     bool told = false;
     try {
-        engine->Quit();
-        store->Close();
+        if (session.running()) session.Quit();
+        store.Close();
     } catch (const SaveError& error) {
         fmt::print(stderr, "encore: {}\n", error.what());
         told = true;
     }
     try {
-        store->Close();
+        store.Close();
     } catch (const SaveError& error) {
         if (!told) fmt::print(stderr, "encore: {}\n", error.what());
         told = true;
     }
-    return told ? 1 : status;
+    return !told;
+}
+
+int Play(const DesktopOptions& options)
+{
+    const auto startedAt = std::chrono::steady_clock::now();
+    const Screenshot screenshot = ScreenshotOf(options);
+    GameSession session({static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()),
+                         options.verbose, options.platform, options.save.parent_path()},
+                        [&options] { return LoadScene(options); });
+    Log& log = session.services().log;
+    // The display and the scene first: with no display the player is sent to
+    // the headless driver, and a broken scene is reported, before a save is
+    // created for a game that cannot be played.
+    const SdlLibraries libraries(log);
+    Scene scene = LoadScene(options);
+    Song song = LoadSongOf(options.assets);
+    SqliteStore& store = OpenSave(options, session);
+
+    Window window(options, DefaultFontFiles(EnvironmentSetting("ENCORE_FONT").value_or("")), log);
+    SystemClock clock;
+    SdlHaptics haptics(session.services().events);
+    SdlAudio audio(options.assets / "audio", std::move(song), log);
+    session.Connect(clock, audio, haptics);
+    int status = 0;
+    {
+        WindowLoop loop(session, store, window, haptics, screenshot, startedAt);
+        const SignalGuard signals;
+        session.Begin(std::move(scene));
+        status = loop.Run();
+        if (!QuitAndClose(session, store)) status = 1;
+    }
+    return status;
 }
 
 }  // namespace
@@ -528,6 +586,9 @@ int RunDesktop(const DesktopOptions& options)
     try {
         return Play(options);
     } catch (const StartError& error) {
+        fmt::print(stderr, "encore: {}\n", error.what());
+        return 1;
+    } catch (const SceneError& error) {  // the scene of a restart
         fmt::print(stderr, "encore: {}\n", error.what());
         return 1;
     }

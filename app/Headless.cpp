@@ -23,11 +23,11 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/GameSession.h"
 #include "platform/PointerControls.h"
 #include "platform/Quoted.h"
 #include "platform/SceneLayout.h"
 #include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
 #include "platform/Widgets.h"
 
 namespace encore {
@@ -203,13 +203,24 @@ public:
           shot_(std::move(shot)),
           replaceSave_(std::move(replaceSave)),
           clock_(options.clock.value_or(std::chrono::system_clock::now())),
-          services_({options.seed, options.verbose, options.platform,
-                     std::filesystem::absolute(options.save).parent_path()}),
-          haptics_(services_.events),
+          session_({options.seed, options.verbose, options.platform,
+                    std::filesystem::absolute(options.save).parent_path()},
+                   [this] { return LoadSceneFile(options_.scene, factory_); }),
+          haptics_(session_.services().events),
           factory_(options.factory != nullptr ? *options.factory : GameFactory()),
           anchor_(clock_.Now())
     {
+        session_.UseStore(store);
+        session_.Connect(clock_, audio_, haptics_);
     }
+    // A run still going ends before the parts it plays on.
+    ~Driver()
+    {
+        stepper_.reset();
+        session_.Abandon();
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
 
     void Execute(const Tokens& tokens)
     {
@@ -231,16 +242,16 @@ public:
     }
 
     // The running scene, or null between runs.
-    const Engine* engine() const { return engine_.get(); }
+    const Engine* engine() const { return session_.running() ? &session_.engine() : nullptr; }
 
     // A process killed after its last frame: its writes are on disk, its
     // quit steps never ran.
     void EndOfInput()
     {
-        if (!engine_) return;
+        if (!session_.running()) return;
         store_.CommitNow();
         stepper_.reset();
-        engine_.reset();
+        session_.Abandon();
     }
 
 private:
@@ -249,19 +260,21 @@ private:
     void Start(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "start");
-        if (engine_) throw CommandError("a run is already going (quit it first)");
+        if (session_.running()) throw CommandError("a run is already going (quit it first)");
         BeginRun();
     }
 
     void BeginRun()
     {
-        Scene scene = LoadSceneFile(options_.scene, factory_);
-        stepper_.reset();
         clock_.Set(anchor_);
-        engine_ = std::make_unique<Engine>(services_.Build({store_, clock_, audio_, haptics_}));
-        engine_->Load(std::move(scene));
-        engine_->Begin();
-        stepper_.emplace(*engine_, FrameRate{options_.fps}, options_.stepping);
+        session_.Begin();
+        StartStepper();
+    }
+
+    // This run's frames, on the wall clock counted from its start.
+    void StartStepper()
+    {
+        stepper_.emplace(session_.engine(), FrameRate{options_.fps}, options_.stepping);
         stepper_->onFrame = [this](int64_t frame) { clock_.Set(WallAt(frame)); };
     }
 
@@ -269,25 +282,33 @@ private:
     // old one kept as a backup) and a new run begins on it, as the window does.
     void RestartOnImport()
     {
-        if (!engine_) return;
-        const std::optional<SaveDocument> imported = TakeConfirmedImport(*engine_);
+        if (!session_.running()) return;
+        const std::optional<SaveDocument> imported = TakeConfirmedImport(session_.engine());
         if (!imported) return;
-        engine_->Quit();
-        engine_.reset();
-        anchor_ = WallNow();
-        if (!replaceSave_) throw CommandError("a save cannot be imported here");
-        replaceSave_(imported->entries, anchor_);
-        BeginRun();
+        const WallTime now = WallNow();
+        stepper_.reset();
+        try {
+            session_.Restart([&] {
+                anchor_ = now;
+                clock_.Set(anchor_);
+                if (!replaceSave_) throw CommandError("a save cannot be imported here");
+                replaceSave_(imported->entries, anchor_);
+            });
+        } catch (...) {
+            if (session_.running()) StartStepper();
+            throw;
+        }
+        StartStepper();
     }
 
     void QuitRun(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "quit");
-        Engine& engine = RunningEngine("quit");
-        engine.Quit();
-        anchor_ = WallNow();
+        RunningEngine("quit");
+        const WallTime now = WallNow();
         stepper_.reset();
-        engine_.reset();
+        session_.Quit();
+        anchor_ = now;
     }
 
     void Advance(const Tokens& tokens)
@@ -385,7 +406,7 @@ private:
         if (tokens[2] != "on" && tokens[2] != "off")
             throw CommandError(fmt::format("a toggle is set on or off, not {}", Quoted(tokens[2])));
         ResolveAs<Toggle>(engine, tokens[1]).SetIsOn(tokens[2] == "on");
-        engine_->NoteOutsideEdit();
+        session_.engine().NoteOutsideEdit();
         CommitWrites();
     }
 
@@ -394,7 +415,7 @@ private:
         ExpectArgs(tokens, 2, "text PATH TEXT");
         const Engine& engine = RunningEngine("text");
         ResolveAs<Label>(engine, tokens[1]).text = tokens[2];
-        engine_->NoteOutsideEdit();
+        session_.engine().NoteOutsideEdit();
         CommitWrites();
     }
 
@@ -420,7 +441,7 @@ private:
             } else {
                 throw CommandError(fmt::format("a pref is int or str, not {}", Quoted(tokens[3])));
             }
-            if (engine_) engine_->NoteOutsideEdit();
+            if (session_.running()) session_.engine().NoteOutsideEdit();
             CommitWrites();
         } else if (word == "get") {
             ExpectArgs(tokens, 2, "pref get KEY");
@@ -456,9 +477,9 @@ private:
     void Events(const Tokens& tokens)
     {
         ExpectArgs(tokens, 0, "events");
-        const uint64_t dropped = services_.events.dropped();
+        const uint64_t dropped = session_.services().events.dropped();
         std::string entries;
-        for (const std::string& entry : services_.events.Take()) {
+        for (const std::string& entry : session_.services().events.Take()) {
             if (!entries.empty()) entries += ',';
             entries += entry;
         }
@@ -529,8 +550,8 @@ private:
 
     Engine& RunningEngine(std::string_view command) const
     {
-        if (!engine_) throw CommandError(fmt::format("{} needs a run: start one first", command));
-        return *engine_;
+        if (!session_.running()) throw CommandError(fmt::format("{} needs a run: start one first", command));
+        return session_.engine();
     }
 
     // The wall clock moves with game time, counted from the frames of this run
@@ -565,11 +586,10 @@ private:
     ShotTaker shot_;
     SaveReplacer replaceSave_;
     ManualClock clock_;
-    ServiceBuilder services_;
+    GameSession session_;
     RecordedHaptics haptics_;
     SilentAudio audio_;
     ComponentFactory factory_;
-    std::unique_ptr<Engine> engine_;
     std::optional<FrameStepper> stepper_;  // this run's frames
     WallTime anchor_;                      // the wall clock at this run's game time 0
 };

@@ -20,8 +20,8 @@
 #include "platform/Engine.h"
 #include "platform/FrameRate.h"
 #include "platform/FrameStepper.h"
+#include "platform/GameSession.h"
 #include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
@@ -37,19 +37,19 @@ public:
         const char* const chosen = ::getenv("ENCORE_ASSETS");
         const auto assets = FindAssets(
             chosen != nullptr ? std::optional<std::filesystem::path>(chosen) : std::nullopt, ExecutableDir());
-        engine_ = std::make_unique<Engine>(services_.Build({store, clock_, audio_, haptics_}));
-        engine_->Load(LoadSceneFile(DefaultScene(assets), GameFactory()));
-        engine_->Begin();
+        session_.UseStore(store);
+        session_.Connect(clock_, audio_, haptics_);
+        session_.Begin(LoadSceneFile(DefaultScene(assets), GameFactory()));
     }
-    ~ScenePlay() { engine_.reset(); }
+    ~ScenePlay() { session_.Abandon(); }
 
     void Frame(bool tap = false)
     {
         ++frames_;
         clock_.Set(At(frames_));
-        engine_->Frame(static_cast<double>(frames_) / kFps, 1.0 / kFps, tap);
+        engine().Frame(static_cast<double>(frames_) / kFps, 1.0 / kFps, tap);
         // Nobody reads the record here; keep it from growing without end.
-        if (frames_ % kFps == 0) services_.events.Take();
+        if (frames_ % kFps == 0) session_.services().events.Take();
     }
     void Run(double seconds)
     {
@@ -58,10 +58,10 @@ public:
     // The next `frames` frames as `advance` runs them.
     FrameStepper Advance(int64_t frames, Stepping stepping)
     {
-        FrameStepper stepper(*engine_, FrameRate{kFps}, stepping);
+        FrameStepper stepper(engine(), FrameRate{kFps}, stepping);
         stepper.onFrame = [this](int64_t frame) {
             clock_.Set(At(frame));
-            services_.events.Take();
+            session_.services().events.Take();
         };
         stepper.Advance(frames);
         return stepper;
@@ -69,16 +69,16 @@ public:
 
     bool Shown(const char* path) const
     {
-        const GameObject* const object = engine_->Find(path);
+        const GameObject* const object = engine().Find(path);
         return object != nullptr && object->activeInHierarchy();
     }
     void Press(const std::string& path) const
     {
-        if (GameObject* const object = engine_->Find(path))
+        if (GameObject* const object = engine().Find(path))
             if (Button* const button = object->GetComponent<Button>()) button->Press();
     }
 
-    Engine& engine() const { return *engine_; }
+    Engine& engine() const { return session_.engine(); }
     // Game time played by Frame().
     std::chrono::nanoseconds Elapsed() const
     {
@@ -92,12 +92,11 @@ private:
                             std::chrono::nanoseconds(frame * int64_t{1'000'000'000} / kFps));
     }
 
-    ServiceBuilder services_{{7, false, RuntimePlatform::Other, std::filesystem::temp_directory_path()}};
+    GameSession session_{{7, false, RuntimePlatform::Other, std::filesystem::temp_directory_path()}, {}};
     WallTime start_ = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} + std::chrono::hours{12};
     ManualClock clock_;
     SilentAudio audio_;
-    RecordedHaptics haptics_{services_.events};
-    std::unique_ptr<Engine> engine_;
+    RecordedHaptics haptics_{session_.services().events};
     int64_t frames_ = 0;
 };
 

@@ -25,12 +25,12 @@
 #include "platform/Accessibility.h"
 #include "platform/Engine.h"
 #include "platform/FieldPath.h"
+#include "platform/GameSession.h"
 #include "platform/PointerControls.h"
 #include "platform/SaveDocument.h"
 #include "platform/SaveError.h"
 #include "platform/SceneDrawing.h"
 #include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
 #include "platform/Song.h"
 #include "platform/Widgets.h"
 #include "platform/web/CanvasPainter.h"
@@ -74,89 +74,71 @@ class WebGame {
 public:
     // Throws SongError for a song that cannot be read.
     explicit WebGame(std::unique_ptr<WebStore> store)
-        : store_(std::move(store)),
-          services_({static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()),
-                     false, RuntimePlatform::Other, kSaveFolder}),
-          haptics_(services_.events),
-          audio_(LoadSong(kSongFile), services_.log)
+        : session_({static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()), false,
+                    RuntimePlatform::Other, kSaveFolder},
+                   [] { return LoadSceneFile(kSceneFile, GameFactory()); }),
+          haptics_(session_.services().events),
+          audio_(LoadSong(kSongFile), session_.services().log)
     {
+        Reopen(std::move(store));
+        session_.Connect(clock_, audio_, haptics_);
+        session_.onLoad = [this](Engine& engine) { Loaded(engine); };
     }
+    // A run still going ends before the parts it plays on.
+    ~WebGame()
+    {
+        controls_.reset();
+        session_.Abandon();
+    }
+    WebGame(const WebGame&) = delete;
+    WebGame& operator=(const WebGame&) = delete;
 
     // The creation and before-first-frame steps, as a desktop start runs them.
     void Begin()
     {
-        // A new run's scheduled calls count from its own start, as a
-        // restarted desktop game's do; the clock of the run before would
-        // have its first frame pay every tick since the page was opened.
-        gameTime_ = 0;
-        Scene scene = LoadSceneFile(kSceneFile, GameFactory());
-        engine_ = std::make_unique<Engine>(services_.Build({*store_, clock_, audio_, haptics_}));
-        engine_->Load(std::move(scene));
-        controls_ = std::make_unique<PointerControls>(engine_->root());
-        screen_ = {};
-        announcements_ = {};
-        focus_ = {};
-        described_ = false;
-        controls_->onTyping = [this](bool typing) { ShowField(typing); };
-        // The settings window's Export downloads the save; its Import opens
-        // the browser's file chooser.
-        if (SaveTransfer* const transfer = engine_->FindController<SaveTransfer>()) {
-            transfer->exportHandler = [](const std::string& document) {
-                char* const name = DownloadDocument(document.c_str());
-                std::string shown = name;
-                std::free(name);
-                return shown;
-            };
-            transfer->importHandler = [] {
-                ChooseUpload();
-                return true;
-            };
-        }
-        engine_->Begin();
+        session_.Begin();
         Commit();
     }
 
     // The quit steps (the leave time is saved), then everything is written.
     void Quit()
     {
-        if (!engine_) return;
-        controls_->StopEditing();
-        engine_->Quit();
-        Commit(true);
-        controls_.reset();
-        engine_.reset();
-        audio_.StopAll();
+        if (!running()) return;
+        StopControls();
+        session_.Quit();
+        Ended();
     }
 
-    bool running() const { return engine_ != nullptr; }
+    bool running() const { return session_.running(); }
 
     // Between runs: the save as it is stored now, as a restarted desktop
     // game reads its file again.
-    void Reopen(std::unique_ptr<WebStore> store) { store_ = std::move(store); }
+    void Reopen(std::unique_ptr<WebStore> store)
+    {
+        store_ = store.get();
+        session_.UseStore(std::move(store));
+    }
 
     void Frame(double seconds)
     {
-        if (!engine_) return;
-        const double deltaTime = std::clamp(seconds, 0.0, kLongestFrame);
-        gameTime_ += deltaTime;
-        engine_->Frame(gameTime_, deltaTime, controls_->pointerDown());
+        if (!running()) return;
+        session_.Frame(std::clamp(seconds, 0.0, kLongestFrame), controls_->pointerDown());
         controls_->BeginFrame();
-        services_.events.Take();  // the record is for the driver; nobody reads it here
+        session_.services().events.Take();  // the record is for the driver; nobody reads it here
         Commit();
 
         drawing_.SetPressed(controls_->held());
         const long skipped = painter_.counts().nothing;
-        drawing_.Draw(engine_->root(), controls_->Editing(), gameTime_);
+        drawing_.Draw(session_.engine().root(), controls_->Editing(), session_.time());
         if (controls_->typing()) ShowField(true);  // follows the label as the view changes
         // What assistive technology can reach changes only with what is drawn.
         if (painter_.counts().nothing == skipped || !described_) Describe();
     }
-
     // The page's element for the screen's item `index` was pressed: as a
     // tap on the control, the tap award included; on the stage, the tap.
     void Press(int index)
     {
-        if (!engine_ || index < 0 || index >= static_cast<int>(screen_.items.size())) return;
+        if (!running() || index < 0 || index >= static_cast<int>(screen_.items.size())) return;
         const AccessibleItem& item = screen_.items[static_cast<size_t>(index)];
         if (item.role == AccessRole::Text) return;
         // A field is pressed when it gets the focus, which is no tap.
@@ -167,14 +149,14 @@ public:
     // The page moved its focus to item `index` (-1: off the game's items).
     void Focused(int index)
     {
-        if (engine_) focus_.Set(screen_, index);
+        if (running()) focus_.Set(screen_, index);
     }
 
     // Presses are acted on at once; the tap award goes to the next frame.
     void Pointer(bool down, float outputX, float outputY)
     {
-        if (!engine_) return;
-        drawing_.Relayout(engine_->root());
+        if (!running()) return;
+        drawing_.Relayout(session_.engine().root());
         const Viewport& view = drawing_.viewport();
         if (down) {
             controls_->Press(view.CanvasX(outputX), view.CanvasY(outputY));
@@ -214,25 +196,29 @@ public:
     {
         const SaveDocument document = ReadImportBytes(bytes, name);
         const std::string text = WriteSaveDocument(document.entries, ENCORE_VERSION, clock_.Now());
-        const bool wasRunning = running();
-        Quit();
         std::string keptAs;
-        try {
+        // The browser may refuse (its storage full): nothing changes then,
+        // and the game plays on as it was.
+        const auto replace = [&] {
             keptAs = WebStore::KeepAndReplace(text);
+            Reopen(WebStore::Open().store);
+        };
+        if (!running()) {
+            replace();
+            return keptAs;
+        }
+        StopControls();
+        painter_.Invalidate();
+        try {
+            session_.Restart([&] {
+                Ended();
+                replace();
+            });
         } catch (const SaveError&) {
-            // The browser refused (its storage full): nothing changed, and
-            // the game plays on as it was.
-            if (wasRunning) {
-                painter_.Invalidate();
-                Begin();
-            }
+            if (running()) Commit();
             throw;
         }
-        Reopen(WebStore::Open().store);
-        if (wasRunning) {
-            painter_.Invalidate();
-            Begin();
-        }
+        Commit();
         return keptAs;
     }
 
@@ -241,18 +227,18 @@ public:
     // A read-only word of the driver on the game as it plays.
     std::string Query(const std::string& line)
     {
-        if (!engine_) throw CommandError("the game is not running (the page is hidden)");
-        return QueryAnswer(*engine_, *store_, line);
+        if (!running()) throw CommandError("the game is not running (the page is hidden)");
+        return QueryAnswer(session_.engine(), *store_, line);
     }
 
     // Where the object at a scene or field path was last drawn, in canvas
     // pixels, as JSON; null when it is not shown. For tests that tap it.
     std::string Rect(const std::string& path)
     {
-        if (!engine_) return "null";
+        if (!running()) return "null";
         try {
-            const GameObject& object = ResolveObject(*engine_, path);
-            drawing_.Relayout(engine_->root());
+            const GameObject& object = ResolveObject(session_.engine(), path);
+            drawing_.Relayout(session_.engine().root());
             for (const Placement& placement : drawing_.layout().ui) {
                 if (placement.object != &object) continue;
                 return fmt::format(R"({{"x":{},"y":{},"w":{},"h":{}}})", placement.rect.x, placement.rect.y,
@@ -267,8 +253,8 @@ public:
     // pixels), its words, its size in canvas pixels, bold or not.
     std::string Texts()
     {
-        if (!engine_) return "[]";
-        drawing_.Relayout(engine_->root());
+        if (!running()) return "[]";
+        drawing_.Relayout(session_.engine().root());
         const Viewport& view = drawing_.viewport();
         nlohmann::json texts = nlohmann::json::array();
         for (const Placement& placement : drawing_.layout().ui) {
@@ -292,11 +278,11 @@ public:
     // JSON; null when it is not shown. For tests.
     std::string TextFits(const std::string& path)
     {
-        if (!engine_) return "null";
+        if (!running()) return "null";
         try {
-            const GameObject& object = ResolveObject(*engine_, path);
+            const GameObject& object = ResolveObject(session_.engine(), path);
             const Label* const label = object.GetComponent<Label>();
-            drawing_.Relayout(engine_->root());
+            drawing_.Relayout(session_.engine().root());
             for (const Placement& placement : drawing_.layout().ui)
                 if (placement.object == &object && label != nullptr)
                     return drawing_.TextFits(*label, placement) ? "true" : "false";
@@ -306,6 +292,44 @@ public:
     }
 
 private:
+    // Each run's controls and the page's hands on its save transfer.
+    void Loaded(Engine& engine)
+    {
+        controls_ = std::make_unique<PointerControls>(engine.root());
+        screen_ = {};
+        announcements_ = {};
+        focus_ = {};
+        described_ = false;
+        controls_->onTyping = [this](bool typing) { ShowField(typing); };
+        // The settings window's Export downloads the save; its Import opens
+        // the browser's file chooser.
+        if (SaveTransfer* const transfer = engine.FindController<SaveTransfer>()) {
+            transfer->exportHandler = [](const std::string& document) {
+                char* const name = DownloadDocument(document.c_str());
+                std::string shown = name;
+                std::free(name);
+                return shown;
+            };
+            transfer->importHandler = [] {
+                ChooseUpload();
+                return true;
+            };
+        }
+    }
+
+    void StopControls()
+    {
+        controls_->StopEditing();
+        controls_.reset();
+    }
+
+    // After a run's quit steps: everything written, nothing more heard.
+    void Ended()
+    {
+        Commit(true);
+        audio_.StopAll();
+    }
+
     // The screen as assistive technology sees it, told to the page when it
     // differs from what the page has, or when something is to be said.
     void Describe()
@@ -356,7 +380,7 @@ private:
             }
         } catch (const DocumentError& error) {
             // Kept in memory; written once the text that cannot be is gone.
-            services_.log.Write(error.what());
+            session_.services().log.Write(error.what());
         }
     }
 
@@ -369,7 +393,7 @@ private:
             ShowTextField(0, 0, 0, 0, 0, "", 0);
             return;
         }
-        drawing_.Relayout(engine_->root());
+        drawing_.Relayout(session_.engine().root());
         const Viewport& view = drawing_.viewport();
         for (const Placement& placement : drawing_.layout().ui) {
             if (placement.object != object) continue;
@@ -383,16 +407,14 @@ private:
         }
     }
 
-    std::unique_ptr<WebStore> store_;
+    GameSession session_;
+    WebStore* store_ = nullptr;  // the session's
     SystemClock clock_;
-    ServiceBuilder services_;
     WebHaptics haptics_;
     WebAudio audio_;
     CanvasPainter painter_;
     SceneDrawing drawing_{painter_};
-    std::unique_ptr<Engine> engine_;
     std::unique_ptr<PointerControls> controls_;
-    double gameTime_ = 0;
     AccessibleScreen screen_;
     Announcements announcements_;
     KeyboardFocus focus_;

@@ -20,8 +20,8 @@
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/Engine.h"
+#include "platform/GameSession.h"
 #include "platform/SceneLoader.h"
-#include "platform/ServiceBuilder.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Widgets.h"
@@ -38,10 +38,12 @@ public:
     explicit GameFixture(RuntimePlatform platform = RuntimePlatform::Other,
                          WallTime start = std::chrono::sys_days{std::chrono::year{2026} / 3 / 14} +
                                           std::chrono::hours{12})
-        : builder({7, false, platform, folder.path()}), anchor_(start), clock_(start)
+        : session({7, false, platform, folder.path()}, {}), anchor_(start), clock_(start)
     {
+        session.UseStore(store);
+        session.Connect(clock_, audio, haptics);
     }
-    ~GameFixture() { engine_.reset(); }
+    ~GameFixture() { session.Abandon(); }
     GameFixture(const GameFixture&) = delete;
     GameFixture& operator=(const GameFixture&) = delete;
 
@@ -55,9 +57,9 @@ public:
     // The creation and before-first-frame steps.
     void Begin()
     {
-        Engine& run = engine();
+        engine();
         clock_.Set(anchor_);
-        run.Begin();
+        session.Start();
     }
 
     void Launch(const std::filesystem::path& sceneFile)
@@ -69,7 +71,8 @@ public:
     // The quit step; the wall clock of the next launch carries on from here.
     void Quit()
     {
-        engine().Quit();
+        engine();
+        session.Quit();
         anchor_ = WallNow();
         frames_ = 0;
     }
@@ -106,8 +109,8 @@ public:
 
     Engine& engine() const
     {
-        if (!engine_) throw std::logic_error("no scene loaded");
-        return *engine_;
+        if (!session.running()) throw std::logic_error("no scene loaded");
+        return session.engine();
     }
     template <class T>
     T& Controller() const
@@ -153,8 +156,9 @@ public:
     }
 
     // --- services, shared by every run of the fixture
-    TempFolder folder;       // the Android analytics file goes here
-    ServiceBuilder builder;  // the event record, the log, the random numbers
+    TempFolder folder;                             // the Android analytics file goes here
+    GameSession session;                           // the engine of each run, on the services below
+    ServiceBuilder& builder = session.services();  // the event record, the log, the random numbers
     MemoryStore store;
     EventLog& events = builder.events;
     Log& log = builder.log;
@@ -165,11 +169,9 @@ public:
 private:
     void Install(Scene scene)
     {
-        engine_.reset();
         frames_ = 0;
         tapPending_ = false;
-        engine_ = std::make_unique<Engine>(builder.Build({store, clock_, audio, haptics}));
-        engine_->Load(std::move(scene));
+        session.Load(std::move(scene));
     }
 
     // The wall clock moves with game time, from this run's start.
@@ -182,7 +184,6 @@ private:
     WallTime anchor_;
     ManualClock clock_;
     ComponentFactory factory_ = GameFactory();
-    std::unique_ptr<Engine> engine_;
     int64_t frames_ = 0;
     bool tapPending_ = false;
 };
