@@ -18,8 +18,9 @@ class CoinsManager;
 
 class GameManagerServices {
 public:
-    // Service Locator: the one live game manager (GameManager::Instance, set
-    // in its creation step), or null in a scene without one.
+    // Service Locator: the one live game manager, set in its creation step,
+    // or null in a scene without one. It is the game manager's own locator
+    // too (GameManager::Instance names this same pointer).
     static GameManagerServices* Instance;
 
     // --- links set in the scene (GameManager.coinsManager, GameManager.audioManager)

@@ -15,7 +15,6 @@
 
 namespace encore {
 
-GameManager* GameManager::Instance = nullptr;
 std::unique_ptr<AnalyticsReporter> GameManager::analyticsReporter_;
 const GameManager* GameManager::analyticsRecordOwner_ = nullptr;
 std::mutex GameManager::syncRoot;
@@ -23,7 +22,6 @@ std::mutex GameManager::syncRoot;
 GameManager::~GameManager()
 {
     if (Instance == this) Instance = nullptr;
-    if (GameManagerServices::Instance == this) GameManagerServices::Instance = nullptr;
     // The reporter stays for the process; the record of this run goes with
     // its engine, so the reporter stops writing to it.
     const std::lock_guard<std::mutex> lock(syncRoot);
@@ -330,7 +328,6 @@ void GameManager::SetIsMusicOn(const std::string& value)
 void GameManager::Awake()
 {
     Instance = this;
-    GameManagerServices::Instance = this;
     RecordAnalyticsHere();
 
     if (gameplay.textLevelNumber != nullptr) gameplay.textLevelNumber->text = LevelText(CurrentLevel());
@@ -491,18 +488,19 @@ AnalyticsReporter& GameManager::AnalyticsInstance()
 
     // Released on every way out, an exception from the client included.
     const std::lock_guard<std::mutex> lock(syncRoot);
-    if (!analyticsReporter_ && Instance != nullptr &&
-        Instance->engine().platform() == RuntimePlatform::Android)
-        analyticsReporter_ = Instance->engine().MakeAndroidAnalytics();
+    // Only a game manager sets the locator, in its creation step.
+    const GameManager* const live = static_cast<const GameManager*>(Instance);
+    if (!analyticsReporter_ && live != nullptr && live->engine().platform() == RuntimePlatform::Android)
+        analyticsReporter_ = live->engine().MakeAndroidAnalytics();
     if (!analyticsReporter_) {
-        if (Instance != nullptr) {
-            analyticsReporter_ = Instance->engine().MakeNullAnalytics();
+        if (live != nullptr) {
+            analyticsReporter_ = live->engine().MakeNullAnalytics();
         } else {
             analyticsReporter_ = std::make_unique<DiscardingReporter>();
         }
     }
     // A reporter made just now writes to the live controller's record.
-    if (Instance != nullptr && analyticsRecordOwner_ == nullptr) analyticsRecordOwner_ = Instance;
+    if (live != nullptr && analyticsRecordOwner_ == nullptr) analyticsRecordOwner_ = live;
     publishedReporter.store(analyticsReporter_.get(), std::memory_order_release);
     return *analyticsReporter_;
 }

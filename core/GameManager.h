@@ -30,11 +30,6 @@ class GameManager : public ComponentOf<GameManager>, public GameManagerServices 
 public:
     static constexpr std::string_view kType = "GameManager";
 
-    // Service Locator: the one live controller, set in the creation step
-    // (GameManagerServices::Instance is the same controller, for the folders
-    // below core/).
-    static GameManager* Instance;
-
     // --- groups of scene references
     struct InFo {
         Label* textTotalCoins = nullptr;

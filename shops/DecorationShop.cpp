@@ -57,17 +57,15 @@ void DecorationShop::Validate(SceneCheck& check) const
         check.NotNull("modelInfo[" + std::to_string(i) + "].DecorationProb", modelInfo[i].DecorationProb);
 }
 
-std::string DecorationShop::IsModelBuyed() const
+std::string DecorationShop::IsModelBuyed(size_t item) const
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    const std::string name = item < modelInfo.size() ? modelInfo[item].name : "";
     return engine().store().GetString(ItemKey(name, "IsModelBuyed"), "No");
 }
 
-void DecorationShop::SetIsModelBuyed(const std::string& value)
+void DecorationShop::SetIsModelBuyed(size_t item, const std::string& value)
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    const std::string name = item < modelInfo.size() ? modelInfo[item].name : "";
     engine().store().SetString(ItemKey(name, "IsModelBuyed"), value);
 }
 
@@ -97,7 +95,7 @@ void DecorationShop::InitializeVariables()
         DoneButton[r] = ChildAt(row, {2});
         // Props bought in earlier runs stand in the venue again; their own
         // children stay as the scene has them.
-        if (r < modelInfo.size() && IsModelBuyed() == "Yes") SetShown(modelInfo[r].DecorationProb, true);
+        if (r < modelInfo.size() && IsModelBuyed(r) == "Yes") SetShown(modelInfo[r].DecorationProb, true);
     }
 }
 
@@ -112,7 +110,7 @@ void DecorationShop::OpenList()
         SetText(At(textTitle, r), prop.name);
         SetText(At(textDiscription, r), prop.discription);
         SetText(At(textPriceBuy, r), ShopPriceText(prop.PriceModels));
-        if (prop.PriceModels != 0 && IsModelBuyed() == "No") {
+        if (prop.PriceModels != 0 && IsModelBuyed(r) == "No") {
             SetShown(At(buyButton, r), true);
         } else {
             SetShown(At(buyButton, r), false);
@@ -145,7 +143,7 @@ void DecorationShop::RestyleButtons()
 {
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
-        if (IsModelBuyed() != "No") continue;
+        if (IsModelBuyed(i) != "No") continue;
         SetShown(At(buyButton, i), true);
         StyleButton(At(buyButton, i), modelInfo[i].PriceModels, NormalSprite, DisableSprite);
     }
@@ -155,7 +153,7 @@ void DecorationShop::CheckIndicator()
 {
     const auto qualifies = [this](size_t i) {
         CurrentIndex = static_cast<int32_t>(i);
-        return IsModelBuyed() == "No" && CanAfford(modelInfo[i].PriceModels);
+        return IsModelBuyed(i) == "No" && CanAfford(modelInfo[i].PriceModels);
     };
     RunIndicatorCheck(indicatorDecoration, modelInfo.size(), qualifies, [this] { OpenList(); });
 }
@@ -169,7 +167,7 @@ void DecorationShop::BuyModel(int32_t index)
     if (!CanAfford(prop.PriceModels)) return;
 
     CurrentIndex = index;
-    SetIsModelBuyed("Yes");
+    SetIsModelBuyed(n, "Yes");
     SetShown(prop.DecorationProb, true);
     if (prop.DecorationProb != nullptr) SetShown(prop.DecorationProb->GetChild(0), true);
     PlayGameSound(&AudioManager::InstrumentItem);

@@ -35,11 +35,14 @@ public:
     Image* indicatorDecoration = nullptr;
     Picture NormalSprite;
     Picture DisableSprite;
+    // The cursor: the item the last loop or operation of the shop left it at,
+    // for the scene and the driver to read; the shop itself never reads it.
     int32_t CurrentIndex = 0;
     std::vector<ModelInfo> modelInfo;
 
-    std::string IsModelBuyed() const;
-    void SetIsModelBuyed(const std::string& value);
+    // The saved flag of prop i (a name past the records reads the bare key).
+    std::string IsModelBuyed(size_t item) const;
+    void SetIsModelBuyed(size_t item, const std::string& value);
 
     void Start() override;  // InitializeVariables, then IndicatorControll
 

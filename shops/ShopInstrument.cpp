@@ -56,30 +56,40 @@ void ShopInstrument::Validate(SceneCheck& check) const
     }
 }
 
-std::string ShopInstrument::IsPaidStartingPrice() const
+ShopInstrument::ItemView ShopInstrument::Item(size_t item) const
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    const ModelInfo& instrument = modelInfo[item];
+    // An instrument's level picks its price row directly; the table's last row
+    // serves the levels past it.
+    return {.name = instrument.name,
+            .startingPrice = instrument.StartingPrice,
+            .lockLevel = instrument.IsLockAtLevelNumber,
+            .topLevel = instrument.Logo.size(),
+            .bigLogo = instrument.bigLogo,
+            .priceRows = kUpgradePrices.size()};
+}
+
+std::string ShopInstrument::IsPaidStartingPrice(size_t item) const
+{
+    const std::string name = item < modelInfo.size() ? modelInfo[item].name : "";
     return engine().store().GetString(ItemKey(name, "PaidStartingPrice"), "No");
 }
 
-void ShopInstrument::SetIsPaidStartingPrice(const std::string& value)
+void ShopInstrument::SetIsPaidStartingPrice(size_t item, const std::string& value)
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    const std::string name = CurrentIndex >= 0 && item < modelInfo.size() ? modelInfo[item].name : "";
+    const std::string name = item < modelInfo.size() ? modelInfo[item].name : "";
     engine().store().SetString(ItemKey(name, "PaidStartingPrice"), value);
 }
 
-bool ShopInstrument::IsDependOnUnlock() const
+bool ShopInstrument::IsDependOnUnlock(size_t item) const
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    if (CurrentIndex < 0 || item >= modelInfo.size()) return false;
+    if (item >= modelInfo.size()) return false;
     return engine().store().GetInt(ItemKey(modelInfo[item].DependOn, "LevelNumberModel"), 0) > 0;
 }
 
 bool ShopInstrument::IsAvailable(size_t item) const
 {
-    return modelInfo[item].DependOn.empty() || IsDependOnUnlock();
+    return modelInfo[item].DependOn.empty() || IsDependOnUnlock(item);
 }
 
 void ShopInstrument::Awake()
@@ -90,7 +100,7 @@ void ShopInstrument::Awake()
     engine().store().SetString("firsttimeInstallProject", "yes");
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
-        SetModelLevelNumber(1);
+        SetModelLevelNumber(i, 1);
     }
 }
 
@@ -106,7 +116,7 @@ void ShopInstrument::OpenList()
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& instrument = modelInfo[i];
-        const int32_t level = GetModelLevelNumber();
+        const int32_t level = GetModelLevelNumber(i);
         const int32_t top = static_cast<int32_t>(instrument.Logo.size());
 
         if (!instrument.Logo.empty()) {
@@ -124,7 +134,7 @@ void ShopInstrument::OpenList()
                 SetShown(At(upButton, i), true);
                 SetShown(At(levelBarGroup, i), true);
                 SetText(At(textLevelNumberModel, i), "Lvl: " + std::to_string(level));
-                SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+                SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel(i)) / 100.0f);
             } else {
                 SetShown(At(upButton, i), false);
                 SetShown(At(levelBarGroup, i), false);
@@ -155,21 +165,21 @@ void ShopInstrument::RestyleButtons()
             continue;
         }
         SetShown(At(locksButton, i), false);
-        if (instrument.StartingPrice != 0 && IsPaidStartingPrice() == "No") {
+        if (instrument.StartingPrice != 0 && IsPaidStartingPrice(i) == "No") {
             SetShown(At(buyButton, i), true);
             StyleButton(At(buyButton, i), instrument.StartingPrice, NormalSprite, DisableSprite);
             anyAffordable = anyAffordable || CanAfford(instrument.StartingPrice);
-        } else if (GetModelLevelNumber() >= static_cast<int32_t>(instrument.Logo.size())) {
+        } else if (GetModelLevelNumber(i) >= static_cast<int32_t>(instrument.Logo.size())) {
             SetShown(At(upButton, i), false);
             SetShown(At(levelBarGroup, i), false);
         } else {
             SetShown(At(upButton, i), true);
             SetShown(At(levelBarGroup, i), true);
-            StyleButton(At(upButton, i), GetUpPrice(), NormalSprite, DisableSprite);
-            anyAffordable = anyAffordable || CanAfford(GetUpPrice());
+            StyleButton(At(upButton, i), GetUpPrice(i), NormalSprite, DisableSprite);
+            anyAffordable = anyAffordable || CanAfford(GetUpPrice(i));
         }
-        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
-        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice()));
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel(i)) / 100.0f);
+        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice(i)));
         SetText(At(textPriceBuy, i), ShopPriceText(instrument.StartingPrice));
     }
     if (indicatorInstrument != nullptr) indicatorInstrument->enabled = anyAffordable;
@@ -184,11 +194,11 @@ void ShopInstrument::BuyModel(int32_t index)
     if (!CanAfford(price)) return;
 
     CurrentIndex = index;
-    SetIsPaidStartingPrice("Yes");
-    SetIsModelBuyed("Yes");
+    SetIsPaidStartingPrice(n, "Yes");
+    SetIsModelBuyed(n, "Yes");
     SetShown(At(buyButton, n), false);
     SetShown(At(upButton, n), true);
-    engine().log().Write("is paid starting price  = " + IsPaidStartingPrice());
+    engine().log().Write("is paid starting price  = " + IsPaidStartingPrice(n));
     PayPrice(price);
 
     SetButtonState();
@@ -203,7 +213,7 @@ void ShopInstrument::BuyUpModel(int32_t index)
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     CurrentIndex = index;
-    const int32_t price = GetUpPrice();
+    const int32_t price = GetUpPrice(n);
     if (!CanAfford(price)) return;
 
     PayPrice(price);
@@ -222,13 +232,13 @@ void ShopInstrument::InstantiatenewModel()
 {
     NoteEdit();
     GameResetPopupTimer();
-    CurrentIndex = CurrentIndexUpgrade;
-    const auto n = static_cast<size_t>(CurrentIndex);
-    GameObject* const figure =
-        CurrentIndex >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
+    const int32_t index = CurrentIndexUpgrade;
+    CurrentIndex = index;
+    const auto n = static_cast<size_t>(index);
+    GameObject* const figure = index >= 0 && n < modelInfo.size() ? modelInfo[n].currentModel3DBand : nullptr;
     auto* const instruments = figure != nullptr ? figure->GetComponent<InstrumetControll>() : nullptr;
 
-    if (instruments != nullptr) instruments->SetinstrumentModel(ModelIndex());
+    if (instruments != nullptr) instruments->SetinstrumentModel(ModelIndex(n));
     SetShown(windowCongratulation, false);
     GameSetWindowState("No");
     if (instruments != nullptr) SetShown(instruments->instruemntParticleEffect, true);

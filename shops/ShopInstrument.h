@@ -33,10 +33,11 @@ public:
     int32_t CurrentIndexUpgrade = 0;  // the row of the last upgrade
     std::vector<ModelInfo> modelInfo;
 
-    // --- the instrument at the cursor
-    std::string IsPaidStartingPrice() const;
-    void SetIsPaidStartingPrice(const std::string& value);
-    bool IsDependOnUnlock() const;
+    // --- the saved state of instrument i
+    std::string IsPaidStartingPrice(size_t item) const;
+    void SetIsPaidStartingPrice(size_t item, const std::string& value);
+    // The band member it depends on is owned.
+    bool IsDependOnUnlock(size_t item) const;
 
     void Awake() override;  // first install: every instrument at level 1
     void Start() override;
@@ -51,16 +52,11 @@ public:
     void Validate(SceneCheck& check) const override;
 
 protected:
-    size_t ItemCount() const override { return modelInfo.size(); }
-    const std::string& ItemName(size_t item) const override { return modelInfo[item].name; }
-    int32_t StartingPrice(size_t item) const override { return modelInfo[item].StartingPrice; }
-    int32_t LockLevel(size_t item) const override { return modelInfo[item].IsLockAtLevelNumber; }
-    size_t TopLevel(size_t item) const override { return modelInfo[item].Logo.size(); }
-    const std::vector<Picture>& BigLogos(size_t item) const override { return modelInfo[item].bigLogo; }
-    GameObject* ListContainer() const override { return ListItem; }
-    GameObject* ListWindow() const override { return panelInstrument; }
-    Image* IndicatorDot() const override { return indicatorInstrument; }
-    int64_t PriceRow(int32_t level) const override { return int64_t{level} - 1; }
+    ItemView Item(size_t item) const override;
+    Parts OwnParts() const override
+    {
+        return {modelInfo.size(), ListItem, panelInstrument, indicatorInstrument};
+    }
     void RestyleButtons() override;
 
 private:

@@ -79,16 +79,22 @@ void ShopModels::Validate(SceneCheck& check) const
     }
 }
 
-int64_t ShopModels::PriceRow(int32_t level) const
+ShopModels::ItemView ShopModels::Item(size_t item) const
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    const auto pictures = item < modelInfo.size() ? static_cast<int64_t>(modelInfo[item].Logo.size()) : 0;
-    return std::clamp<int64_t>(int64_t{level} - 1, 0, std::max<int64_t>(pictures - 1, 0));
+    const ModelInfo& member = modelInfo[item];
+    // A member's price row follows its row pictures: the last picture's row
+    // serves the levels past it.
+    return {.name = member.name,
+            .startingPrice = member.StartingPrice,
+            .lockLevel = member.IsLockAtLevelNumber,
+            .topLevel = member.model3DBand.size(),
+            .bigLogo = member.bigLogo,
+            .priceRows = member.Logo.size()};
 }
 
-void ShopModels::OnTopLevelReached()
+void ShopModels::OnTopLevelReached(size_t item)
 {
-    engine().log().Write("further upgrade  = " + CanFurtherUpgradeModel());
+    engine().log().Write("further upgrade  = " + CanFurtherUpgradeModel(item));
 }
 
 bool ShopModels::IsLocked(size_t item) const
@@ -103,9 +109,9 @@ void ShopModels::Start()
     IndicatorControll();
     // The first member plays from the very first start, for free.
     CurrentIndex = 0;
-    if (!modelInfo.empty() && IsModelBuyed() == "No") {
-        SetIsModelBuyed("Yes");
-        SetModelLevelNumber(1);
+    if (!modelInfo.empty() && IsModelBuyed(0) == "No") {
+        SetIsModelBuyed(0, "Yes");
+        SetModelLevelNumber(0, 1);
     }
     Hand3dModels();
 }
@@ -125,12 +131,12 @@ void ShopModels::Hand3dModels()
 {
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
-        if (IsModelBuyed() != "Yes") continue;
-        GameObject& figure = PlaceFigure(i, GetModelLevelNumber());
+        if (IsModelBuyed(i) != "Yes") continue;
+        GameObject& figure = PlaceFigure(i, GetModelLevelNumber(i));
         auto* const instruments = figure.GetComponent<InstrumetControll>();
         if (instruments == nullptr || i >= objShopInstrument->modelInfo.size()) continue;
         objShopInstrument->CurrentIndex = static_cast<int32_t>(i);
-        instruments->SetinstrumentModel(objShopInstrument->ModelIndex());
+        instruments->SetinstrumentModel(objShopInstrument->ModelIndex(i));
     }
 }
 
@@ -140,7 +146,7 @@ void ShopModels::OpenList()
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& member = modelInfo[i];
-        const int32_t level = GetModelLevelNumber();
+        const int32_t level = GetModelLevelNumber(i);
 
         if (!member.Logo.empty()) {
             const auto last = static_cast<int64_t>(member.Logo.size()) - 1;
@@ -160,7 +166,7 @@ void ShopModels::OpenList()
                     "Unlock At Level Number " + std::to_string(member.IsLockAtLevelNumber));
             continue;
         }
-        if (member.StartingPrice != 0 && IsModelBuyed() == "No") {
+        if (member.StartingPrice != 0 && IsModelBuyed(i) == "No") {
             SetShown(At(buyButton, i), true);
             SetShown(At(levelBarGroup, i), false);
             SetText(At(textDiscription, i), member.discription);
@@ -177,7 +183,7 @@ void ShopModels::OpenList()
             description = "Upgraded! ";
         }
         SetText(At(textLevelNumberModel, i), "Lvl: " + std::to_string(level));
-        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel(i)) / 100.0f);
         SetText(At(textDiscription, i), description);
     }
 }
@@ -188,7 +194,7 @@ void ShopModels::RestyleButtons()
     for (size_t i = 0; i < modelInfo.size(); ++i) {
         CurrentIndex = static_cast<int32_t>(i);
         const ModelInfo& member = modelInfo[i];
-        const bool forSale = member.StartingPrice != 0 && IsModelBuyed() == "No";
+        const bool forSale = member.StartingPrice != 0 && IsModelBuyed(i) == "No";
 
         if (member.IsLockAtLevelNumber != 0 && level >= member.IsLockAtLevelNumber) {
             SetShown(At(locksButton, i), false);
@@ -197,13 +203,13 @@ void ShopModels::RestyleButtons()
         if (forSale) {
             StyleButton(At(buyButton, i), member.StartingPrice, NormalSprite, DisableSprite);
         } else {
-            const bool belowTop = GetModelLevelNumber() < static_cast<int32_t>(member.model3DBand.size());
+            const bool belowTop = GetModelLevelNumber(i) < static_cast<int32_t>(member.model3DBand.size());
             SetShown(At(upButton, i), belowTop);
             SetShown(At(levelBarGroup, i), belowTop);
-            StyleButton(At(upButton, i), GetUpPrice(), NormalSprite, DisableSprite);
+            StyleButton(At(upButton, i), GetUpPrice(i), NormalSprite, DisableSprite);
         }
-        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel()) / 100.0f);
-        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice()));
+        SetFill(At(LevelBar, i), static_cast<float>(GetLevelBarModel(i)) / 100.0f);
+        SetText(At(textPriceUp, i), ShopPriceText(GetUpPrice(i)));
         SetText(At(textPriceBuy, i), ShopPriceText(member.StartingPrice));
     }
     CheckIndicator();
@@ -223,8 +229,8 @@ void ShopModels::BuyModel(int32_t index)
     SetShown(At(buyButton, n), false);
     SetShown(At(upButton, n), true);
     if (GameObject* const control = At(buyButton, n)) engine().log().Write(control->name());
-    SetIsModelBuyed("Yes");
-    SetModelLevelNumber(1);
+    SetIsModelBuyed(n, "Yes");
+    SetModelLevelNumber(n, 1);
     SetShown(panelBandGroup, false);
     SetShown(windowCongratulation, true);
     if (!member.bigLogo.empty()) SetPicture(logoCogratulationModel, member.bigLogo[0]);
@@ -243,7 +249,7 @@ void ShopModels::BuyUpModel(int32_t index)
     const auto n = static_cast<size_t>(index);
     if (index < 0 || n >= modelInfo.size()) return;
     CurrentIndex = index;
-    const int32_t price = GetUpPrice();
+    const int32_t price = GetUpPrice(n);
     // Refused before anything is touched: the row of a pending congratulation
     // window must stay the one its confirm step places.
     if (!CanAfford(price)) return;
@@ -264,21 +270,22 @@ void ShopModels::InstantiatenewModel()
 {
     NoteEdit();
     GameResetPopupTimer();
-    CurrentIndex = CurrentIndextemp;
-    const auto n = static_cast<size_t>(CurrentIndex);
-    if (CurrentIndex < 0 || n >= modelInfo.size()) return;
+    const int32_t index = CurrentIndextemp;
+    CurrentIndex = index;
+    const auto n = static_cast<size_t>(index);
+    if (index < 0 || n >= modelInfo.size()) return;
 
-    const int32_t level = std::clamp(GetModelLevelNumber(), 1, 10);
-    SetModelLevelNumber(level);
+    const int32_t level = std::clamp(GetModelLevelNumber(n), 1, 10);
+    SetModelLevelNumber(n, level);
     if (modelInfo[n].currentModel3DBand != nullptr) engine().Destroy(*modelInfo[n].currentModel3DBand);
-    objShopInstrument->CurrentIndex = CurrentIndex;
+    objShopInstrument->CurrentIndex = index;
     GameObject& figure = PlaceFigure(n, level);
 
     if (auto* const instruments = figure.GetComponent<InstrumetControll>()) {
         // The member brings the instrument at the same index, paid and owned.
-        objShopInstrument->SetIsPaidStartingPrice("Yes");
-        objShopInstrument->SetIsModelBuyed("Yes");
-        instruments->SetinstrumentModel(objShopInstrument->ModelIndex());
+        objShopInstrument->SetIsPaidStartingPrice(n, "Yes");
+        objShopInstrument->SetIsModelBuyed(n, "Yes");
+        instruments->SetinstrumentModel(objShopInstrument->ModelIndex(n));
         SetShown(instruments->ModelParticleEffect, true);
         PlayGameSound(&AudioManager::BandMember);
     }

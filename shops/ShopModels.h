@@ -48,22 +48,17 @@ public:
     void Validate(SceneCheck& check) const override;
 
 protected:
-    size_t ItemCount() const override { return modelInfo.size(); }
-    const std::string& ItemName(size_t item) const override { return modelInfo[item].name; }
-    int32_t StartingPrice(size_t item) const override { return modelInfo[item].StartingPrice; }
-    int32_t LockLevel(size_t item) const override { return modelInfo[item].IsLockAtLevelNumber; }
-    size_t TopLevel(size_t item) const override { return modelInfo[item].model3DBand.size(); }
-    const std::vector<Picture>& BigLogos(size_t item) const override { return modelInfo[item].bigLogo; }
-    GameObject* ListContainer() const override { return listItem; }
-    GameObject* ListWindow() const override { return panelBandGroup; }
-    Image* IndicatorDot() const override { return IndicatorBandGroup; }
-    int64_t PriceRow(int32_t level) const override;
-    void OnTopLevelReached() override;
+    ItemView Item(size_t item) const override;
+    Parts OwnParts() const override
+    {
+        return {modelInfo.size(), listItem, panelBandGroup, IndicatorBandGroup};
+    }
+    void OnTopLevelReached(size_t item) override;
     void RestyleButtons() override;
 
 private:
     void Hand3dModels();
-    // Places the figure of the member at the cursor for its level.
+    // Places the figure of member i for its level.
     GameObject& PlaceFigure(size_t item, int32_t level);
     bool IsLocked(size_t item) const;
 };

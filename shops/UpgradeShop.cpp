@@ -9,61 +9,68 @@ namespace encore {
 
 UpgradeShop::UpgradeShop() : modelUpPrices(kUpgradePrices) {}
 
-std::string UpgradeShop::CursorName() const
+std::string_view UpgradeShop::NameOf(size_t item) const
 {
-    const auto item = static_cast<size_t>(CurrentIndex);
-    return CurrentIndex >= 0 && item < ItemCount() ? ItemName(item) : std::string();
+    return item < OwnParts().items ? Item(item).name : std::string_view();
 }
 
-std::string UpgradeShop::IsModelBuyed() const
+std::string UpgradeShop::IsModelBuyed(size_t item) const
 {
-    return engine().store().GetString(ItemKey(CursorName(), "IsModelBuyed"), "No");
+    return engine().store().GetString(ItemKey(NameOf(item), "IsModelBuyed"), "No");
 }
 
-void UpgradeShop::SetIsModelBuyed(const std::string& value)
+void UpgradeShop::SetIsModelBuyed(size_t item, const std::string& value)
 {
-    engine().store().SetString(ItemKey(CursorName(), "IsModelBuyed"), value);
+    engine().store().SetString(ItemKey(NameOf(item), "IsModelBuyed"), value);
 }
 
-int32_t UpgradeShop::GetModelLevelNumber() const
+int32_t UpgradeShop::GetModelLevelNumber(size_t item) const
 {
-    return engine().store().GetInt(ItemKey(CursorName(), "LevelNumberModel"), 0);
+    return engine().store().GetInt(ItemKey(NameOf(item), "LevelNumberModel"), 0);
 }
 
-int32_t UpgradeShop::ModelIndex() const
+int32_t UpgradeShop::ModelIndex(size_t item) const
 {
-    const int32_t level = GetModelLevelNumber();
+    const int32_t level = GetModelLevelNumber(item);
     return level > 0 ? level - 1 : -1;
 }
 
-void UpgradeShop::SetModelLevelNumber(int32_t value)
+void UpgradeShop::SetModelLevelNumber(size_t item, int32_t value)
 {
-    engine().store().SetInt(ItemKey(CursorName(), "LevelNumberModel"), value);
+    engine().store().SetInt(ItemKey(NameOf(item), "LevelNumberModel"), value);
 }
 
-std::string UpgradeShop::CanFurtherUpgradeModel() const
+std::string UpgradeShop::CanFurtherUpgradeModel(size_t item) const
 {
-    return engine().store().GetString(ItemKey(CursorName(), "CanFurtherUpgradeModel"), "Yes");
+    return engine().store().GetString(ItemKey(NameOf(item), "CanFurtherUpgradeModel"), "Yes");
 }
 
-void UpgradeShop::SetCanFurtherUpgradeModel(const std::string& value)
+void UpgradeShop::SetCanFurtherUpgradeModel(size_t item, const std::string& value)
 {
-    engine().store().SetString(ItemKey(CursorName(), "CanFurtherUpgradeModel"), value);
+    engine().store().SetString(ItemKey(NameOf(item), "CanFurtherUpgradeModel"), value);
 }
 
-int32_t UpgradeShop::GetLevelBarModel() const
+int32_t UpgradeShop::GetLevelBarModel(size_t item) const
 {
-    return engine().store().GetInt(ItemKey(CursorName(), std::to_string(GetModelLevelNumber())), 0);
+    return engine().store().GetInt(ItemKey(NameOf(item), std::to_string(GetModelLevelNumber(item))), 0);
 }
 
-void UpgradeShop::SetLevelBarModel(int32_t value)
+void UpgradeShop::SetLevelBarModel(size_t item, int32_t value)
 {
-    engine().store().SetInt(ItemKey(CursorName(), std::to_string(GetModelLevelNumber())), value);
+    engine().store().SetInt(ItemKey(NameOf(item), std::to_string(GetModelLevelNumber(item))), value);
+}
+
+int32_t UpgradeShop::GetUpPrice(size_t item) const
+{
+    const auto rows = item < OwnParts().items ? static_cast<int64_t>(Item(item).priceRows) : 0;
+    const int64_t row =
+        std::clamp<int64_t>(int64_t{GetModelLevelNumber(item)} - 1, 0, std::max<int64_t>(rows - 1, 0));
+    return UpgradePrice(modelUpPrices, row, GetLevelBarModel(item));
 }
 
 void UpgradeShop::InitializeVariables()
 {
-    GameObject* const list = ListContainer();
+    GameObject* const list = OwnParts().list;
     const size_t rows = list != nullptr ? list->childCount() : 0;
     logo.assign(rows, nullptr);
     textTitle.assign(rows, nullptr);
@@ -94,11 +101,6 @@ void UpgradeShop::InitializeVariables()
     }
 }
 
-int32_t UpgradeShop::GetUpPrice() const
-{
-    return UpgradePrice(modelUpPrices, PriceRow(GetModelLevelNumber()), GetLevelBarModel());
-}
-
 void UpgradeShop::IndicatorControll()
 {
     NoteEdit();
@@ -122,37 +124,38 @@ CoinsBand UpgradeShop::LookOnIncome()
 void UpgradeShop::CheckIndicator()
 {
     const int32_t level = GameLevel();
+    const Parts parts = OwnParts();
     const auto qualifies = [&](size_t i) {
         CurrentIndex = static_cast<int32_t>(i);
-        const bool upgradable = CanFurtherUpgradeModel() == "Yes";
-        if (IsModelBuyed() == "No" && upgradable) {
-            const int32_t lock = LockLevel(i);
+        const bool upgradable = CanFurtherUpgradeModel(i) == "Yes";
+        if (IsModelBuyed(i) == "No" && upgradable) {
+            const ItemView item = Item(i);
             // An item without a lock level never lights the dot for a purchase.
-            return CanAfford(StartingPrice(i)) && lock != 0 && level >= lock;
+            return CanAfford(item.startingPrice) && item.lockLevel != 0 && level >= item.lockLevel;
         }
-        return upgradable && CanAfford(GetUpPrice());
+        return upgradable && CanAfford(GetUpPrice(i));
     };
-    RunIndicatorCheck(IndicatorDot(), ItemCount(), qualifies, [this] { OpenList(); });
+    RunIndicatorCheck(parts.dot, parts.items, qualifies, [this] { OpenList(); });
 }
 
 void UpgradeShop::AdvanceUpgrade(size_t item)
 {
-    SetLevelBarModel(SaturatingAdd(GetLevelBarModel(), 20));
-    if (GetLevelBarModel() < 100) return;
+    SetLevelBarModel(item, SaturatingAdd(GetLevelBarModel(item), 20));
+    if (GetLevelBarModel(item) < 100) return;
 
-    const int32_t level = SaturatingAdd(GetModelLevelNumber(), 1);
-    SetModelLevelNumber(level);
-    if (level >= static_cast<int32_t>(TopLevel(item))) {
-        SetCanFurtherUpgradeModel("No");
-        OnTopLevelReached();
+    const int32_t level = SaturatingAdd(GetModelLevelNumber(item), 1);
+    SetModelLevelNumber(item, level);
+    const ItemView view = Item(item);
+    if (level >= static_cast<int32_t>(view.topLevel)) {
+        SetCanFurtherUpgradeModel(item, "No");
+        OnTopLevelReached(item);
     }
-    SetShown(ListWindow(), false);
+    SetShown(OwnParts().window, false);
     SetShown(windowCongratulation, true);
-    const std::vector<Picture>& pictures = BigLogos(item);
-    if (!pictures.empty()) {
+    if (!view.bigLogo.empty()) {
         const auto entry =
-            std::clamp<int64_t>(int64_t{level} - 1, 0, static_cast<int64_t>(pictures.size()) - 1);
-        SetPicture(logoCogratulationModel, pictures[static_cast<size_t>(entry)]);
+            std::clamp<int64_t>(int64_t{level} - 1, 0, static_cast<int64_t>(view.bigLogo.size()) - 1);
+        SetPicture(logoCogratulationModel, view.bigLogo[static_cast<size_t>(entry)]);
     }
 }
 

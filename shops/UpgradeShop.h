@@ -6,7 +6,9 @@
 // few points where it differs.
 
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/ShopFace.h"
@@ -34,42 +36,55 @@ public:
     std::vector<Label*> textLevelNumberModel;
     Picture NormalSprite;
     Picture DisableSprite;
+    // The cursor: the item the last loop or operation of the shop left it at,
+    // for the scene and the driver to read; the shop itself never reads it.
     int32_t CurrentIndex = 0;
     std::array<std::array<int32_t, 6>, 6> modelUpPrices{};
 
     UpgradeShop();
 
-    // --- the item at the cursor
-    std::string IsModelBuyed() const;
-    void SetIsModelBuyed(const std::string& value);
-    int32_t GetModelLevelNumber() const;
-    void SetModelLevelNumber(int32_t value);
+    // --- the saved state of item i (a name past the records reads the bare keys)
+    std::string IsModelBuyed(size_t item) const;
+    void SetIsModelBuyed(size_t item, const std::string& value);
+    int32_t GetModelLevelNumber(size_t item) const;
+    void SetModelLevelNumber(size_t item, int32_t value);
     // The level's entry in a list of models (level 1 is entry 0); -1 for a
     // level below 1, whatever the save holds.
-    int32_t ModelIndex() const;
-    std::string CanFurtherUpgradeModel() const;
-    void SetCanFurtherUpgradeModel(const std::string& value);
+    int32_t ModelIndex(size_t item) const;
+    std::string CanFurtherUpgradeModel(size_t item) const;
+    void SetCanFurtherUpgradeModel(size_t item, const std::string& value);
     // Progress within the current level, under the key of that level.
-    int32_t GetLevelBarModel() const;
-    void SetLevelBarModel(int32_t value);
+    int32_t GetLevelBarModel(size_t item) const;
+    void SetLevelBarModel(size_t item, int32_t value);
+    // The upgrade price of item i at its level and progress.
+    int32_t GetUpPrice(size_t item) const;
 
     void IndicatorControll() override;
     void SetButtonState() final;
     CoinsBand LookOnIncome() override;
 
 protected:
-    // --- what each shop supplies
-    virtual size_t ItemCount() const = 0;
-    virtual const std::string& ItemName(size_t item) const = 0;
-    virtual int32_t StartingPrice(size_t item) const = 0;
-    virtual int32_t LockLevel(size_t item) const = 0;
-    virtual size_t TopLevel(size_t item) const = 0;  // the last level an item can reach
-    virtual const std::vector<Picture>& BigLogos(size_t item) const = 0;
-    virtual GameObject* ListContainer() const = 0;
-    virtual GameObject* ListWindow() const = 0;
-    virtual Image* IndicatorDot() const = 0;
-    virtual int64_t PriceRow(int32_t level) const = 0;
-    virtual void OnTopLevelReached() {}
+    // An item as the shared steps see it, whichever shop's record it is.
+    struct ItemView {
+        std::string_view name;
+        int32_t startingPrice = 0;
+        int32_t lockLevel = 0;  // displayed level from which it can be bought; 0: no lock
+        size_t topLevel = 0;    // the last level it can reach
+        std::span<const Picture> bigLogo;
+        size_t priceRows = 0;  // the price table rows its levels use, from level 1
+    };
+    // The shop's own scene parts, under their names in that shop.
+    struct Parts {
+        size_t items = 0;
+        GameObject* list = nullptr;    // the list container; its children are the rows
+        GameObject* window = nullptr;  // the shop's list window
+        Image* dot = nullptr;          // the indicator dot
+    };
+
+    // --- what each shop supplies (Item only for an index below OwnParts().items)
+    virtual ItemView Item(size_t item) const = 0;
+    virtual Parts OwnParts() const = 0;
+    virtual void OnTopLevelReached(size_t /*item*/) {}
     // SetButtonState's work, which the income tick's look shares.
     virtual void RestyleButtons() = 0;
 
@@ -77,15 +92,13 @@ protected:
     void CheckIndicator();
     // Binds the row widgets of every child of the list container.
     void InitializeVariables();
-    // The upgrade price of the item at the cursor.
-    int32_t GetUpPrice() const;
-    // One upgrade step of the item at the cursor: +20 progress; a full bar
-    // raises the level and shows the congratulation window.
+    // One upgrade step of item i: +20 progress; a full bar raises the level
+    // and shows the congratulation window.
     void AdvanceUpgrade(size_t item);
     void ReflectRows(FieldVisitor& v, std::string_view logoName);
 
 private:
-    std::string CursorName() const;
+    std::string_view NameOf(size_t item) const;
 };
 
 }  // namespace encore

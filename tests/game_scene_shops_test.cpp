@@ -30,6 +30,38 @@ struct Step {
 const json kShown = {{"active", true}};
 const json kHidden = {{"active", false}};
 
+// Plays the steps on the game's own scene in one run of the driver and
+// checks every line they print.
+void Play(const std::vector<Step>& steps)
+{
+    std::string script;
+    std::vector<const Step*> printing;
+    for (const Step& step : steps) {
+        script += std::string(step.command) + "\n";
+        const std::string command = step.command;
+        if (command.rfind("get ", 0) == 0 || command.rfind("pref get ", 0) == 0) printing.push_back(&step);
+    }
+
+    const TempDir dir;
+    const RunResult result = RunEncore(
+        dir,
+        {"headless", "--save", (dir / "save.db").string(), "--scene", ENCORE_SOURCE_ASSETS "/scene.json"},
+        script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = result.OutLines();
+    ASSERT_EQ(lines.size(), printing.size()) << result.out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Step& step = *printing[i];
+        const json value = json::parse(lines[i]).at("value");
+        if (step.expect.is_object()) {
+            for (const auto& [field, want] : step.expect.items())
+                EXPECT_EQ(value.value(field, json()), want) << step.command;
+        } else {
+            EXPECT_EQ(value, step.expect) << step.command;
+        }
+    }
+}
+
 TEST(GameSceneShops, AFirstPurchaseOfEachKindThroughTheScenesControls)
 {
     const std::vector<Step> steps = {
@@ -97,32 +129,46 @@ TEST(GameSceneShops, AFirstPurchaseOfEachKindThroughTheScenesControls)
         {"get GameManager.shop.PanelShopScene1", kHidden},
         {"quit"},
     };
-    std::string script;
-    std::vector<const Step*> printing;
-    for (const Step& step : steps) {
-        script += std::string(step.command) + "\n";
-        const std::string command = step.command;
-        if (command.rfind("get ", 0) == 0 || command.rfind("pref get ", 0) == 0) printing.push_back(&step);
-    }
+    Play(steps);
+}
 
-    const TempDir dir;
-    const RunResult result = RunEncore(
-        dir,
-        {"headless", "--save", (dir / "save.db").string(), "--scene", ENCORE_SOURCE_ASSETS "/scene.json"},
-        script);
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<std::string> lines = result.OutLines();
-    ASSERT_EQ(lines.size(), printing.size()) << result.out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Step& step = *printing[i];
-        const json value = json::parse(lines[i]).at("value");
-        if (step.expect.is_object()) {
-            for (const auto& [field, want] : step.expect.items())
-                EXPECT_EQ(value.value(field, json()), want) << step.command;
-        } else {
-            EXPECT_EQ(value, step.expect) << step.command;
-        }
-    }
+// The shops' cursors, which the scene and the driver read: each operation
+// leaves its own at the index it was given, each loop over the items at the
+// last one, and the member shop's confirm leaves the instrument shop's too.
+TEST(GameSceneShops, TheCursorsStayWhereTheShopsStepsLeaveThem)
+{
+    Play({
+        {"start"},
+        {"advance 1"},
+        {"press /Canvas/BandNamePanel/Panel/Confirm"},
+        {"pref set TotalCoins int 500000"},
+        {"advance 1"},
+        {"get ShopModels.CurrentIndex", 4},
+        {"get ShopInstrument.CurrentIndex", 4},
+        {"get ShopDecorationScene1.CurrentIndex", 5},
+        {"call ShopModels.BuyModel 1"},
+        {"get ShopModels.CurrentIndex", 1},
+        {"get ShopModels.CurrentIndextemp", 1},
+        {"call ShopModels.InstantiatenewModel"},
+        {"get ShopModels.CurrentIndex", 1},
+        {"get ShopInstrument.CurrentIndex", 1},
+        {"call ShopModels.BuyUpModel 0"},
+        {"get ShopModels.CurrentIndex", 0},
+        {"call ShopInstrument.BuyUpModel 1"},
+        {"get ShopInstrument.CurrentIndex", 1},
+        {"call ShopInstrument.InstantiatenewModel"},
+        {"get ShopInstrument.CurrentIndex", 1},
+        {"call ShopInstrument.BuyModel 2"},
+        {"get ShopInstrument.CurrentIndex", 2},
+        {"call ShopDecorationScene1.BuyModel 2"},
+        {"get ShopDecorationScene1.CurrentIndex", 5},
+        {"call ShopModels.OpenList"},
+        {"get ShopModels.CurrentIndex", 4},
+        {"advance 30"},
+        {"get ShopModels.CurrentIndex", 4},
+        {"get ShopInstrument.CurrentIndex", 4},
+        {"get ShopDecorationScene2.CurrentIndex", 5},
+    });
 }
 
 }  // namespace

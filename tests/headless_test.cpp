@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/RunEncore.h"
@@ -58,131 +59,265 @@ protected:
     std::string scene = kDemoScene;
 };
 
-TEST_F(Headless, RunsTheSceneOnAVirtualClock)
+// --- scripts and their answers ------------------------------------------------
+
+// A check on one answer line: the JSON at a pointer into it ("" for the whole
+// line), or only that the pointer leads somewhere, or nowhere.
+constexpr std::string_view kPresent = "(present)";
+constexpr std::string_view kAbsent = "(absent)";
+struct Answer {
+    size_t line;
+    const char* at;
+    std::string_view is;  // JSON text, kPresent or kAbsent
+    const char* why = "";
+};
+
+struct Answered {
+    const char* name;
+    std::string script;
+    std::vector<std::string> extra = {};  // more of the command line
+    size_t lines = 0;                     // how many answer lines
+    std::vector<Answer> answers = {};
+    const char* scene = nullptr;  // null: the demo scene
+    // A run on the same save first, and the status it ends with.
+    std::string before = {};
+    int beforeStatus = 0;
+};
+
+const Answered kAnswered[] = {
+    {.name = "RunsTheSceneOnAVirtualClock",
+     .script = "# the counter adds one every second\n"
+               "\n"
+               "start\n"
+               "get DemoCounter.board.countLabel\n"
+               "advance 3\n"
+               "get DemoCounter.board.countLabel\n"
+               "pref get DemoCount\n"
+               "advance 0.5\n"
+               "pref get DemoCount\n"
+               "get DemoCounter.step\n"
+               "get DemoCounter.countKey\n"
+               "get DemoCounter.buttons\n",
+     .lines = 7,
+     .answers = {{0, "", R"({"path":"DemoCounter.board.countLabel","value":{"text":"Count: 0"}})"},
+                 {1, "/value", R"({"text":"Count: 3"})"},
+                 {2, "", R"({"key":"DemoCount","value":3})"},
+                 {3, "/value", "3"},
+                 {4, "/value", "1"},
+                 {5, "/value", R"("DemoCount")"},
+                 {6, "/value", R"({"length":3})"}}},
+    {.name = "ReportsWidgetsAndObjects",
+     .script = "start\n"
+               "get DemoCounter.badge\n"
+               "get /Canvas/Switch\n"
+               "get /Canvas/HiddenButton\n"
+               "get DemoCounter.board.toggle\n"
+               "toggle /Canvas/Switch off\n"
+               "get DemoCounter.board.toggle\n",
+     .lines = 5,
+     .answers = {{0, "/value/sprite", R"("coin")"},
+                 {0, "/value/fill", "0.5"},
+                 {0, "/value/enabled", "true"},
+                 {0, "/value/raycastTarget", "false"},
+                 {1, "/value/active", kPresent},
+                 {1, "/value/activeInHierarchy", kPresent},
+                 {1, "/value/position", kPresent},
+                 {1, "/value/children", kPresent},
+                 {2, "/value/activeInHierarchy", "false"},
+                 {3, "/value", R"({"on":true})"},
+                 {4, "/value", R"({"on":false})"}}},
+    {.name = "UnsetReferencesReadAsNull",
+     .script = "start\nget DemoCounter.badge\nget DemoCounter.board.countLabel\nadvance 2\n",
+     .lines = 2,
+     .answers = {{0, "/value", "null"}, {1, "/value", "null"}},
+     .scene = ENCORE_TEST_DATA "/bare_demo_scene.json"},
+    {.name = "ControlsActAsThePlayerWould",
+     .script = "start\n"
+               "press DemoCounter.buttons[0]\n"  // bound to Add 10
+               "press /Canvas/HiddenButton\n"    // inactive: nothing
+               "press DemoCounter.buttons[2]\n"  // not a raycast target: nothing
+               "pref get DemoCount\n"
+               "toggle /Canvas/Switch off\n"  // its handler adds 5
+               "toggle /Canvas/Switch off\n"  // same state: nothing
+               "pref get DemoCount\n"
+               "call DemoCounter.Add -20\n"
+               "call DemoCounter.Rename \"The Band\"\n"
+               "get DemoCounter.board.countLabel\n"
+               "text DemoCounter.board.noteLabel \"a note with spaces\"\n"
+               "get DemoCounter.board.noteLabel\n"
+               "call DemoCounter.ShowIn DemoCounter.board.noteLabel\n"
+               "get DemoCounter.board.noteLabel\n"
+               "pref get DemoName\n",
+     .lines = 6,
+     .answers = {{0, "/value", "10"},
+                 {1, "/value", "15"},
+                 {2, "/value/text", R"("The Band: -5")"},
+                 {3, "/value/text", R"("a note with spaces")"},
+                 {4, "/value/text", R"("The Band: -5")"},
+                 {5, "/value", R"("The Band")"}}},
+    // The save is read back by a second process while no frame has run since.
+    {.name = "WritesBetweenFramesAreCommittedAtOnce",
+     .script = "pref get DemoCount\npref get DemoName\npref has DemoQuits\n",
+     .lines = 3,
+     .answers = {{0, "/value", "7"},
+                 {1, "/value", R"("Solo")"},
+                 {2, "", R"({"key":"DemoQuits","has":false})", "the quit steps must not run"}},
+     .before = "start\ncall DemoCounter.Add 7\ncall DemoCounter.Rename Solo\n"},
+    {.name = "TapGoesDownInTheNextFrameOnly",
+     .script = "start\n"
+               "tap\n"
+               "pref get DemoTaps\n"
+               "advance 1\n"
+               "pref get DemoTaps\n"
+               "tap\n"
+               "tap\n"
+               "advance 0.1\n"
+               "pref get DemoTaps\n",
+     .lines = 3,
+     .answers = {{0, "/value", "null"}, {1, "/value", "1"}, {2, "/value", "2"}}},
+    {.name = "StartQuitStartIsARelaunchOnTheSameSave",
+     .script = "start\n"
+               "advance 2\n"
+               "quit\n"
+               "pref get DemoQuits\n"
+               "start\n"
+               "get DemoCounter.board.countLabel\n"
+               "advance 3\n"
+               "quit\n"
+               "pref get DemoRuns\n"
+               "pref get DemoQuits\n"
+               "pref get DemoCount\n",
+     .lines = 5,
+     .answers = {{0, "/value", "1"},
+                 {1, "/value/text", R"("Count: 2")", "the second run reads what the first saved"},
+                 {2, "/value", "2"},
+                 {3, "/value", "2"},
+                 {4, "/value", "5"}}},
+    {.name = "EndOfInputCommitsWithoutTheQuitSteps",
+     .script = "pref dump\n",
+     .lines = 1,
+     .answers = {{0, "/prefs/DemoCount", "4"}, {0, "/prefs/DemoRuns", "1"}, {0, "/prefs/DemoQuits", kAbsent}},
+     .before = "start\nadvance 4\n"},
+    {.name = "PrefWordsWorkBeforeDuringAndBetweenRuns",
+     .script = "pref has DemoCount\n"
+               "pref set DemoCount int 100\n"
+               "pref set DemoName str \"Big Band\"\n"
+               "pref has DemoCount\n"
+               "start\n"
+               "advance 1\n"
+               "get DemoCounter.board.countLabel\n"
+               "pref set DemoCount int -2147483648\n"
+               "pref get DemoCount\n"
+               "quit\n"
+               "pref set Other str \"\"\n"
+               "pref dump\n",
+     .lines = 5,
+     .answers = {{0, "", R"({"key":"DemoCount","has":false})"},
+                 {1, "/has", "true"},
+                 {2, "/value/text", R"("Big Band: 101")"},
+                 {3, "/value", "-2147483648"},
+                 {4, "/prefs/DemoName", R"("Big Band")"},
+                 {4, "/prefs/Other", R"("")"},
+                 {4, "/prefs/DemoQuits", "1"}}},
+    {.name = "ClockMovesWithGameTimeAndByHand",
+     .script = "clock +30\n"  // before a run: moves the start
+               "start\n"
+               "call DemoCounter.Stamp\n"
+               "pref get DemoStamp\n"
+               "advance 2\n"
+               "clock +90\n"
+               "call DemoCounter.Stamp\n"
+               "pref get DemoStamp\n"
+               "clock -0.5\n"
+               "call DemoCounter.Stamp\n"
+               "pref get DemoStamp\n"
+               "quit\n"
+               "clock +60\n"  // time away between runs
+               "start\n"
+               "call DemoCounter.Stamp\n"
+               "pref get DemoStamp\n"
+               "pref get DemoCount\n",
+     .extra = {"--clock", "2030-01-31T23:00:00"},
+     .lines = 5,
+     .answers = {{0, "/value", R"("2030-01-31T23:30:00")"},
+                 {1, "/value", R"("2030-02-01T01:00:02")"},
+                 {2, "/value", R"("2030-02-01T00:59:32")"},
+                 {3, "/value", R"("2030-02-01T01:59:32")"},
+                 {4, "/value", "2", "moving the clock runs no frames"}}},
+    // A tenth of a second summed ten times falls short of one second; game
+    // time counted from frames does not.
+    {.name = "GameTimeDoesNotDriftOverLongRuns",
+     .script = "start\n"
+               "advance 1\n"
+               "pref get DemoCount\n"
+               "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
+               "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
+               "pref get DemoCount\n"
+               "advance 3598\n"
+               "pref get DemoCount\n"
+               "call DemoCounter.Stamp\n"
+               "pref get DemoStamp\n",
+     .extra = {"--fps", "10", "--clock", "2030-06-01T00:00:00"},
+     .lines = 4,
+     .answers = {{0, "/value", "1"},
+                 {1, "/value", "2"},
+                 {2, "/value", "3600"},
+                 {3, "/value", R"("2030-06-01T01:00:00")"}}},
+    {.name = "WritesBeforeABadCommandAreKept",
+     .script = "pref get DemoCount\n",
+     .lines = 1,
+     .answers = {{0, "/value", "3"}},
+     .before = "start\ncall DemoCounter.Add 3\nfly\n",
+     .beforeStatus = 2},
+    // A label's text can hold any bytes (typed, or a hand-edited save): answers
+    // replace what is not UTF-8, as pref get does.
+    {.name = "AnswersReplaceBytesThatAreNotUtf8",
+     .script = "start\n"
+               "text DemoCounter.board.noteLabel \"a\xff\xc3z\"\n"
+               "get DemoCounter.board.noteLabel\n"
+               "pref set Name str \"\xfe\"\n"
+               "pref get Name\n",
+     .lines = 2,
+     .answers = {{0, "/value/text", "\"a\xef\xbf\xbd\xef\xbf\xbdz\""}, {1, "/value", "\"\xef\xbf\xbd\""}}},
+};
+
+void PrintTo(const Answered& c, std::ostream* out)
 {
-    const RunResult result =
-        Run("# the counter adds one every second\n"
-            "\n"
-            "start\n"
-            "get DemoCounter.board.countLabel\n"
-            "advance 3\n"
-            "get DemoCounter.board.countLabel\n"
-            "pref get DemoCount\n"
-            "advance 0.5\n"
-            "pref get DemoCount\n"
-            "get DemoCounter.step\n"
-            "get DemoCounter.countKey\n"
-            "get DemoCounter.buttons\n");
+    *out << c.name;
+}
+
+class HeadlessAnswers : public Headless, public ::testing::WithParamInterface<Answered> {};
+
+TEST_P(HeadlessAnswers, AsExpected)
+{
+    const Answered& c = GetParam();
+    if (c.scene != nullptr) scene = c.scene;
+    if (!c.before.empty()) {
+        const RunResult before = Run(c.before);
+        ASSERT_EQ(before.status, c.beforeStatus) << before.err;
+    }
+    const RunResult result = Run(c.script, c.extra);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 7u) << result.out;
-    EXPECT_EQ(lines[0],
-              json::parse(R"({"path":"DemoCounter.board.countLabel","value":{"text":"Count: 0"}})"));
-    EXPECT_EQ(lines[1]["value"], json::parse(R"({"text":"Count: 3"})"));
-    EXPECT_EQ(lines[2], json::parse(R"({"key":"DemoCount","value":3})"));
-    EXPECT_EQ(lines[3]["value"], 3);
-    EXPECT_EQ(lines[4]["value"], 1);
-    EXPECT_EQ(lines[5]["value"], "DemoCount");
-    EXPECT_EQ(lines[6]["value"], json::parse(R"({"length":3})"));
+    ASSERT_EQ(lines.size(), c.lines) << result.out;
+    for (const Answer& answer : c.answers) {
+        SCOPED_TRACE(std::to_string(answer.line) + " " + answer.at);
+        const json& line = lines.at(answer.line);
+        const json::json_pointer at(answer.at);
+        if (answer.is == kAbsent) {
+            EXPECT_FALSE(line.contains(at)) << line << " " << answer.why;
+            continue;
+        }
+        ASSERT_TRUE(line.contains(at)) << line << " " << answer.why;
+        if (answer.is != kPresent) {
+            EXPECT_EQ(line[at], json::parse(answer.is)) << answer.why;
+        }
+    }
 }
 
-TEST_F(Headless, ReportsWidgetsAndObjects)
-{
-    const RunResult result =
-        Run("start\n"
-            "get DemoCounter.badge\n"
-            "get /Canvas/Switch\n"
-            "get /Canvas/HiddenButton\n"
-            "get DemoCounter.board.toggle\n"
-            "toggle /Canvas/Switch off\n"
-            "get DemoCounter.board.toggle\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 5u) << result.out;
-    const json badge = lines[0]["value"];
-    EXPECT_EQ(badge["sprite"], "coin");
-    EXPECT_FLOAT_EQ(badge["fill"].get<float>(), 0.5f);
-    EXPECT_EQ(badge["enabled"], true);
-    EXPECT_EQ(badge["raycastTarget"], false);
-    const json object = lines[1]["value"];
-    for (const char* member : {"active", "activeInHierarchy", "position", "children"})
-        EXPECT_TRUE(object.contains(member)) << object;
-    EXPECT_EQ(lines[2]["value"]["activeInHierarchy"], false) << lines[2];
-    EXPECT_EQ(lines[3]["value"], json::parse(R"({"on":true})"));
-    EXPECT_EQ(lines[4]["value"], json::parse(R"({"on":false})"));
-}
-
-TEST_F(Headless, UnsetReferencesReadAsNull)
-{
-    scene = ENCORE_TEST_DATA "/bare_demo_scene.json";
-    const RunResult result =
-        Run("start\nget DemoCounter.badge\nget DemoCounter.board.countLabel\nadvance 2\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(lines[0]["value"].is_null());
-    EXPECT_TRUE(lines[1]["value"].is_null());
-}
-
-TEST_F(Headless, ControlsActAsThePlayerWould)
-{
-    const RunResult result =
-        Run("start\n"
-            "press DemoCounter.buttons[0]\n"  // bound to Add 10
-            "press /Canvas/HiddenButton\n"    // inactive: nothing
-            "press DemoCounter.buttons[2]\n"  // not a raycast target: nothing
-            "pref get DemoCount\n"
-            "toggle /Canvas/Switch off\n"  // its handler adds 5
-            "toggle /Canvas/Switch off\n"  // same state: nothing
-            "pref get DemoCount\n"
-            "call DemoCounter.Add -20\n"
-            "call DemoCounter.Rename \"The Band\"\n"
-            "get DemoCounter.board.countLabel\n"
-            "text DemoCounter.board.noteLabel \"a note with spaces\"\n"
-            "get DemoCounter.board.noteLabel\n"
-            "call DemoCounter.ShowIn DemoCounter.board.noteLabel\n"
-            "get DemoCounter.board.noteLabel\n"
-            "pref get DemoName\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 6u) << result.out;
-    EXPECT_EQ(lines[0]["value"], 10);
-    EXPECT_EQ(lines[1]["value"], 15);
-    EXPECT_EQ(lines[2]["value"]["text"], "The Band: -5");
-    EXPECT_EQ(lines[3]["value"]["text"], "a note with spaces");
-    EXPECT_EQ(lines[4]["value"]["text"], "The Band: -5");
-    EXPECT_EQ(lines[5]["value"], "The Band");
-}
-
-TEST_F(Headless, WritesBetweenFramesAreCommittedAtOnce)
-{
-    // The save is read back by a second process while no frame has run since.
-    ASSERT_EQ(Run("start\ncall DemoCounter.Add 7\ncall DemoCounter.Rename Solo\n").status, 0);
-    const RunResult after = Run("pref get DemoCount\npref get DemoName\npref has DemoQuits\n");
-    ASSERT_EQ(after.status, 0) << after.err;
-    const std::vector<json> lines = Parsed(after);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0]["value"], 7);
-    EXPECT_EQ(lines[1]["value"], "Solo");
-    EXPECT_EQ(lines[2], json::parse(R"({"key":"DemoQuits","has":false})")) << "the quit steps must not run";
-}
-
-TEST_F(Headless, TapGoesDownInTheNextFrameOnly)
-{
-    const RunResult result =
-        Run("start\n"
-            "tap\n"
-            "pref get DemoTaps\n"
-            "advance 1\n"
-            "pref get DemoTaps\n"
-            "tap\n"
-            "tap\n"
-            "advance 0.1\n"
-            "pref get DemoTaps\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(PrefValues(result), (std::vector<json>{nullptr, 1, 2}));
-}
+INSTANTIATE_TEST_SUITE_P(Scripts, HeadlessAnswers, ::testing::ValuesIn(kAnswered),
+                         [](const ::testing::TestParamInfo<Answered>& info) { return info.param.name; });
 
 // The default scene's quiz opens over the spot a player taps; the first
 // answer's middle is there (the panel is centred, the answer 50 px below).
@@ -226,118 +361,6 @@ TEST_F(Headless, ATapAtAPointClicksWhatItLandsOnButNotAWindowStillOpening)
     EXPECT_FALSE(shown(Parsed(pressed).at(1)));
 
     EXPECT_EQ(Run("start\ntap 360\n").status, 2);
-}
-
-TEST_F(Headless, StartQuitStartIsARelaunchOnTheSameSave)
-{
-    const RunResult result =
-        Run("start\n"
-            "advance 2\n"
-            "quit\n"
-            "pref get DemoQuits\n"
-            "start\n"
-            "get DemoCounter.board.countLabel\n"
-            "advance 3\n"
-            "quit\n"
-            "pref get DemoRuns\n"
-            "pref get DemoQuits\n"
-            "pref get DemoCount\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 5u) << result.out;
-    EXPECT_EQ(lines[0]["value"], 1);
-    EXPECT_EQ(lines[1]["value"]["text"], "Count: 2") << "the second run reads what the first saved";
-    EXPECT_EQ(lines[2]["value"], 2);
-    EXPECT_EQ(lines[3]["value"], 2);
-    EXPECT_EQ(lines[4]["value"], 5);
-}
-
-TEST_F(Headless, EndOfInputCommitsWithoutTheQuitSteps)
-{
-    ASSERT_EQ(Run("start\nadvance 4\n").status, 0);
-    const RunResult after = Run("pref dump\n");
-    ASSERT_EQ(after.status, 0) << after.err;
-    const std::vector<json> lines = Parsed(after);
-    ASSERT_EQ(lines.size(), 1u);
-    const json prefs = lines[0]["prefs"];
-    EXPECT_EQ(prefs["DemoCount"], 4);
-    EXPECT_EQ(prefs["DemoRuns"], 1);
-    EXPECT_FALSE(prefs.contains("DemoQuits")) << prefs;
-}
-
-TEST_F(Headless, PrefWordsWorkBeforeDuringAndBetweenRuns)
-{
-    const RunResult result =
-        Run("pref has DemoCount\n"
-            "pref set DemoCount int 100\n"
-            "pref set DemoName str \"Big Band\"\n"
-            "pref has DemoCount\n"
-            "start\n"
-            "advance 1\n"
-            "get DemoCounter.board.countLabel\n"
-            "pref set DemoCount int -2147483648\n"
-            "pref get DemoCount\n"
-            "quit\n"
-            "pref set Other str \"\"\n"
-            "pref dump\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 5u) << result.out;
-    EXPECT_EQ(lines[0], json::parse(R"({"key":"DemoCount","has":false})"));
-    EXPECT_EQ(lines[1]["has"], true);
-    EXPECT_EQ(lines[2]["value"]["text"], "Big Band: 101");
-    EXPECT_EQ(lines[3]["value"], -2147483648LL);
-    const json prefs = lines[4]["prefs"];
-    EXPECT_EQ(prefs["DemoName"], "Big Band");
-    EXPECT_EQ(prefs["Other"], "");
-    EXPECT_EQ(prefs["DemoQuits"], 1);
-}
-
-TEST_F(Headless, ClockMovesWithGameTimeAndByHand)
-{
-    const RunResult result =
-        Run("clock +30\n"  // before a run: moves the start
-            "start\n"
-            "call DemoCounter.Stamp\n"
-            "pref get DemoStamp\n"
-            "advance 2\n"
-            "clock +90\n"
-            "call DemoCounter.Stamp\n"
-            "pref get DemoStamp\n"
-            "clock -0.5\n"
-            "call DemoCounter.Stamp\n"
-            "pref get DemoStamp\n"
-            "quit\n"
-            "clock +60\n"  // time away between runs
-            "start\n"
-            "call DemoCounter.Stamp\n"
-            "pref get DemoStamp\n"
-            "pref get DemoCount\n",
-            {"--clock", "2030-01-31T23:00:00"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(PrefValues(result), (std::vector<json>{"2030-01-31T23:30:00", "2030-02-01T01:00:02",
-                                                     "2030-02-01T00:59:32", "2030-02-01T01:59:32", 2}))
-        << "moving the clock runs no frames";
-}
-
-TEST_F(Headless, GameTimeDoesNotDriftOverLongRuns)
-{
-    // A tenth of a second summed ten times falls short of one second; game
-    // time counted from frames does not.
-    const RunResult result =
-        Run("start\n"
-            "advance 1\n"
-            "pref get DemoCount\n"
-            "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
-            "advance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\nadvance 0.1\n"
-            "pref get DemoCount\n"
-            "advance 3598\n"
-            "pref get DemoCount\n"
-            "call DemoCounter.Stamp\n"
-            "pref get DemoStamp\n",
-            {"--fps", "10", "--clock", "2030-06-01T00:00:00"});
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(PrefValues(result), (std::vector<json>{1, 2, 3600, "2030-06-01T01:00:00"}));
 }
 
 TEST_F(Headless, EventsAreHandedOutOnce)
@@ -468,30 +491,6 @@ TEST_F(Headless, BadCommandsStopTheScriptWithTheirLineNumber)
     const RunResult after = Run("pref has After\n");
     ASSERT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(Parsed(after).at(0)["has"], false);
-}
-
-TEST_F(Headless, WritesBeforeABadCommandAreKept)
-{
-    ASSERT_EQ(Run("start\ncall DemoCounter.Add 3\nfly\n").status, 2);
-    const RunResult after = Run("pref get DemoCount\n");
-    EXPECT_EQ(PrefValues(after), (std::vector<json>{3}));
-}
-
-// A label's text can hold any bytes (typed, or a hand-edited save): answers
-// replace what is not UTF-8, as pref get does.
-TEST_F(Headless, AnswersReplaceBytesThatAreNotUtf8)
-{
-    const RunResult result =
-        Run("start\n"
-            "text DemoCounter.board.noteLabel \"a\xff\xc3z\"\n"
-            "get DemoCounter.board.noteLabel\n"
-            "pref set Name str \"\xfe\"\n"
-            "pref get Name\n");
-    ASSERT_EQ(result.status, 0) << result.err;
-    const std::vector<json> lines = Parsed(result);
-    ASSERT_EQ(lines.size(), 2u) << result.out;
-    EXPECT_EQ(lines[0]["value"]["text"], "a\xef\xbf\xbd\xef\xbf\xbdz");
-    EXPECT_EQ(lines[1]["value"], "\xef\xbf\xbd");
 }
 
 // A disk that fills during a script stops it in one line, not two (the close
