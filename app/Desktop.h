@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 #include "platform/sqlite/SqliteStore.h"
 
 namespace encore {

@@ -2,7 +2,7 @@
 
 // The game's controllers as the scene loader knows them.
 
-#include "platform/SceneLoader.h"
+#include "platform/load/SceneLoader.h"
 
 namespace encore {
 

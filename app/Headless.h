@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/FrameStepper.h"
-#include "platform/Services.h"
+#include "platform/scene/FrameStepper.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

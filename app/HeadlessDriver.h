@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "app/Headless.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 
 namespace encore {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/Quoted.h"
+#include "platform/base/Quoted.h"
 
 namespace encore {
 

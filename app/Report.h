@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/Clock.h"
+#include "platform/services/Clock.h"
 
 namespace encore {
 

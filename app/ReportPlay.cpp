@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "app/Headless.h"
-#include "platform/FieldPath.h"
-#include "platform/Quoted.h"
-#include "platform/Store.h"
-#include "platform/Widgets.h"
+#include "platform/base/Quoted.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/FieldPath.h"
+#include "platform/save/Store.h"
 #include "platform/sqlite/SqliteStore.h"
 
 namespace encore {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
 
 namespace encore {
 

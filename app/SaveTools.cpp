@@ -17,7 +17,7 @@
 #include "app/Environment.h"
 #include "app/GameComponents.h"
 #include "core/SavedKeys.h"
-#include "platform/SceneLoader.h"
+#include "platform/load/SceneLoader.h"
 #include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "shops/ShopDecorationScene1.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/SaveImport.h"
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
 
 namespace CLI {
 class App;

@@ -15,9 +15,9 @@
 #include "app/SaveImport.h"
 #include "core/GameManager.h"
 #include "core/SavedKeys.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
 
 namespace encore {
 

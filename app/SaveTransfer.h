@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
+#include "platform/scene/Component.h"
 
 namespace encore {
 

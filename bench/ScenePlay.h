@@ -15,16 +15,16 @@
 
 #include "app/Assets.h"
 #include "app/GameComponents.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/FrameRate.h"
-#include "platform/FrameStepper.h"
-#include "platform/GameSession.h"
-#include "platform/SceneLoader.h"
-#include "platform/Services.h"
-#include "platform/Store.h"
-#include "platform/Widgets.h"
+#include "platform/base/FrameRate.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/FrameStepper.h"
+#include "platform/scene/GameSession.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

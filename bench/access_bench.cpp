@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/ScenePlay.h"
-#include "platform/Accessibility.h"
-#include "platform/SceneLayout.h"
-#include "platform/Store.h"
+#include "platform/draw/Accessibility.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/save/Store.h"
 
 namespace encore {
 namespace {

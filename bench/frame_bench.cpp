@@ -16,8 +16,8 @@
 #include "bench/ScenePlay.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "platform/FrameStepper.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
+#include "platform/scene/FrameStepper.h"
 
 namespace encore {
 namespace {

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/SceneLayout.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace encore {

@@ -25,7 +25,7 @@
 #include <string>
 
 #include "bench/ScenePlay.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "tests/support/TempFolder.h"
 

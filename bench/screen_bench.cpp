@@ -15,7 +15,7 @@
 
 #include "app/Assets.h"
 #include "bench/ScenePlay.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace encore {

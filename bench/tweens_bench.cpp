@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Tweens.h"
+#include "platform/scene/Tweens.h"
 
 namespace encore {
 namespace {

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <limits>
-
 namespace encore {
 
 std::string TotalsAmountText(int32_t value)
@@ -31,22 +29,6 @@ std::string PlusAmountText(int32_t value)
 std::string LevelText(int32_t levelIndex)
 {
     return "Level: " + std::to_string(int64_t{levelIndex} + 1);
-}
-
-int32_t SaturatingAdd(int32_t a, int32_t b)
-{
-    const int64_t sum = static_cast<int64_t>(a) + b;
-    if (sum > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (sum < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum);
-}
-
-int32_t SaturatingMultiply(int32_t a, int32_t b)
-{
-    const int64_t product = static_cast<int64_t>(a) * b;
-    if (product > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (product < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(product);
 }
 
 }  // namespace encore

@@ -1,6 +1,6 @@
 #pragma once
 
-// How amounts read on screen, and how saved counters grow.
+// How amounts read on screen.
 
 #include <cstdint>
 #include <string>
@@ -16,9 +16,5 @@ std::string ShopAmountText(int32_t value);
 std::string PlusAmountText(int32_t value);
 // The level caption: "Level: " and the level as the player counts it, from 1.
 std::string LevelText(int32_t levelIndex);
-
-// Saved counters stop at the 32-bit limit instead of wrapping to negative.
-int32_t SaturatingAdd(int32_t a, int32_t b);
-int32_t SaturatingMultiply(int32_t a, int32_t b);
 
 }  // namespace encore

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/GameObject.h"
 
 namespace encore {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace encore {
 

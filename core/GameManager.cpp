@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopDecorationScene1.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/GameManagerServices.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Clock.h"
 
 namespace encore {
 

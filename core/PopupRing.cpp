@@ -2,7 +2,7 @@
 // of the popup sequence is offered, a quiz at once, a sponsor or donation
 // through the popup ring that empties over 6 s.
 
-#include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "common/SceneEdits.h"
 #include "core/GameManager.h"
 

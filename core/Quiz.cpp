@@ -1,7 +1,7 @@
 // A fan's quiz question: ten questions asked in turn, the asking fan drawn at
 // random; a right answer leads to the prize panel.
 
-#include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "core/GameManager.h"
 
 namespace encore {

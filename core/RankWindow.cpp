@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "common/SceneEdits.h"
 #include "core/GameManager.h"
 

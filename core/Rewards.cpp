@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "common/SceneEdits.h"
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Clock.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
+#include "platform/services/Clock.h"
 
 namespace encore {
 

@@ -2,6 +2,7 @@
 
 #include "common/AmountText.h"
 #include "common/GameManagerServices.h"
+#include "common/Saturating.h"
 #include "economy/FansControll.h"
 
 namespace encore {

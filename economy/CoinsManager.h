@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/ShopFace.h"
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

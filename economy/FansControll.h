@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Visuals.h"
+#include "platform/draw/Visuals.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

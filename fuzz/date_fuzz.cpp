@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/Clock.h"
+#include "platform/services/Clock.h"
 
 using namespace encore;
 

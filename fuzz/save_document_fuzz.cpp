@@ -8,7 +8,7 @@
 
 #include "app/SaveTools.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
 
 using namespace encore;
 

@@ -11,7 +11,7 @@
 
 #include "app/GameComponents.h"
 #include "fuzz/FuzzCheck.h"
-#include "platform/SceneLoader.h"
+#include "platform/load/SceneLoader.h"
 #include "tests/support/PlayThrough.h"
 
 using namespace encore;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzCheck.h"
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 using namespace encore;
 

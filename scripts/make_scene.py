@@ -8,7 +8,7 @@ fans...), so it is generated here rather than written by hand; the output is
 deterministic, and a test regenerates it and fails when the committed file
 differs. Pictures come from scripts/make_art.py (same palette, same
 panel sizes). Sounds are named by the clips the game synthesises at start
-(platform/Synth.h); a name it does not know is a file under assets/audio/.
+(platform/audio/Synth.h); a name it does not know is a file under assets/audio/.
 
 Coordinates. The UI lives under the top-level "Canvas" (720 x 1280 canvas
 pixels; a child's position is relative to its parent, y grows downwards,

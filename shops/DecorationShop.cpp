@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "economy/CoinsManager.h"
 #include "shops/ShopPattern.h"
 #include "venue/AudioManager.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/ShopFace.h"
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

@@ -5,6 +5,7 @@
 
 #include "common/AmountText.h"
 #include "common/GameManagerServices.h"
+#include "common/Saturating.h"
 #include "economy/CoinsManager.h"
 #include "venue/AudioManager.h"
 

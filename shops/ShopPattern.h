@@ -14,8 +14,8 @@
 #include "common/ChildPaths.h"
 #include "common/SceneEdits.h"
 #include "common/ShopFace.h"
-#include "platform/GameObject.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/GameObject.h"
 
 namespace encore {
 

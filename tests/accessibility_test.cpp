@@ -3,7 +3,7 @@
 // top; the focus going into a window and back; what is announced; and the
 // first minutes played in the window with the keyboard alone.
 
-#include "platform/Accessibility.h"
+#include "platform/draw/Accessibility.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/PointerControls.h"
-#include "platform/SceneLayout.h"
-#include "platform/Widgets.h"
+#include "platform/draw/PointerControls.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlInput.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/SdlTestKit.h"

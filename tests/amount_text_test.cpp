@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/AmountText.h"
+#include "common/Saturating.h"
 #include "core/GameManager.h"
 
 namespace encore {

@@ -1,4 +1,4 @@
-#include "platform/Clock.h"
+#include "platform/services/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/SceneLoader.h"
+#include "platform/load/SceneLoader.h"
 #include "tests/support/GameFixture.h"
 
 namespace encore {

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
 #include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "tests/support/RunEncore.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "economy/FansControll.h"
-#include "platform/Visuals.h"
+#include "platform/draw/Visuals.h"
 #include "tests/support/ShopsScene.h"
 
 namespace encore {

@@ -21,9 +21,9 @@
 
 #include "economy/CoinsManager.h"
 #include "economy/FansControll.h"
-#include "platform/SceneLayout.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "shops/InstrumetControll.h"
 #include "shops/ShopDecorationScene1.h"

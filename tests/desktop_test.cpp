@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SceneLayout.h"
+#include "platform/draw/SceneLayout.h"
 #include "platform/sqlite/SaveBackups.h"
 #include "platform/sqlite/SqliteStore.h"
 #include "support/DemoCounter.h"

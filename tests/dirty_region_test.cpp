@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "platform/DirtyRegion.h"
+#include "platform/draw/DirtyRegion.h"
 
 namespace encore {
 namespace {

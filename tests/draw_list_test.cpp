@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DrawList.h"
+#include "platform/draw/DrawList.h"
 
 namespace encore {
 namespace {

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/SceneLayout.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "support/SceneRig.h"
 #include "support/SdlTestKit.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameStepper.h"
+#include "platform/scene/FrameStepper.h"
 #include "support/RunEncore.h"
 #include "support/SceneRig.h"
 

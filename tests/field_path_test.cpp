@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
-#include "platform/FieldPath.h"
-#include "platform/SceneLoader.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/FieldPath.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
 #include "support/LoaderProbe.h"
 #include "tests/support/TestServices.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/GameSession.h"
-#include "platform/SceneLoader.h"
-#include "platform/Store.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/GameSession.h"
+#include "platform/services/Clock.h"
 #include "tests/support/DemoCounter.h"
 
 namespace encore {

@@ -7,7 +7,7 @@
 
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "platform/Tweens.h"
+#include "platform/scene/Tweens.h"
 #include "shops/ShopInstrument.h"
 #include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"

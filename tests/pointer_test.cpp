@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlInput.h"
 #include "support/GameFixture.h"
 #include "support/SceneRig.h"

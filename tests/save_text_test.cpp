@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/SaveDocument.h"
-#include "platform/SaveText.h"
+#include "platform/save/SaveDocument.h"
+#include "platform/save/SaveText.h"
 
 namespace encore {
 namespace {

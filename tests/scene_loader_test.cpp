@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/SceneLoader.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/scene/Audio.h"
 #include "support/LoaderProbe.h"
 #include "tests/support/DemoCounter.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Scheduler.h"
+#include "platform/scene/Scheduler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace encore {
 namespace {

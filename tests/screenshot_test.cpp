@@ -14,8 +14,8 @@
 
 #include "core/GameManager.h"
 #include "economy/CoinsManager.h"
-#include "platform/SceneLayout.h"
-#include "platform/Widgets.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/draw/Widgets.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "shops/ShopModels.h"
 #include "tests/support/GameFixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
 #include "tests/support/GameFixture.h"
 
 namespace encore {

@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Services.h"
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
+#include "platform/scene/Audio.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/services/Services.h"
 #include "support/ScopedSetting.h"
 #include "support/SdlTestKit.h"
 #include "support/TempFolder.h"

@@ -1,4 +1,4 @@
-#include "platform/Store.h"
+#include "platform/save/Store.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // end in silence; a designer's edit changes the sound, and a broken
 // description is refused in one line.
 
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/Visuals.h"
+#include "platform/draw/Visuals.h"
 #include "tests/support/GameFixture.h"
 
 namespace encore {

@@ -1,4 +1,4 @@
-#include "platform/Tweens.h"
+#include "platform/scene/Tweens.h"
 
 #include <gtest/gtest.h>
 

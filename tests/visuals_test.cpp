@@ -1,4 +1,4 @@
-#include "platform/Visuals.h"
+#include "platform/draw/Visuals.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Audio.h"
-#include "platform/Engine.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/AmountText.h"
 #include "common/GameManagerServices.h"
+#include "common/Saturating.h"
 #include "common/SceneEdits.h"
 #include "economy/CoinsManager.h"
 

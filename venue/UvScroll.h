@@ -2,8 +2,8 @@
 
 // Slides the main texture of its object's own material with the game clock.
 
-#include "platform/Engine.h"
-#include "platform/Visuals.h"
+#include "platform/draw/Visuals.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

@@ -1,7 +1,7 @@
 // The game for assistive technology and the keyboard: real elements laid
 // over the canvas, one for each control and text of the screen the player
 // can act on, made from the game's own description of it (the same one the
-// desktop window moves its keyboard focus through, platform/Accessibility.h).
+// desktop window moves its keyboard focus through, platform/draw/Accessibility.h).
 // A window on top is a modal dialog named by its title; what changes is said
 // in a polite live region. Loaded after host.js, before encore.js.
 'use strict';

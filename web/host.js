@@ -287,7 +287,7 @@
     width: () => canvas.width,
     height: () => canvas.height,
     // The output is painted in pieces: each cleared to black, then drawn
-    // through a clip (platform/DrawList.h).
+    // through a clip (platform/draw/DrawList.h).
     clear(x, y, w, h) {
       host.painter.unclip();
       ctx.setTransform(1, 0, 0, 1, 0, 0);

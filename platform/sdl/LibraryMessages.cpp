@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

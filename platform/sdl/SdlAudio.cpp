@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Services.h"
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
 #include "platform/sdl/LibraryMessages.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

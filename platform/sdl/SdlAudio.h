@@ -1,7 +1,7 @@
 #pragma once
 
 // Audio sources heard through SDL2_mixer. Each source has a mixer channel of
-// its own. The sounds the game makes itself (platform/Synth.h, from the
+// its own. The sounds the game makes itself (platform/audio/Synth.h, from the
 // song's description) are rendered at start, at the mixer's own rate, each on a thread of its own so that the
 // game does not wait for them (a source played before its sound is ready
 // waits for that one); any other clip name is a file under the assets' audio
@@ -26,8 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
+#include "platform/scene/Audio.h"
 
 struct Mix_Chunk;
 

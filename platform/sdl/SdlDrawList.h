@@ -1,13 +1,13 @@
 #pragma once
 
-// SDL's geometry calls in a frame's draw list (platform/DrawList.h): each
+// SDL's geometry calls in a frame's draw list (platform/draw/DrawList.h): each
 // call keeps its vertices and indices, to be compared with the last frame's
 // and replayed where the frame differs.
 
 #include <SDL.h>
 
-#include "platform/DrawList.h"
-#include "platform/PictureShape.h"
+#include "platform/draw/DrawList.h"
+#include "platform/draw/PictureShape.h"
 
 namespace encore {
 

@@ -6,7 +6,7 @@
 
 #include <SDL.h>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

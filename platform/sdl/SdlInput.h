@@ -1,19 +1,19 @@
 #pragma once
 
 // SDL's mouse, touch and keyboard events on the UI's pointer controls
-// (platform/PointerControls.h): a touch counts once, Escape presses the top
+// (platform/draw/PointerControls.h): a touch counts once, Escape presses the top
 // window's close control, Tab and Shift+Tab move the keyboard's focus
-// through the screen's controls (platform/Accessibility.h), Enter and Space
+// through the screen's controls (platform/draw/Accessibility.h), Enter and Space
 // press the focused one or tap the stage.
 
 #include <SDL.h>
 
 #include <optional>
 
-#include "platform/Accessibility.h"
-#include "platform/GameObject.h"
-#include "platform/PointerControls.h"
-#include "platform/SceneLayout.h"
+#include "platform/draw/Accessibility.h"
+#include "platform/draw/PointerControls.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/scene/GameObject.h"
 
 namespace encore {
 

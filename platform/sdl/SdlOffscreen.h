@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlText.h"
 

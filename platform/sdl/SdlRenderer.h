@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DirtyRegion.h"
-#include "platform/DrawList.h"
-#include "platform/GameObject.h"
-#include "platform/SceneDrawing.h"
-#include "platform/SceneLayout.h"
+#include "platform/draw/DirtyRegion.h"
+#include "platform/draw/DrawList.h"
+#include "platform/draw/SceneDrawing.h"
+#include "platform/draw/SceneLayout.h"
+#include "platform/scene/GameObject.h"
 #include "platform/sdl/SdlArt.h"
 #include "platform/sdl/SdlDrawList.h"
 #include "platform/sdl/SdlText.h"
@@ -72,7 +72,7 @@ public:
     // The control the pointer holds down (compared only, never followed),
     // drawn pressed; null for none.
     void SetPressed(const GameObject* control) { scene_.SetPressed(control); }
-    // The keyboard's focus ring and the selected text (platform/SceneDrawing.h).
+    // The keyboard's focus ring and the selected text (platform/draw/SceneDrawing.h).
     void SetFocusRing(const ScreenRect* rect) { scene_.SetFocusRing(rect); }
     void SetSelected(bool selected) { scene_.SetSelected(selected); }
 

@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/PictureShape.h"
-#include "platform/SceneDrawing.h"
+#include "platform/draw/PictureShape.h"
+#include "platform/draw/SceneDrawing.h"
 
 namespace encore {
 

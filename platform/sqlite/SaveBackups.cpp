@@ -14,7 +14,7 @@
 #include <system_error>
 #include <tuple>
 
-#include "platform/SaveDocument.h"
+#include "platform/save/SaveDocument.h"
 #include "platform/sqlite/SqliteCalls.h"
 
 namespace encore {

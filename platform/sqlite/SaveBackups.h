@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "platform/services/Clock.h"
 #include "platform/sqlite/SqliteStore.h"
 
 namespace encore {

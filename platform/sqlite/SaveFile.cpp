@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Quoted.h"
+#include "platform/base/Quoted.h"
 
 namespace encore {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <filesystem>
 
-#include "platform/SaveError.h"
-#include "platform/Store.h"
+#include "platform/save/SaveError.h"
+#include "platform/save/Store.h"
 #include "platform/sqlite/SqliteCalls.h"
 
 namespace encore {

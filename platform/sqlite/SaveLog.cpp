@@ -13,8 +13,8 @@
 #include <ctime>
 #include <string_view>
 
-#include "platform/Quoted.h"
-#include "platform/SaveError.h"
+#include "platform/base/Quoted.h"
+#include "platform/save/SaveError.h"
 #include "platform/sqlite/SqliteCalls.h"
 
 namespace encore {

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/Store.h"
+#include "platform/save/Store.h"
 
 namespace encore {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/Quoted.h"
+#include "platform/base/Quoted.h"
 
 namespace encore::sqlite {
 

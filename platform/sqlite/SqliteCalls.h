@@ -14,8 +14,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/SaveError.h"
-#include "platform/Store.h"
+#include "platform/save/SaveError.h"
+#include "platform/save/Store.h"
 
 namespace encore::sqlite {
 

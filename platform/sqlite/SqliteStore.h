@@ -17,8 +17,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/SaveError.h"
-#include "platform/Store.h"
+#include "platform/save/SaveError.h"
+#include "platform/save/Store.h"
 #include "platform/sqlite/SaveFile.h"
 
 namespace encore {

@@ -14,9 +14,9 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/DrawList.h"
-#include "platform/PictureShape.h"
-#include "platform/SceneDrawing.h"
+#include "platform/draw/DrawList.h"
+#include "platform/draw/PictureShape.h"
+#include "platform/draw/SceneDrawing.h"
 
 namespace encore {
 

@@ -3,7 +3,7 @@
 #include <emscripten.h>
 #include <fmt/format.h>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

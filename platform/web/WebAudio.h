@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/Audio.h"
-#include "platform/Synth.h"
+#include "platform/audio/Synth.h"
+#include "platform/scene/Audio.h"
 
 namespace encore {
 

@@ -5,7 +5,7 @@
 // first tap on (browsers refuse it before); no pulse elsewhere. Every pulse
 // is still recorded, as the headless driver records it.
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace encore {
 

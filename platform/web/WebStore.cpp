@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "platform/SaveDocument.h"
-#include "platform/SaveError.h"
+#include "platform/save/SaveDocument.h"
+#include "platform/save/SaveError.h"
 
 namespace encore {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SaveText.h"
+#include "platform/save/SaveText.h"
 
 namespace encore {
 

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "app/GameComponents.h"
-#include "platform/Engine.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/scene/Engine.h"
 
 namespace encore {
 

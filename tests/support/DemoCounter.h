@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/SceneLoader.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/scene/Component.h"
 
 namespace encore {
 

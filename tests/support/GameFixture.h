@@ -17,14 +17,14 @@
 
 #include "app/GameComponents.h"
 #include "core/GameManager.h"
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/GameSession.h"
-#include "platform/SceneLoader.h"
-#include "platform/Services.h"
-#include "platform/Store.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameSession.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 #include "tests/support/TempFolder.h"
 
 namespace encore::testing {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/SceneLoader.h"
-#include "platform/Visuals.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Visuals.h"
+#include "platform/draw/Widgets.h"
+#include "platform/load/SceneLoader.h"
+#include "platform/scene/Audio.h"
 
 namespace encore::testing {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
 #include "tests/support/GameFixture.h"
 
 namespace encore::testing {

@@ -13,7 +13,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/SceneLayout.h"
+#include "platform/draw/SceneLayout.h"
 #include "tests/support/SdlTestKit.h"
 
 namespace encore::testing {

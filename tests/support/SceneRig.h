@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/Services.h"
-#include "platform/Store.h"
-#include "platform/Widgets.h"
+#include "platform/draw/Widgets.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 #include "tests/support/TestServices.h"
 
 namespace encore {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <utility>
 
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/Services.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 #include "tests/support/TestServices.h"
 
 namespace encore::test {

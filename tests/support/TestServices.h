@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "platform/Audio.h"
-#include "platform/Clock.h"
-#include "platform/Engine.h"
-#include "platform/ServiceBuilder.h"
-#include "platform/Services.h"
-#include "platform/Store.h"
+#include "platform/save/Store.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/ServiceBuilder.h"
+#include "platform/services/Clock.h"
+#include "platform/services/Services.h"
 
 namespace encore::test {
 
