@@ -692,6 +692,7 @@
     if (firstFrame === null) {
       firstFrame = performance.now();
       document.documentElement.dataset.firstFrame = String(firstFrame);
+      document.getElementById('loading').hidden = true;
     }
     schedule();
   }
@@ -861,12 +862,14 @@
             params.get('clock') || '',
           ]);
           if (status !== 0) say(game.UTF8ToString(game._encore_error()));
+          document.getElementById('loading').hidden = true;
           resolveReady();
           return;
         }
         fitCanvas();
         if (game._encore_start() !== 0) {
           say('Encore cannot start: ' + game.UTF8ToString(game._encore_error()));
+          document.getElementById('loading').hidden = true;
           resolveReady();
           return;
         }
