@@ -205,11 +205,15 @@ function report(figures) {
       `(${(t.min / 1000).toFixed(2)} to ${(t.max / 1000).toFixed(2)} s; goal: at most 3.5 s)`,
   );
   const l = figures.lighthouse;
+  // An audit Lighthouse could not take (a page with nothing it counts as its
+  // largest paint, say) has no value: said as such, and scored low by it.
+  const figure = (value, digits, unit) => (value === undefined ? 'not measured' : value.toFixed(digits) + unit);
+  const seconds = (ms) => figure(ms === undefined ? undefined : ms / 1000, 1, ' s');
   if (l.error) console.log(`Lighthouse: did not run (${l.error})`);
   else
     console.log(
-      `Lighthouse ${l.version}, mobile: performance ${l.score} (goal: at least 90); first contentful paint ${(l.fcp / 1000).toFixed(1)} s, ` +
-        `largest ${(l.lcp / 1000).toFixed(1)} s, speed index ${(l.si / 1000).toFixed(1)} s, total blocking time ${l.tbt.toFixed(0)} ms, layout shift ${l.cls.toFixed(3)}`,
+      `Lighthouse ${l.version}, mobile: performance ${l.score} (goal: at least 90); first contentful paint ${seconds(l.fcp)}, ` +
+        `largest ${seconds(l.lcp)}, speed index ${seconds(l.si)}, total blocking time ${figure(l.tbt, 0, ' ms')}, layout shift ${figure(l.cls, 3, '')}`,
     );
   const d = figures.day;
   console.log(
