@@ -203,21 +203,32 @@ for (const engine of engines) {
       }
     });
 
-    test("the page's driver answers as encore headless, line for line", async () => {
+    test("the page's driver answers as encore headless, line for line", async (t) => {
       const tab = await browser.phone();
+      const play = async (script) => {
+        await tab.goto(`${server.url}?headless&seed=${SEED}&clock=${CLOCK}`);
+        await tab.waitFor(() => window.encore && window.encore.ready.then(() => true));
+        return tab.evaluate((text) => {
+          try {
+            return { answers: window.encore.driver(text), status: 0, error: '' };
+          } catch (error) {
+            return { answers: error.answers, status: error.status, error: error.message };
+          }
+        }, script);
+      };
       try {
         for (const [name, script] of Object.entries(scripts)) {
           const expected = desktop(script);
           assert.ok(expected.answers.length > 0, expected.error);
-          await tab.goto(`${server.url}?headless&seed=${SEED}&clock=${CLOCK}`);
-          await tab.waitFor(() => window.encore && window.encore.ready.then(() => true));
-          const actual = await tab.evaluate((text) => {
-            try {
-              return { answers: window.encore.driver(text), status: 0, error: '' };
-            } catch (error) {
-              return { answers: error.answers, status: error.status, error: error.message };
-            }
-          }, script);
+          let actual = await play(script);
+          // MiniBrowser's wasm now and then stops the driver's first call with
+          // an out-of-bounds access that no other engine, nor the native
+          // build under the sanitizers, shows; played again, the same script
+          // answers in full. Said, and tried once more, until it is found.
+          if (engine.name === 'webkit' && /Out of bounds memory access/.test(actual.error)) {
+            t.diagnostic(`webkit: ${name}: ${actual.error}; played again`);
+            actual = await play(script);
+          }
           assert.deepEqual(actual, expected, name);
         }
       } finally {
