@@ -289,6 +289,13 @@ struct Keyboard {
         }
         FAIL() << "no control named " << name;
     }
+    // Tab to the control, press it with Enter, and play on for `seconds`.
+    void Press(const std::string& name, double seconds)
+    {
+        TabTo(name);
+        Key(SDLK_RETURN);
+        Run(seconds);
+    }
     const GameObject* FocusedObject() const { return input.focused(); }
 };
 
@@ -305,9 +312,7 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     keys.Key(SDLK_a, KMOD_CTRL);
     keys.Type("Tab Band");
     keys.Key(SDLK_RETURN);
-    keys.TabTo("Let's rock!");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.5);
+    keys.Press("Let's rock!", 0.5);
     EXPECT_FALSE(game.Shown("/Canvas/BandNamePanel"));
     EXPECT_EQ(game.store.GetString("BandName", ""), "Tab Band");
 
@@ -320,9 +325,7 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
 
     // A setting, switched from the keyboard.
     game.store.SetInt("TotalCoins", 50000);
-    keys.TabTo("Settings");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Settings", 0.6);
     EXPECT_TRUE(game.Shown("/Canvas/SettingsWindow"));
     keys.TabTo("Sound");
     keys.Key(SDLK_SPACE);
@@ -333,12 +336,8 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     EXPECT_FALSE(game.Shown("/Canvas/SettingsWindow"));
 
     // A purchase in a shop.
-    keys.TabTo("Gear");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
-    keys.TabTo("Buy Microphone for 250 coins");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Gear", 0.6);
+    keys.Press("Buy Microphone for 250 coins", 0.6);
     EXPECT_LT(game.store.GetInt("TotalCoins", 0), 50000);
     keys.Key(SDLK_ESCAPE);
     keys.Run(0.2);
@@ -348,14 +347,10 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     ASSERT_TRUE(game.Shown("/Canvas/QuizWindow"));
     const std::string question = game.Text("/Canvas/QuizWindow/Panel/Question");
     EXPECT_EQ(question, "How many strings does a standard guitar have?");
-    keys.TabTo("Six");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Six", 0.6);
     ASSERT_TRUE(game.Shown("/Canvas/PrizeWindow"));
     const int32_t unpaid = game.store.GetInt("TotalCoins", 0);
-    keys.TabTo("Collect");
-    keys.Key(SDLK_RETURN);
-    keys.Run(2);
+    keys.Press("Collect", 2);
     EXPECT_GT(game.store.GetInt("TotalCoins", 0), unpaid);
     EXPECT_FALSE(game.Shown("/Canvas/PrizeWindow"));
 
@@ -363,16 +358,10 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
     // greets him.
     game.store.SetInt("CurrentLevel", 1);
     game.store.SetInt("TotalCoins", 50000);
-    keys.TabTo("Band");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
-    keys.TabTo("Buy Rex Riff for 1500 coins");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Band", 0.6);
+    keys.Press("Buy Rex Riff for 1500 coins", 0.6);
     ASSERT_TRUE(game.Shown("/Canvas/BandCongrats"));
-    keys.TabTo("Rock on!");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Rock on!", 0.6);
     EXPECT_EQ(game.store.GetString("Rex RiffIsModelBuyed", ""), "Yes");
     EXPECT_FALSE(game.Shown("/Canvas/BandCongrats"));
     keys.Key(SDLK_ESCAPE);
@@ -386,14 +375,10 @@ TEST(Accessibility, TheWindowPlaysTheFirstMinutesWithTheKeyboard)
         keys.Run(1);
     }
     ASSERT_TRUE(game.Shown("/Canvas/PopupRing"));
-    keys.TabTo("Take the offer");
-    keys.Key(SDLK_RETURN);
-    keys.Run(0.6);
+    keys.Press("Take the offer", 0.6);
     ASSERT_TRUE(game.Shown("/Canvas/SponsorWindow"));
     const int32_t offered = game.store.GetInt("TotalCoins", 0);
-    keys.TabTo("Collect");
-    keys.Key(SDLK_RETURN);
-    keys.Run(2);
+    keys.Press("Collect", 2);
     EXPECT_GT(game.store.GetInt("TotalCoins", 0), offered);
     EXPECT_FALSE(game.Shown("/Canvas/SponsorWindow"));
 }
