@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 namespace encore {
 
 std::string TotalsAmountText(int32_t value)
@@ -10,8 +12,20 @@ std::string TotalsAmountText(int32_t value)
     // Single precision, as the totals have always been shown; it is exact for
     // every whole number below 2^24. Above that its rounding error reaches
     // the second decimal, so the largest totals are divided in double.
-    if (value < (1 << 24)) return fmt::format("{:.2f}k", static_cast<float>(value) / 1000.0f);
-    return fmt::format("{:.2f}k", static_cast<double>(value) / 1000.0);
+    if (value >= (1 << 24)) return fmt::format("{:.2f}k", static_cast<double>(value) / 1000.0);
+    // The coin label changes every second, so this is worth doing by hand.
+    // The quotient's 24 significant bits times 100 fit a double exactly, and
+    // rounding that to the nearest, ties to even, is the two-decimal text
+    // "{:.2f}" prints for it.
+    const float thousands = static_cast<float>(value) / 1000.0f;
+    const auto hundredths = static_cast<int64_t>(std::nearbyint(static_cast<double>(thousands) * 100.0));
+    std::string text = std::to_string(hundredths / 100);
+    const auto cents = static_cast<char>(hundredths % 100);
+    text += '.';
+    text += static_cast<char>('0' + cents / 10);
+    text += static_cast<char>('0' + cents % 10);
+    text += 'k';
+    return text;
 }
 
 std::string ShopAmountText(int32_t value)

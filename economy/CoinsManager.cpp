@@ -127,11 +127,20 @@ void CoinsManager::ShowCoinPop(int32_t award)
         if (CoinsStartingPosition != nullptr) pop->SetPosition(CoinsStartingPosition->position());
         pop->SetActive(true);
         engine().tweens().RestartPresets(*pop);
-        Show(pop->GetComponentInChildren<Label>(), award, popShown_, PlusAmountText);
+        Show(PopLabelOf(static_cast<size_t>(coinIndex), *pop), award, popShown_, PlusAmountText);
     }
     const size_t pops = CoinsList != nullptr ? CoinsList->childCount() : 0;
     coinIndex = SaturatingAdd(coinIndex, 1);
     if (coinIndex < 0 || static_cast<size_t>(coinIndex) >= pops) coinIndex = 1;
+}
+
+Label* CoinsManager::PopLabelOf(size_t index, const GameObject& pop)
+{
+    if (index >= popLabels_.size()) popLabels_.resize(index + 1);
+    PopLabel& kept = popLabels_[index];
+    if (kept.pop != &pop || kept.foundAt != engine().sceneChanges())
+        kept = {&pop, pop.GetComponentInChildren<Label>(), engine().sceneChanges()};
+    return kept.label;
 }
 
 void CoinsManager::Awake()

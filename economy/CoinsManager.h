@@ -4,7 +4,9 @@
 // coin pops and the totals on the main screen. Owns the saved economy values.
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/ShopFace.h"
 #include "platform/draw/Widgets.h"
@@ -98,6 +100,14 @@ private:
     static std::string PriceToString(int32_t price);
     std::array<ShopLook, 4> looks_;
     ShownAmount coinsShown_, fansShown_, popShown_;
+    // Each pop's label, found once: a pop is shown every second.
+    struct PopLabel {
+        const GameObject* pop = nullptr;
+        Label* label = nullptr;
+        uint64_t foundAt = 0;  // the engine's sceneChanges() then
+    };
+    std::vector<PopLabel> popLabels_;
+    Label* PopLabelOf(size_t index, const GameObject& pop);
 };
 
 }  // namespace encore

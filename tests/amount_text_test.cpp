@@ -1,6 +1,7 @@
 // How amounts read on screen, and how saved counters grow near the 32-bit
 // limit.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,6 +32,8 @@ TEST(AmountText, TotalsArePlainUpTo99999ThenThousandsWithTwoDecimals)
         {100000, "100.00k"},
         {100004, "100.00k"},
         {123456, "123.46k"},
+        {100125, "100.12k"},  // exactly halfway: to the even hundredth
+        {100375, "100.38k"},
         {999999, "1000.00k"},
         {16777215, "16777.21k"},  // 2^24 - 1, the last whole number single precision holds exactly
         {123456789, "123456.79k"},
@@ -39,6 +42,15 @@ TEST(AmountText, TotalsArePlainUpTo99999ThenThousandsWithTwoDecimals)
     for (const auto& c : cases) {
         EXPECT_EQ(TotalsAmountText(c.value), c.text) << c.value;
         EXPECT_EQ(GameManager::PriceToString(c.value), c.text) << c.value;
+    }
+}
+
+// The totals below 2^24 are formatted by hand; they must read exactly as
+// the general two-decimal formatting of the same single-precision quotient.
+TEST(AmountText, TotalsFormattedByHandMatchTheGeneralFormatting)
+{
+    for (int32_t value = 100000; value < (1 << 24); value += value < 300000 ? 1 : 997) {
+        ASSERT_EQ(TotalsAmountText(value), fmt::format("{:.2f}k", static_cast<float>(value) / 1000.0f)) << value;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/save/Store.h"
 
+#include <type_traits>
+
 namespace encore {
 
 int32_t SaveStore::GetInt(std::string_view key, int32_t fallback) const
@@ -20,22 +22,31 @@ std::string SaveStore::GetString(std::string_view key, std::string_view fallback
 
 void SaveStore::SetInt(std::string_view key, int32_t value)
 {
-    Write(key, PrefValue(value));
+    Write(key, value);
 }
 
 void SaveStore::SetString(std::string_view key, std::string_view value)
 {
-    Write(key, PrefValue(std::string(value)));
+    Write(key, value);
 }
 
-void SaveStore::Write(std::string_view key, PrefValue value)
+// Rewriting what is already there (a label refreshed every frame, say)
+// costs no disk write. The income tick writes a few keys every second, so
+// a key is looked up once and a string is copied only when it changed.
+template <typename Value>
+void SaveStore::Write(std::string_view key, Value value)
 {
-    // Rewriting what is already there (a label refreshed every frame, say)
-    // costs no disk write.
-    const auto found = values_.find(key);
-    if (found != values_.end() && found->second == value) return;
-    values_.insert_or_assign(std::string(key), std::move(value));
-    dirty_.emplace(key);
+    using Kept = std::conditional_t<std::is_same_v<Value, int32_t>, int32_t, std::string>;
+    auto found = values_.lower_bound(key);
+    if (found != values_.end() && found->first == key) {
+        const Kept* const kept = std::get_if<Kept>(&found->second);
+        if (kept != nullptr && *kept == value) return;
+        found->second = PrefValue(std::in_place_type<Kept>, value);
+    } else {
+        values_.emplace_hint(found, std::string(key), PrefValue(std::in_place_type<Kept>, value));
+    }
+    const auto marked = dirty_.lower_bound(key);
+    if (marked == dirty_.end() || *marked != key) dirty_.emplace_hint(marked, key);
     ++changes_;
 }
 

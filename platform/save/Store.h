@@ -49,7 +49,8 @@ public:
     virtual void CommitNow() { Commit(); }
 
 protected:
-    void Write(std::string_view key, PrefValue value);
+    template <typename Value>
+    void Write(std::string_view key, Value value);
 
     std::map<std::string, PrefValue, std::less<>> values_;
     std::set<std::string, std::less<>> dirty_;

@@ -103,6 +103,7 @@ void Engine::Load(Scene scene)
 {
     components_.clear();
     controllers_.clear();
+    ++sceneChanges_;
     updaters_.clear();
     awake_.clear();
     pendingStarts_.clear();
@@ -117,6 +118,7 @@ void Engine::Load(Scene scene)
 void Engine::Register(GameObject& object, std::vector<Component*>& added)
 {
     controllers_.clear();
+    ++sceneChanges_;
     const size_t first = added.size();
     CollectComponents(object, added);
     components_.insert(components_.end(), added.begin() + static_cast<std::ptrdiff_t>(first), added.end());
@@ -130,6 +132,7 @@ void Engine::Register(GameObject& object, std::vector<Component*>& added)
 void Engine::Unregister(GameObject& object)
 {
     controllers_.clear();
+    ++sceneChanges_;
     std::vector<Component*> gone;
     CollectComponents(object, gone);
     const std::unordered_set<const Component*> goneSet(gone.begin(), gone.end());

@@ -88,6 +88,9 @@ public:
         return dynamic_cast<T*>(FindController(T::kType));
     }
     const OperationTable& OperationsOf(const Component& component) const;
+    // Raised whenever components join or leave the scene (a load, a spawn, a
+    // destroy): what a controller found among them holds while it stays the same.
+    uint64_t sceneChanges() const { return sceneChanges_; }
     // Runs an operation of the component; false when it has no such operation
     // or the argument kind does not match.
     bool Call(Component& target, std::string_view operation, const OperationArg& arg);
@@ -164,6 +167,7 @@ private:
     uint64_t changesAtFrameStart_ = 0;
     uint64_t changesAtFrameEnd_ = 0;  // of the last frame run or passed over
     uint64_t outsideEdits_ = 0;
+    uint64_t sceneChanges_ = 0;
 };
 
 }  // namespace encore
