@@ -50,7 +50,8 @@ TEST(AmountText, TotalsArePlainUpTo99999ThenThousandsWithTwoDecimals)
 TEST(AmountText, TotalsFormattedByHandMatchTheGeneralFormatting)
 {
     for (int32_t value = 100000; value < (1 << 24); value += value < 300000 ? 1 : 997) {
-        ASSERT_EQ(TotalsAmountText(value), fmt::format("{:.2f}k", static_cast<float>(value) / 1000.0f)) << value;
+        ASSERT_EQ(TotalsAmountText(value), fmt::format("{:.2f}k", static_cast<float>(value) / 1000.0f))
+            << value;
     }
 }
 
