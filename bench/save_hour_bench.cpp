@@ -99,8 +99,8 @@ public:
     void Commit() override
     {
         Exec("BEGIN");
-        for (const std::string& key : dirty_) {
-            const PrefValue& value = values_.find(key)->second;
+        for (const std::string& key : dirty()) {
+            const PrefValue& value = Entries().find(key)->second;
             sqlite3_bind_text(put_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_STATIC);
             if (const int32_t* const number = std::get_if<int32_t>(&value)) {
                 sqlite3_bind_int(put_, 2, *number);

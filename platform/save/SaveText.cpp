@@ -10,12 +10,12 @@ namespace encore {
 TextSaveStore::TextSaveStore(SaveEntries entries, std::string gameVersion)
     : gameVersion_(std::move(gameVersion))
 {
-    values_ = std::move(entries);
+    ReplaceEntries(std::move(entries));
 }
 
 void TextSaveStore::Commit()
 {
-    WriteWhole(WriteSaveDocument(values_, gameVersion_, std::chrono::system_clock::now()));
+    WriteWhole(WriteSaveDocument(Entries(), gameVersion_, std::chrono::system_clock::now()));
     SaveStore::Commit();
 }
 

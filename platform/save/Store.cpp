@@ -1,12 +1,42 @@
 #include "platform/save/Store.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace encore {
 
+SaveStore::SaveStore(const SaveStore& other)
+    : PrefsStore(other), values_(other.values_), dirty_(other.dirty_), changes_(other.changes_)
+{
+    Reindex();
+}
+
+SaveStore& SaveStore::operator=(const SaveStore& other)
+{
+    if (this == &other) return *this;
+    values_ = other.values_;
+    dirty_ = other.dirty_;
+    changes_ = other.changes_;
+    Reindex();
+    return *this;
+}
+
+void SaveStore::Reindex()
+{
+    index_.clear();
+    index_.reserve(values_.size());
+    for (auto entry = values_.begin(); entry != values_.end(); ++entry) index_.emplace(entry->first, entry);
+}
+
+SaveEntries::const_iterator SaveStore::Find(std::string_view key) const
+{
+    const auto found = index_.find(key);
+    return found != index_.end() ? SaveEntries::const_iterator(found->second) : values_.end();
+}
+
 int32_t SaveStore::GetInt(std::string_view key, int32_t fallback) const
 {
-    const auto found = values_.find(key);
+    const auto found = Find(key);
     if (found == values_.end()) return fallback;
     const int32_t* const value = std::get_if<int32_t>(&found->second);
     return value != nullptr ? *value : fallback;
@@ -14,7 +44,7 @@ int32_t SaveStore::GetInt(std::string_view key, int32_t fallback) const
 
 std::string SaveStore::GetString(std::string_view key, std::string_view fallback) const
 {
-    const auto found = values_.find(key);
+    const auto found = Find(key);
     if (found == values_.end()) return std::string(fallback);
     const std::string* const value = std::get_if<std::string>(&found->second);
     return value != nullptr ? *value : std::string(fallback);
@@ -37,13 +67,14 @@ template <typename Value>
 void SaveStore::Write(std::string_view key, Value value)
 {
     using Kept = std::conditional_t<std::is_same_v<Value, int32_t>, int32_t, std::string>;
-    auto found = values_.lower_bound(key);
-    if (found != values_.end() && found->first == key) {
-        const Kept* const kept = std::get_if<Kept>(&found->second);
+    if (const auto found = index_.find(key); found != index_.end()) {
+        PrefValue& held = found->second->second;
+        const Kept* const kept = std::get_if<Kept>(&held);
         if (kept != nullptr && *kept == value) return;
-        found->second = PrefValue(std::in_place_type<Kept>, value);
+        held = PrefValue(std::in_place_type<Kept>, value);
     } else {
-        values_.emplace_hint(found, std::string(key), PrefValue(std::in_place_type<Kept>, value));
+        const auto added = values_.emplace(std::string(key), PrefValue(std::in_place_type<Kept>, value)).first;
+        index_.emplace(added->first, added);
     }
     const auto marked = dirty_.lower_bound(key);
     if (marked == dirty_.end() || *marked != key) dirty_.emplace_hint(marked, key);
@@ -52,7 +83,20 @@ void SaveStore::Write(std::string_view key, Value value)
 
 bool SaveStore::HasKey(std::string_view key) const
 {
-    return values_.find(key) != values_.end();
+    return index_.contains(key);
+}
+
+void SaveStore::ReplaceEntries(SaveEntries entries)
+{
+    values_ = std::move(entries);
+    dirty_.clear();
+    Reindex();
+}
+
+void SaveStore::PutDurable(const std::string& key, const PrefValue& value)
+{
+    const auto [entry, added] = values_.insert_or_assign(key, value);
+    if (added) index_.emplace(entry->first, entry);
 }
 
 void SaveStore::Commit()

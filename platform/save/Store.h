@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 namespace encore {
@@ -31,13 +32,19 @@ using SaveEntries = std::map<std::string, PrefValue, std::less<>>;
 // are kept until Commit() makes them durable.
 class SaveStore : public PrefsStore {
 public:
+    SaveStore() = default;
+    SaveStore(const SaveStore& other);
+    SaveStore& operator=(const SaveStore& other);
+    SaveStore(SaveStore&&) = default;
+    SaveStore& operator=(SaveStore&&) = default;
+
     int32_t GetInt(std::string_view key, int32_t fallback) const override;
     std::string GetString(std::string_view key, std::string_view fallback) const override;
     void SetInt(std::string_view key, int32_t value) override;
     void SetString(std::string_view key, std::string_view value) override;
     bool HasKey(std::string_view key) const override;
 
-    const std::map<std::string, PrefValue, std::less<>>& Entries() const { return values_; }
+    const SaveEntries& Entries() const { return values_; }
     bool HasPendingWrites() const { return !dirty_.empty(); }
     // How many writes changed a value since the store opened: a frame can
     // tell its own writes from those still waiting for a batched commit.
@@ -49,10 +56,23 @@ public:
     virtual void CommitNow() { Commit(); }
 
 protected:
+    // The keys written since the last commit.
+    const std::set<std::string, std::less<>>& dirty() const { return dirty_; }
+    // Every value at once (a save opened or replaced), nothing pending.
+    void ReplaceEntries(SaveEntries entries);
+    // A value that is already durable (read back from disk): no write.
+    void PutDurable(const std::string& key, const PrefValue& value);
+
+private:
     template <typename Value>
     void Write(std::string_view key, Value value);
+    SaveEntries::const_iterator Find(std::string_view key) const;
+    void Reindex();
 
-    std::map<std::string, PrefValue, std::less<>> values_;
+    SaveEntries values_;
+    // The same entries by hash, for the reads and writes of every frame; its
+    // keys view the map's own.
+    std::unordered_map<std::string_view, SaveEntries::iterator> index_;
     std::set<std::string, std::less<>> dirty_;
     uint64_t changes_ = 0;
 };

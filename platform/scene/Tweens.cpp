@@ -290,12 +290,34 @@ void Tweens::UpdateTo(double now)
         Tween& tween = *tweens_[i];
         if (tween.state == Tween::State::Running) tween.Step(now);
     }
+    // A step may start presets (a completion's callback, an object shown):
+    // from there on the walk looks at every one, as if there were no list.
     const size_t presetCount = presets_.size();
-    for (size_t i = 0; i < presetCount; ++i)
+    const uint64_t starts = presetStarts_;
+    const std::vector<size_t>& playing = PlayingPresets();
+    size_t walked = 0;  // the presets_ places before this one are done
+    for (size_t k = 0; k < playing.size() && presetStarts_ == starts; ++k) {
+        const size_t i = playing[k];
         if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
+        walked = i + 1;
+    }
+    if (presetStarts_ != starts) {
+        for (size_t i = walked; i < presetCount; ++i)
+            if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
+    }
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     DropRemovedPresets();
+}
+
+const std::vector<size_t>& Tweens::PlayingPresets() const
+{
+    if (playingFor_ == presetStarts_) return playingPlaces_;
+    playingPlaces_.clear();
+    for (size_t i = 0; i < presets_.size(); ++i)
+        if (presets_[i] != nullptr && presets_[i]->playing()) playingPlaces_.push_back(i);
+    playingFor_ = presetStarts_;
+    return playingPlaces_;
 }
 
 int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) const
@@ -306,9 +328,10 @@ int64_t Tweens::QuietFrames(const FrameRate& rate, int64_t next, int64_t limit) 
         limit = encore::QuietFrames(tween->clock, tween->begun, tween->options.delay, tween->duration, rate,
                                     next, limit);
     }
-    for (const TweenPreset* preset : presets_) {
+    for (const size_t i : PlayingPresets()) {
         if (limit == 0) return 0;
-        if (preset != nullptr && preset->playing()) limit = preset->QuietFrames(rate, next, limit);
+        if (const TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing())
+            limit = preset->QuietFrames(rate, next, limit);
     }
     return limit;
 }
@@ -326,8 +349,8 @@ void Tweens::SkipFrames(const FrameRate& rate, int64_t next, int64_t count)
         const Phase phase = SkipTo(tween.clock, tween.options.delay, tween.duration, rate, next, last);
         if (phase.active) tween.Apply(phase);
     }
-    const size_t presetCount = presets_.size();
-    for (size_t i = 0; i < presetCount; ++i)
+    // Passing frames over moves values only: it starts nothing.
+    for (const size_t i : PlayingPresets())
         if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing())
             preset->SkipFrames(rate, next, count);
 
@@ -360,6 +383,7 @@ void Tweens::AddPreset(TweenPreset& preset)
     if (preset.owner_ != nullptr) preset.owner_->RemovePreset(preset);
     presets_.push_back(&preset);
     preset.owner_ = this;
+    NotePresetStarted();
 }
 
 void Tweens::DropRemovedPresets()
@@ -367,6 +391,7 @@ void Tweens::DropRemovedPresets()
     if (!presetsRemoved_) return;
     std::erase(presets_, nullptr);
     presetsRemoved_ = false;
+    NotePresetStarted();  // the places moved
 }
 
 void Tweens::RemovePreset(TweenPreset& preset)
@@ -421,6 +446,7 @@ void TweenPreset::Restart()
     origin_ = gameObject().position();
     clock_ = {};
     playing_ = true;
+    if (owner_ != nullptr) owner_->NotePresetStarted();
     // A delayed fade or scale waits at its start value, not where it ended last time.
     if (property_ != Property::Position) Apply(0, false);
 }

@@ -82,6 +82,7 @@ public:
     void RemovePreset(TweenPreset& preset);
 
 private:
+    friend class TweenPreset;  // tells of its starts
     struct Tween;
     std::vector<std::unique_ptr<Tween>> tweens_;
     // Takes the blanked entries out of presets_, when there are any.
@@ -89,6 +90,16 @@ private:
 
     std::vector<TweenPreset*> presets_;
     bool presetsRemoved_ = false;  // presets_ holds blanked entries
+
+    // Most presets stand still most of the time: the walks over them visit
+    // the places in presets_ of those playing as of the last start, made
+    // again after the next one (or after presets_ was tidied). Stopping
+    // needs no remaking: every visit checks playing().
+    void NotePresetStarted() { ++presetStarts_; }
+    const std::vector<size_t>& PlayingPresets() const;
+    uint64_t presetStarts_ = 1;
+    mutable uint64_t playingFor_ = 0;  // presetStarts_ when playingPlaces_ was made
+    mutable std::vector<size_t> playingPlaces_;
     double now_ = 0;               // game time of the last update
 };
 

@@ -40,7 +40,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& file
     SaveEntries values;
     SaveFile save = SaveFile::Open(file, values);
     auto store = std::unique_ptr<SqliteStore>(new SqliteStore(std::move(save)));
-    store->values_ = std::move(values);
+    store->ReplaceEntries(std::move(values));
     const Sql sql(store->Db(), file, "open the save", false);
     // A commit is safe from a killed process once it is in the journal; the
     // disk is waited for only at a checkpoint, which comes on our timer.
@@ -77,7 +77,7 @@ void SqliteStore::TakeOverOldLog()
     }
     if (!found.changes.empty()) {
         PutAll(Sql(Db(), file_, "save", false), found.changes, false);
-        for (const auto& [key, value] : found.changes) values_.insert_or_assign(key, value);
+        for (const auto& [key, value] : found.changes) PutDurable(key, value);
         ++counts_.commits;
         uncheckpointed_ = true;
         Checkpoint();
@@ -140,7 +140,7 @@ void SqliteStore::Write(Moment now)
 {
     if (!HasPendingWrites()) return;
     SaveEntries changed;
-    for (const std::string& key : dirty_) changed.emplace(key, values_.find(key)->second);
+    for (const std::string& key : dirty()) changed.emplace(key, Entries().find(key)->second);
     // On failure the writes stay pending, so the next commit tries them again.
     writeFailed_ = true;
     PutAll(Sql(Db(), file_, "save", false), changed, false);
@@ -207,8 +207,7 @@ void SqliteStore::Replace(const SaveEntries& entries)
     // What the replaced game committed and what the new one holds go in
     // one transaction: a power loss brings back one or the other, never a mix.
     PutAll(Sql(Db(), file_, "save", false), entries, true);
-    values_ = entries;
-    dirty_.clear();
+    ReplaceEntries(entries);
     ++counts_.commits;
     uncheckpointed_ = true;
     lastCommit_ = now_();
