@@ -69,9 +69,12 @@ void SaveStore::Write(std::string_view key, Value value)
     using Kept = std::conditional_t<std::is_same_v<Value, int32_t>, int32_t, std::string>;
     if (const auto found = index_.find(key); found != index_.end()) {
         PrefValue& held = found->second->second;
-        const Kept* const kept = std::get_if<Kept>(&held);
-        if (kept != nullptr && *kept == value) return;
-        held = PrefValue(std::in_place_type<Kept>, value);
+        if (Kept* const kept = std::get_if<Kept>(&held)) {
+            if (*kept == value) return;
+            *kept = value;  // a string keeps its buffer
+        } else {
+            held = PrefValue(std::in_place_type<Kept>, value);
+        }
     } else {
         const auto added = values_.emplace(std::string(key), PrefValue(std::in_place_type<Kept>, value)).first;
         index_.emplace(added->first, added);
