@@ -76,7 +76,8 @@ void SaveStore::Write(std::string_view key, Value value)
             held = PrefValue(std::in_place_type<Kept>, value);
         }
     } else {
-        const auto added = values_.emplace(std::string(key), PrefValue(std::in_place_type<Kept>, value)).first;
+        const auto added =
+            values_.emplace(std::string(key), PrefValue(std::in_place_type<Kept>, value)).first;
         index_.emplace(added->first, added);
     }
     const auto marked = dirty_.lower_bound(key);

@@ -100,7 +100,7 @@ private:
     uint64_t presetStarts_ = 1;
     mutable uint64_t playingFor_ = 0;  // presetStarts_ when playingPlaces_ was made
     mutable std::vector<size_t> playingPlaces_;
-    double now_ = 0;               // game time of the last update
+    double now_ = 0;  // game time of the last update
 };
 
 // A tween set up in the scene on its object: "moveBy" (offset from where the
