@@ -112,6 +112,31 @@ TEST(SaveStore, KeepsOneKindPerKeyAndReadsTheOtherAsTheDefault)
     EXPECT_EQ(store.GetString("Coins", ""), "eleven");
 }
 
+// Reads and writes go through an index of the store's own entries: a copy
+// or a moved store must index its own, and a rewrite must reach Entries().
+TEST(SaveStore, CopiesAndMovesKeepTheirOwnValues)
+{
+    MemoryStore original;
+    original.SetInt("Coins", 1);
+    original.SetString("BandName", "first");
+    MemoryStore copy = original;
+    copy.SetInt("Coins", 2);
+    copy.SetString("BandName", "a name longer than a short string's buffer");
+    EXPECT_EQ(original.GetInt("Coins", 0), 1);
+    EXPECT_EQ(original.GetString("BandName", ""), "first");
+    EXPECT_EQ(copy.GetInt("Coins", 0), 2);
+    EXPECT_EQ(std::get<std::string>(copy.Entries().at("BandName")),
+              "a name longer than a short string's buffer");
+
+    original = copy;
+    copy.SetInt("Coins", 3);
+    EXPECT_EQ(original.GetInt("Coins", 0), 2);
+    const MemoryStore moved = std::move(copy);
+    EXPECT_EQ(moved.GetInt("Coins", 0), 3);
+    EXPECT_TRUE(moved.HasKey("BandName"));
+    EXPECT_EQ(std::get<int32_t>(moved.Entries().at("Coins")), 3);
+}
+
 // --- The save file -------------------------------------------------------------
 
 class SaveFile : public ::testing::Test {
