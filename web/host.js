@@ -9,7 +9,12 @@
   const headless = params.has('headless');
   const canvas = document.getElementById('game');
   // Opaque: the page need not blend the canvas with what lies under it.
-  const ctx = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: a frame's painting goes to the screen as it is, instead
+  // of the whole canvas being copied for the page's next frame (in
+  // Chromium, half the main thread's work on the idle screen). Each frame
+  // is painted in one go, so nothing half-painted shows for long; browsers
+  // that do not know the hint ignore it.
+  const ctx = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const field = document.getElementById('name-field');
   const notice = document.getElementById('notice');
   const host = {};
