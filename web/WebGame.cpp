@@ -122,6 +122,7 @@ public:
     void Frame(double seconds)
     {
         if (!running()) return;
+        store_->SetClock(emscripten_get_now());
         session_.Frame(std::clamp(seconds, 0.0, kLongestFrame), controls_->pointerDown());
         controls_->BeginFrame();
         session_.services().events.Take();  // the record is for the driver; nobody reads it here
@@ -372,6 +373,7 @@ private:
     void Commit(bool now = false)
     {
         if (!store_->HasPendingWrites()) return;
+        store_->SetClock(emscripten_get_now());
         try {
             if (now) {
                 store_->CommitNow();
@@ -580,7 +582,10 @@ EMSCRIPTEN_KEEPALIVE const char* encore_driver(const char* text)
         std::istringstream lines{std::string(text)};
         std::string line;
         try {
-            while (std::getline(lines, line)) driver->driver->Line(line);
+            while (std::getline(lines, line)) {
+                driver->store->SetClock(emscripten_get_now());
+                driver->driver->Line(line);
+            }
         } catch (...) {
             driver->status = driver->driver->Failure(driver->error);
         }

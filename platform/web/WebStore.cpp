@@ -96,13 +96,13 @@ std::string WebStore::KeepAndReplace(const std::string& document)
 
 void WebStore::Commit()
 {
-    if (HasPendingWrites() && emscripten_get_now() - lastWrite_ >= 1000) CommitNow();
+    if (HasPendingWrites() && now_ - lastWrite_ >= 1000) CommitNow();
 }
 
 void WebStore::CommitNow()
 {
     if (!HasPendingWrites()) return;
-    lastWrite_ = emscripten_get_now();
+    lastWrite_ = now_;
     try {
         TextSaveStore::Commit();
         failing_ = false;

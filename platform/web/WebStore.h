@@ -29,9 +29,13 @@ public:
     // Throws SaveError, the stored save unchanged, when the browser refuses.
     static std::string KeepAndReplace(const std::string& document);
 
-    // Writes when a second has passed since the last write.
+    // Writes when a second has passed since the last write, by the page's
+    // clock as last told: a fast-forward commits hundreds of thousands of
+    // times a second, and each reading of the clock is a call out to the
+    // page, so the caller reads it once a frame or a command.
     void Commit() override;
     void CommitNow() override;
+    void SetClock(double milliseconds) { now_ = milliseconds; }
     // The last write was refused, and none has worked since.
     bool failing() const { return failing_; }
 
@@ -39,7 +43,8 @@ private:
     using TextSaveStore::TextSaveStore;
     void WriteWhole(const std::string& text) override;
 
-    double lastWrite_ = -1e300;  // ms, the page's clock
+    double now_ = 0;             // ms, the page's clock
+    double lastWrite_ = -1e300;  // the same clock
     bool failing_ = false;
 };
 
