@@ -92,14 +92,20 @@
       }
       return { keptAs: name };
     },
-    // Keeps the stored save under a name of its own; the name.
+    // Keeps the stored save under a name of its own: {keptAs}, or {error}
+    // when the browser has no room for the copy, the stored text left where
+    // it is.
     setAside() {
       const text = storage.getItem(SAVE);
       let name = SAVE + '.unreadable';
       for (let n = 2; storage.getItem(name) !== null; ++n) name = SAVE + '.unreadable.' + n;
-      storage.setItem(name, text);
+      try {
+        storage.setItem(name, text);
+      } catch (error) {
+        return { error: whyRefused(error) };
+      }
       storage.removeItem(SAVE);
-      return name;
+      return { keptAs: name };
     },
   };
 

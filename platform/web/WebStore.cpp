@@ -26,14 +26,15 @@ EM_JS(char*, StoredSave, (), {
 });
 // clang-format on
 
-// Sets the stored save aside; the name it is kept under, malloc'd.
+// Sets the stored save aside; JSON, malloc'd: {"keptAs": name} or, when
+// the browser had no room for the copy and nothing changed, {"error": why}.
 // The page's JavaScript: clang-format would split its !== in two.
 // clang-format off
 EM_JS(char*, SetStoredSaveAside, (), {
-    const name = encoreHost.store.setAside();
-    const size = lengthBytesUTF8(name) + 1;
+    const answer = JSON.stringify(encoreHost.store.setAside());
+    const size = lengthBytesUTF8(answer) + 1;
     const memory = _malloc(size);
-    stringToUTF8(name, memory, size);
+    stringToUTF8(answer, memory, size);
     return memory;
 });
 // clang-format on
@@ -75,15 +76,27 @@ WebStore::Opened WebStore::Open()
     Opened opened;
     char* const stored = StoredSave();
     SaveEntries entries;
+    bool held = false;
     if (stored != nullptr) {
         try {
             entries = ParseSaveDocument(Taken(stored), "the stored save").entries;
         } catch (const DocumentError& error) {
-            const std::string keptAs = Taken(SetStoredSaveAside());
-            opened.notice = fmt::format("{}; it is kept as {} and a new game starts", error.what(), keptAs);
+            const nlohmann::json answer = nlohmann::json::parse(Taken(SetStoredSaveAside()));
+            if (answer.contains("keptAs")) {
+                opened.notice = fmt::format("{}; it is kept as {} and a new game starts", error.what(),
+                                            answer["keptAs"].get<std::string>());
+            } else {
+                // With no room to keep it, writing a game over it would lose it.
+                opened.notice = fmt::format(
+                    "{}; it stays as it is ({}), and a new game starts that is "
+                    "kept only in this open page",
+                    error.what(), answer["error"].get<std::string>());
+                held = true;
+            }
         }
     }
     opened.store.reset(new WebStore(std::move(entries), ENCORE_VERSION));
+    opened.store->held_ = held;
     return opened;
 }
 
@@ -114,6 +127,7 @@ void WebStore::CommitNow()
 
 void WebStore::WriteWhole(const std::string& text)
 {
+    if (held_) throw Refused("the stored save could not be kept aside");
     if (ReplaceStoredSave(text.c_str()) == 0) throw Refused("the browser refused to store the save");
 }
 

@@ -8,7 +8,8 @@
 // browser refuses (its storage full) leaves the stored save as it was and
 // the writes pending in memory, for the next commit: the page says why,
 // and the game plays on. A stored text that is not an Encore save is kept
-// under another name and a new game starts: nothing is deleted.
+// under another name and a new game starts: nothing is deleted. With no
+// room for that copy, the stored text stays and the new game is not written.
 
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ private:
     using TextSaveStore::TextSaveStore;
     void WriteWhole(const std::string& text) override;
 
+    // The stored save was unreadable and could not be set aside: nothing is
+    // written over it, and this game lives in the page alone.
+    bool held_ = false;
     double now_ = 0;             // ms, the page's clock
     double lastWrite_ = -1e300;  // the same clock
     bool failing_ = false;

@@ -1,7 +1,8 @@
 // The page's save in the browser's storage: written whole at most once a
 // second and at once when the page is hidden, and a browser whose storage is
-// full (at the first start, during play, for an upload) told in one line
-// while the game plays on, the stored save unchanged.
+// full (at the first start, during play, for an upload, with an unreadable
+// save to keep aside) told in one line while the game plays on, the stored
+// save unchanged.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -23,7 +24,8 @@ after(async () => {
 
 const PLAYED = { BandName: 'The Keepers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes', CurrentLevel: 3, TotalCoins: 4321 };
 
-// A phone whose storage holds `prefs` (none: a first start), whose every
+// A phone whose storage holds `prefs` (none: a first start; a string: that
+// text as the stored save), whose every
 // write of the save is recorded in window.saveWrites (its time and text),
 // and whose storage is full while window.storageFull is true (from the
 // start when `full`).
@@ -44,7 +46,7 @@ async function phone(prefs, full = false) {
         return setItem.call(this, key, value);
       };
     },
-    [prefs === null ? null : s.saveText(prefs), full],
+    [prefs === null || typeof prefs === 'string' ? prefs : s.saveText(prefs), full],
   );
   return context;
 }
@@ -152,6 +154,26 @@ test('an upload over the storage quota is refused in one line, and the game play
   const before = await coins(page);
   await page.waitForTimeout(2000);
   assert.ok((await coins(page)) > before, 'the game plays on');
+  assert.deepEqual(page.problems, []);
+  await context.close();
+});
+
+test('an unreadable stored save on full storage stays as it is, said in one line, and no game is written over it', async () => {
+  const unreadable = '{"not": "a save"';
+  const context = await phone(unreadable, true);
+  const page = await s.openGame(context, server.url);
+  const line = await notice(page);
+  assert.match(line, /could not be read/);
+  assert.match(line, /it stays as it is \(the browser's storage is full\), and a new game starts that is kept only in this open page\)\.$/);
+  const before = await coins(page);
+  await page.waitForTimeout(2500);
+  assert.ok((await coins(page)) > before, 'the game plays');
+  // Room again later changes nothing: the unreadable text is still the only copy.
+  await page.evaluate(() => (window.storageFull = false));
+  await page.waitForTimeout(1500);
+  await hide(page);
+  assert.equal(await page.evaluate(() => localStorage.getItem('encore.save')), unreadable);
+  assert.deepEqual(await page.evaluate(() => window.saveWrites), []);
   assert.deepEqual(page.problems, []);
   await context.close();
 });
