@@ -115,7 +115,9 @@ void WebStore::Commit()
 void WebStore::CommitNow()
 {
     if (!HasPendingWrites()) return;
-    lastWrite_ = now_;
+    // The clock itself here (a write is rare): a clock told late can then
+    // only put the next write later, never sooner than a second.
+    lastWrite_ = emscripten_get_now();
     try {
         TextSaveStore::Commit();
         failing_ = false;

@@ -48,7 +48,7 @@ private:
     // written over it, and this game lives in the page alone.
     bool held_ = false;
     double now_ = 0;             // ms, the page's clock
-    double lastWrite_ = -1e300;  // the same clock
+    double lastWrite_ = -1e300;  // the same clock, read at the write
     bool failing_ = false;
 };
 
