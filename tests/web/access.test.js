@@ -14,22 +14,11 @@ const path = require('node:path');
 const { AxeBuilder } = require('@axe-core/playwright');
 const s = require('./support');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const shared = s.servedChromium({ before, after });
 
 // A small phone: 360 x 640 CSS pixels.
 async function smallPhone(options = {}) {
-  return browser.newContext({
+  return shared.browser.newContext({
     viewport: { width: 360, height: 640 },
     deviceScaleFactor: 2,
     isMobile: true,
@@ -238,7 +227,7 @@ async function press(page, name) {
 
 test('every screen: no axe-core violation, each control in the accessibility tree, text contrast and sizes', async () => {
   const context = await smallPhone();
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await onScreen(page, '/Canvas/BandNamePanel');
   await checkScreen(page, '/Canvas/BandNamePanel', 'the name panel');
   await checkContrast(page, '/Canvas/BandNamePanel', 'the name panel');
@@ -274,7 +263,7 @@ test('every screen: no axe-core violation, each control in the accessibility tre
 test('welcome back: a dialog, checked by axe-core and in the accessibility tree', async () => {
   const context = await smallPhone();
   await seeded(context, { ...NAMED, OfflineTimer: s.dateValue(Date.now() - 2 * 3600 * 1000) });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await onScreen(page, '/Canvas/WelcomeBackWindow');
   await checkScreen(page, '/Canvas/WelcomeBackWindow', 'welcome back');
   await checkContrast(page, '/Canvas/WelcomeBackWindow', 'welcome back');
@@ -283,7 +272,7 @@ test('welcome back: a dialog, checked by axe-core and in the accessibility tree'
 
 test('the keyboard alone plays the first minutes: name, a purchase, a setting, the quiz and its prize', async () => {
   const context = await smallPhone();
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await onScreen(page, '/Canvas/BandNamePanel');
   // The name field has the focus, its text selected: typing replaces it.
   assert.equal(await page.evaluate(() => document.activeElement.id), 'name-field');
@@ -354,7 +343,7 @@ test('the keyboard alone plays the first minutes: name, a purchase, a setting, t
 test('the layer follows the screen only when it changes, and keeps its elements while the screen keeps its shape', async () => {
   const context = await smallPhone();
   await seeded(context, NAMED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await onScreen(page, '');
   await page.evaluate(() => {
     const host = window.encoreHost;

@@ -10,26 +10,18 @@ const s = require('./support');
 
 const { ENCORE, CLOCK, SEED, desktop, scripts } = require('./driver-scripts');
 
-let server;
-let browser;
-
-before(async () => {
+before(() => {
   assert.ok(fs.existsSync(ENCORE), `${ENCORE} is built (cmake --build --preset release), or ENCORE_BINARY names it`);
-  server = await s.serve();
-  browser = await s.launch();
 });
 
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const shared = s.servedChromium({ before, after });
 
 // The page's driver, the script handed over in two pieces.
 async function page(script) {
-  const context = await s.phone(browser);
+  const context = await s.phone(shared.browser);
   try {
     const tab = await context.newPage();
-    await tab.goto(`${server.url}?headless&seed=${SEED}&clock=${CLOCK}`);
+    await tab.goto(`${shared.server.url}?headless&seed=${SEED}&clock=${CLOCK}`);
     await tab.evaluate(() => window.encore.ready);
     return await tab.evaluate((text) => {
       const lines = text.split('\n');
@@ -59,8 +51,8 @@ for (const [name, script] of Object.entries(scripts)) {
 }
 
 test('the normal page answers the read-only words on the game it plays', async () => {
-  const context = await s.phone(browser);
-  const tab = await s.openGame(context, server.url);
+  const context = await s.phone(shared.browser);
+  const tab = await s.openGame(context, shared.server.url);
   const level = JSON.parse(await tab.evaluate(() => window.encore.query('get GameManager.gameplay.textLevelNumber')));
   assert.deepEqual(level, { path: 'GameManager.gameplay.textLevelNumber', value: { text: 'Level: 1' } });
   const coins = JSON.parse(

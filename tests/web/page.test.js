@@ -7,22 +7,11 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const shared = s.servedChromium({ before, after });
 
 // A phone whose storage already holds this save (entries, or a raw text).
 async function phoneWithSave(save) {
-  const context = await s.phone(browser);
+  const context = await s.phone(shared.browser);
   const text = typeof save === 'string' ? save : s.saveText(save);
   await context.addInitScript((t) => {
     if (!sessionStorage.getItem('seeded')) {
@@ -67,8 +56,8 @@ function brightness(pixels, i) {
 }
 
 test('the page draws the main screen, with the coin total where the layout puts it', async () => {
-  const context = await s.phone(browser);
-  const page = await s.openGame(context, server.url);
+  const context = await s.phone(shared.browser);
+  const page = await s.openGame(context, shared.server.url);
   await nameTheBand(page);
   const shot = await page.screenshot();
   assert.ok(shot.length > 20000, 'the screenshot is not blank');
@@ -96,7 +85,7 @@ test('the page draws the main screen, with the coin total where the layout puts 
 
 test('taps earn coins, and a tap presses a control once', async () => {
   const context = await phoneWithSave({ ...NAMED, TotalCoins: 0 });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   // Coins a second with no taps, then with a tap every half second (each
   // pays a second's income a quarter of a second later).
   const measure = async (tapping) => {
@@ -126,7 +115,7 @@ test('taps earn coins, and a tap presses a control once', async () => {
 
 test('a band member is bought by tapping the shop, and a reload keeps it', async () => {
   const context = await phoneWithSave({ ...NAMED, TotalCoins: 1000000, CurrentLevel: 1 });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const hired = (prefs) => Object.keys(prefs).filter((k) => k.endsWith('IsModelBuyed') && prefs[k] === 'Yes');
   const before = hired(await s.waitForSave(page, () => true));
   await s.tapObject(page, '/Canvas/BandButton');
@@ -143,11 +132,11 @@ test('a band member is bought by tapping the shop, and a reload keeps it', async
 });
 
 test('a second visit plays with the network cut, from the service worker', async () => {
-  const context = await s.phone(browser);
-  const page = await s.openGame(context, server.url);
+  const context = await s.phone(shared.browser);
+  const page = await s.openGame(context, shared.server.url);
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
-  const served = server.requests.length;
+  const served = shared.server.requests.length;
   await context.setOffline(true);
   await page.reload();
   await page.waitForFunction(() => document.documentElement.dataset.firstFrame !== undefined, null, { timeout: 20000 });
@@ -158,8 +147,8 @@ test('a second visit plays with the network cut, from the service worker', async
 });
 
 test('the band name is typed through the text field', async () => {
-  const context = await s.phone(browser);
-  const page = await s.openGame(context, server.url);
+  const context = await s.phone(shared.browser);
+  const page = await s.openGame(context, shared.server.url);
   await s.tapObject(page, '/Canvas/BandNamePanel/Panel/NameField');
   await page.waitForFunction(() => document.activeElement === document.getElementById('name-field'));
   await page.keyboard.press('Control+A');
@@ -176,7 +165,7 @@ test('the band name is typed through the text field', async () => {
 
 test('sound starts with the first tap, and the band plays once after the page comes back', async () => {
   const context = await phoneWithSave(NAMED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   assert.equal(await page.evaluate(() => window.encore.audioState()), 'none');
   await s.tapCanvas(page, 360, 200);
   await page.waitForFunction(() => window.encore.audioState() === 'running', null, { timeout: 10000 });
@@ -196,7 +185,7 @@ test('sound starts with the first tap, and the band plays once after the page co
 test('hiding the page runs the quit steps; shown again after two hours away, it gives the reward for time away', async () => {
   const twoHoursAgo = () => s.dateValue(Date.now() - 2 * 3600 * 1000);
   const context = await phoneWithSave({ ...NAMED, TotalCoins: 100, OfflineTimer: twoHoursAgo() });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const collect = '/Canvas/WelcomeBackWindow/Panel/Collect';
   await page.waitForFunction((p) => window.encore.rect(p), collect, { timeout: 10000 });
   await s.tapObject(page, collect);
@@ -225,7 +214,7 @@ test('hiding the page runs the quit steps; shown again after two hours away, it 
 
 test('hiding the page for a moment pays nothing again, at any age of the page', async () => {
   const context = await phoneWithSave({ ...NAMED, TotalCoins: 100, OfflineTimer: s.dateValue(Date.now()) });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const totals = async () => {
     const numbers = {};
     for (const key of ['TotalCoins', 'TotalFans', 'CurrentLevel', 'TotalTargetFansPerLevelArrieved']) {
@@ -263,7 +252,7 @@ test('the haptic pulse is the lightest vibration, asked for from the first tap o
       return true;
     };
   });
-  let page = await s.openGame(phone, server.url);
+  let page = await s.openGame(phone, shared.server.url);
   await page.waitForTimeout(2500); // two income ticks, each a pulse
   assert.deepEqual(await page.evaluate(() => window.vibrations), [], 'nothing is asked before the first tap');
   await s.tapCanvas(page, 360, 700);
@@ -280,7 +269,7 @@ test('the haptic pulse is the lightest vibration, asked for from the first tap o
   await desk.addInitScript(() => {
     delete Navigator.prototype.vibrate;
   });
-  page = await s.openGame(desk, server.url);
+  page = await s.openGame(desk, shared.server.url);
   await s.tapCanvas(page, 360, 700);
   await page.waitForTimeout(4000); // the art has come in, the screen is idle
   const before = await page.evaluate(() => window.encore.drawCounts());
@@ -294,7 +283,7 @@ test('the haptic pulse is the lightest vibration, asked for from the first tap o
 test('the longest amounts and a band name of twenty wide letters stay inside their boxes', async () => {
   const most = 2147483647;
   const context = await phoneWithSave({ ...NAMED, BandName: 'W'.repeat(20), TotalCoins: most, TotalFans: most });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   for (const path of ['/Canvas/HudTop/CoinPill/Coins', '/Canvas/HudTop/FanPill/Fans', '/Canvas/HudTop/BandName']) {
     assert.equal(await page.evaluate((p) => window.encore.textFits(p), path), true, path);
   }
@@ -304,7 +293,7 @@ test('the longest amounts and a band name of twenty wide letters stay inside the
 
 test('a stored save that cannot be read is kept aside, said in one line, and a new game starts', async () => {
   const context = await phoneWithSave('{"not": "a save"');
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const notice = await page.locator('#notice');
   assert.equal(await notice.isVisible(), true);
   const line = await notice.textContent();
@@ -339,7 +328,7 @@ async function piecesAgainstWhole(page) {
 
 test('the page paints only what changed, and that shows the same pixels as a frame painted whole', async () => {
   const context = await phoneWithSave({ ...NAMED, TotalCoins: 1000000, CurrentLevel: 1 });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await page.waitForTimeout(4000); // the art has come in, the screen is idle
 
   // At rest most frames change nothing or a little, and none is painted whole.

@@ -13,18 +13,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 const s = require('./support');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const shared = s.servedChromium({ before, after });
 
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -60,7 +49,7 @@ async function inImage(page, src, count) {
 const NAMED = { BandName: 'The Testers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes' };
 
 async function contextWithSave(options, prefs) {
-  const context = await browser.newContext({ timezoneId: 'UTC', ...options });
+  const context = await shared.browser.newContext({ timezoneId: 'UTC', ...options });
   if (prefs) await context.addInitScript((t) => localStorage.getItem('encore.save') || localStorage.setItem('encore.save', t), s.saveText(prefs));
   return context;
 }
@@ -76,7 +65,7 @@ test('each file is sent compressed as the browser asks, versioned files kept a y
     { accept: '', encoding: undefined, decode: (b) => b },
   ];
   for (const { accept, encoding, decode } of cases) {
-    const answer = await get(server.url + wasm, { 'Accept-Encoding': accept });
+    const answer = await get(shared.server.url + wasm, { 'Accept-Encoding': accept });
     assert.equal(answer.status, 200);
     assert.equal(answer.headers['content-encoding'], encoding, `Accept-Encoding: ${accept}`);
     assert.equal(answer.headers['content-type'], 'application/wasm');
@@ -85,20 +74,20 @@ test('each file is sent compressed as the browser asks, versioned files kept a y
     assert.ok(decode(answer.body).equals(raw), `the bytes as built (${accept || 'no encoding'})`);
   }
   for (const name of ['', 'index.html', 'sw.js', 'manifest.webmanifest']) {
-    const answer = await get(server.url + name, { 'Accept-Encoding': 'br' });
+    const answer = await get(shared.server.url + name, { 'Accept-Encoding': 'br' });
     assert.equal(answer.headers['cache-control'], 'no-cache', name || 'the page');
-    const again = await get(server.url + name, { 'Accept-Encoding': 'br', 'If-None-Match': answer.headers.etag });
+    const again = await get(shared.server.url + name, { 'Accept-Encoding': 'br', 'If-None-Match': answer.headers.etag });
     assert.equal(again.status, 304, `${name || 'the page'} unchanged is a freshness check`);
     assert.equal(again.body.length, 0);
   }
-  assert.equal((await get(server.url + '../README.md')).status, 404);
-  assert.equal((await get(server.url + wasm + '.br')).status, 404, 'a compressed copy is sent only as an encoding');
+  assert.equal((await get(shared.server.url + '../README.md')).status, 404);
+  assert.equal((await get(shared.server.url + wasm + '.br')).status, 404, 'a compressed copy is sent only as an encoding');
 });
 
 test('the page starts on the small fonts, and fetches a full one only for a name that needs it', async () => {
   const context = await contextWithSave({ ...require('playwright-core').devices['Pixel 7'] });
-  const page = await s.openGame(context, server.url);
-  const fonts = () => server.requests.filter((r) => r.includes('/fonts/'));
+  const page = await s.openGame(context, shared.server.url);
+  const fonts = () => shared.server.requests.filter((r) => r.includes('/fonts/'));
   const small = fonts();
   assert.ok(small.length >= 1 && small.every((r) => r.includes('.latin.')), `only the small fonts at start: ${small}`);
   const field = '/Canvas/BandNamePanel/Panel/NameField';
@@ -119,11 +108,11 @@ test('the page starts on the small fonts, and fetches a full one only for a name
 
   // The shop's texts, wrapped over lines, need nothing beyond the small fonts.
   const shop = await contextWithSave({ ...require('playwright-core').devices['Pixel 7'] }, { ...NAMED, TotalCoins: 1000000 });
-  const before = server.requests.length;
-  const shopPage = await s.openGame(shop, server.url);
+  const before = shared.server.requests.length;
+  const shopPage = await s.openGame(shop, shared.server.url);
   await s.tapObject(shopPage, '/Canvas/BandButton');
   await shopPage.waitForTimeout(1500);
-  const fetched = server.requests.slice(before).filter((r) => r.includes('/fonts/') && !r.includes('.latin.'));
+  const fetched = shared.server.requests.slice(before).filter((r) => r.includes('/fonts/') && !r.includes('.latin.'));
   assert.deepEqual(fetched, [], 'no full font for the shop');
   await shop.close();
 });
@@ -135,7 +124,7 @@ test('the venue backdrop fills the bars around the game on a tall phone and in a
   ];
   for (const shape of shapes) {
     const context = await contextWithSave(shape.options, NAMED);
-    const page = await s.openGame(context, server.url);
+    const page = await s.openGame(context, shared.server.url);
     await page.waitForFunction(() => document.body.style.backgroundImage.includes('env_garage'), null, { timeout: 10000 });
     const box = await page.evaluate(() => {
       const r = document.getElementById('game').getBoundingClientRect();
@@ -159,7 +148,7 @@ test('the venue backdrop fills the bars around the game on a tall phone and in a
 test('a phone held sideways shows a note to turn it over the paused game, which goes on when turned back', async () => {
   const pixel = require('playwright-core').devices['Pixel 7'];
   const context = await contextWithSave({ ...pixel }, { ...NAMED, TotalCoins: 0 });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const count = () => {
     const c = window.encore.drawCounts();
     return c.nothing + c.pieces + c.whole;
@@ -183,9 +172,9 @@ test('the manifest has a maskable icon whose singer stays inside the safe circle
   const manifest = JSON.parse(fs.readFileSync(path.join(s.BUILD, 'manifest.webmanifest'), 'utf8'));
   const maskable = manifest.icons.filter((icon) => icon.purpose === 'maskable');
   assert.deepEqual(maskable.map((icon) => icon.sizes).sort(), ['192x192', '512x512']);
-  const context = await browser.newContext();
+  const context = await shared.browser.newContext();
   const page = await context.newPage();
-  await page.goto(server.url + '?headless');
+  await page.goto(shared.server.url + '?headless');
   for (const icon of maskable) {
     assert.ok(fs.existsSync(path.join(s.BUILD, icon.src)), icon.src);
     const outside = await inImage(page, icon.src, (data, width, height) => {

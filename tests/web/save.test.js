@@ -15,22 +15,18 @@ const s = require('./support');
 
 const ENCORE = process.env.ENCORE_BINARY || path.resolve(__dirname, '..', '..', 'build', 'release', 'encore');
 
-let server;
-let browser;
 let folder;
 
-before(async () => {
+before(() => {
   assert.ok(fs.existsSync(ENCORE), `${ENCORE} is built (cmake --build --preset release), or ENCORE_BINARY names it`);
-  server = await s.serve();
-  browser = await s.launch();
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'encore-web-save-'));
 });
 
-after(async () => {
-  await browser.close();
-  await server.close();
+after(() => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
+
+const shared = s.servedChromium({ before, after });
 
 function encore(...args) {
   const run = spawnSync(ENCORE, args, { encoding: 'utf8', env: { ...process.env, TZ: 'UTC' } });
@@ -44,7 +40,7 @@ function valuesOf(text) {
 
 // A phone whose storage holds this save when the page first opens.
 async function phoneWithSave(prefs) {
-  const context = await s.phone(browser);
+  const context = await s.phone(shared.browser);
   await context.addInitScript((t) => {
     if (!sessionStorage.getItem('seeded')) {
       localStorage.setItem('encore.save', t);
@@ -67,7 +63,7 @@ async function noticeLine(page) {
 
 test('a save downloaded from the page imports on the desktop with the same values', async () => {
   const context = await phoneWithSave(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await s.waitForSave(page, (p) => p.BandName === 'The Travellers');
   await s.tapObject(page, '/Canvas/HudTop/SettingsButton');
   const [download] = await Promise.all([
@@ -102,7 +98,7 @@ test('a desktop export uploaded to the page plays on with the same values, and t
   const desktop = valuesOf(fs.readFileSync(exportFile, 'utf8'));
 
   const context = await phoneWithSave({ ...PLAYED, BandName: 'The Phone Band' });
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await s.waitForSave(page, (p) => p.BandName === 'The Phone Band');
   const phoneSave = await page.evaluate(() => localStorage.getItem('encore.save'));
   await upload(page, 'desktop-export.json', fs.readFileSync(exportFile));
@@ -136,7 +132,7 @@ test('a bad file is refused in the desktop import\'s one line, and nothing chang
   ];
 
   const context = await phoneWithSave(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await s.waitForSave(page, (p) => p.BandName === 'The Travellers');
   const storedNames = () => page.evaluate(() => Object.keys(localStorage).sort());
   const namesBefore = await storedNames();
@@ -162,7 +158,7 @@ test('a bad file is refused in the desktop import\'s one line, and nothing chang
 
 test("the settings window's Export downloads the save, and its Import uploads one", async () => {
   const context = await phoneWithSave(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await s.waitForSave(page, (p) => p.BandName === 'The Travellers');
   await s.tapObject(page, '/Canvas/HudTop/SettingsButton');
   const [download] = await Promise.all([page.waitForEvent('download'), s.tapObject(page, '/Canvas/SettingsWindow/Panel/Export')]);

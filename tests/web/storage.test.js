@@ -9,18 +9,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const s = require('./support');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-
-after(async () => {
-  await browser.close();
-  await server.close();
-});
+const shared = s.servedChromium({ before, after });
 
 const PLAYED = { BandName: 'The Keepers', firsttimeInstallProject: 'yes', 'Luna VoxIsModelBuyed': 'Yes', CurrentLevel: 3, TotalCoins: 4321 };
 
@@ -30,7 +19,7 @@ const PLAYED = { BandName: 'The Keepers', firsttimeInstallProject: 'yes', 'Luna 
 // and whose storage is full while window.storageFull is true (from the
 // start when `full`).
 async function phone(prefs, full = false) {
-  const context = await s.phone(browser);
+  const context = await s.phone(shared.browser);
   await context.addInitScript(
     ([text, startFull]) => {
       if (text !== null && !sessionStorage.getItem('seeded')) {
@@ -84,7 +73,7 @@ async function coins(page) {
 
 test('the save is written whole at most once a second, and at once when the page is hidden', async () => {
   const context = await phone(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   await page.waitForTimeout(4000);
   const writes = await page.evaluate(() => window.saveWrites);
   assert.ok(writes.length >= 2, 'the game saved as it played: ' + writes.length);
@@ -110,7 +99,7 @@ test('the save is written whole at most once a second, and at once when the page
 
 test('a full storage during play is told in one line, the game plays on, and the save is written once there is room', async () => {
   const context = await phone(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const stored = await fillStorage(page);
   const line = await notice(page);
   assert.equal(line, 'Storage full: progress is kept only in this open page.');
@@ -129,7 +118,7 @@ test('a full storage during play is told in one line, the game plays on, and the
 
 test('a first start on full storage plays and says why it cannot keep progress', async () => {
   const context = await phone(null, true);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   assert.equal(await notice(page), 'Storage full: progress is kept only in this open page.');
   const before = await coins(page);
   await page.waitForTimeout(2500);
@@ -141,7 +130,7 @@ test('a first start on full storage plays and says why it cannot keep progress',
 
 test('an upload over the storage quota is refused in one line, and the game plays on with the stored save unchanged', async () => {
   const context = await phone(PLAYED);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const stored = await fillStorage(page);
   const other = s.saveText({ ...PLAYED, BandName: 'The Uploaded', TotalCoins: 99 });
   await page.setInputFiles('#save-upload', { name: 'other.json', mimeType: 'application/json', buffer: Buffer.from(other) });
@@ -161,7 +150,7 @@ test('an upload over the storage quota is refused in one line, and the game play
 test('an unreadable stored save on full storage stays as it is, said in one line, and no game is written over it', async () => {
   const unreadable = '{"not": "a save"';
   const context = await phone(unreadable, true);
-  const page = await s.openGame(context, server.url);
+  const page = await s.openGame(context, shared.server.url);
   const line = await notice(page);
   assert.match(line, /could not be read/);
   assert.match(line, /it stays as it is \(the browser's storage is full\), and a new game starts that is kept only in this open page\)\.$/);

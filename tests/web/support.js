@@ -53,6 +53,22 @@ function serve(directory = BUILD) {
   });
 }
 
+// For a test file: the build served and one chromium, started before its
+// tests and stopped after them (node:test's `before` and `after` given);
+// `server` and `browser` are set on the answer once they run.
+function servedChromium({ before, after }) {
+  const shared = {};
+  before(async () => {
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser.close();
+    await shared.server.close();
+  });
+  return shared;
+}
+
 // Debian's chromium, or ENCORE_CHROMIUM.
 function chromiumPath() {
   if (process.env.ENCORE_CHROMIUM) return process.env.ENCORE_CHROMIUM;
@@ -144,4 +160,4 @@ function dateValue(milliseconds) {
   return (ticks - (1n << 63n)).toString();
 }
 
-module.exports = { ROOT, serve, launch, chromiumPath, phone, openGame, tapCanvas, tapObject, savedPrefs, waitForSave, saveText, dateValue, BUILD };
+module.exports = { ROOT, serve, launch, servedChromium, chromiumPath, phone, openGame, tapCanvas, tapObject, savedPrefs, waitForSave, saveText, dateValue, BUILD };
