@@ -290,21 +290,10 @@ void Tweens::UpdateTo(double now)
         Tween& tween = *tweens_[i];
         if (tween.state == Tween::State::Running) tween.Step(now);
     }
-    // A step may start presets (a completion's callback, an object shown):
-    // from there on the walk looks at every one, as if there were no list.
-    const size_t presetCount = presets_.size();
-    const uint64_t starts = presetStarts_;
-    const std::vector<size_t>& playing = PlayingPresets();
-    size_t walked = 0;  // the presets_ places before this one are done
-    for (size_t k = 0; k < playing.size() && presetStarts_ == starts; ++k) {
-        const size_t i = playing[k];
+    // A preset's step moves, fades or hides its own object and starts
+    // nothing, so the list holds for the whole walk.
+    for (const size_t i : PlayingPresets())
         if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
-        walked = i + 1;
-    }
-    if (presetStarts_ != starts) {
-        for (size_t i = walked; i < presetCount; ++i)
-            if (TweenPreset* preset = presets_[i]; preset != nullptr && preset->playing()) preset->Step(now);
-    }
 
     std::erase_if(tweens_, [](const auto& tween) { return tween->state != Tween::State::Running; });
     DropRemovedPresets();
