@@ -120,10 +120,8 @@ void WebStore::CommitNow()
     lastWrite_ = emscripten_get_now();
     try {
         TextSaveStore::Commit();
-        failing_ = false;
     } catch (const Refused&) {
         // Kept in memory for the next commit; the page has said why.
-        failing_ = true;
     }
 }
 

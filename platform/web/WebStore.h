@@ -37,8 +37,6 @@ public:
     void Commit() override;
     void CommitNow() override;
     void SetClock(double milliseconds) { now_ = milliseconds; }
-    // The last write was refused, and none has worked since.
-    bool failing() const { return failing_; }
 
 private:
     using TextSaveStore::TextSaveStore;
@@ -49,7 +47,6 @@ private:
     bool held_ = false;
     double now_ = 0;             // ms, the page's clock
     double lastWrite_ = -1e300;  // the same clock, read at the write
-    bool failing_ = false;
 };
 
 }  // namespace encore
