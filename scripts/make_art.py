@@ -127,8 +127,11 @@ class Svg:
         return "url(#%s)" % gid
 
     def text(self):
-        head = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
-                % (self.w, self.h, self.w, self.h))
+        # Stretched to the rectangle it is drawn on, as the desktop draws it:
+        # without this, Firefox keeps a picture's shape and leaves clear
+        # edges where the rectangle has another (a seam in a sliding strip).
+        head = ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d" '
+                'preserveAspectRatio="none">' % (self.w, self.h, self.w, self.h))
         defs = "<defs>%s</defs>" % "".join(self.defs) if self.defs else ""
         return head + defs + "".join(self.body) + "</svg>\n"
 

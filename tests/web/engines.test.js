@@ -101,6 +101,34 @@ for (const engine of engines) {
       }
     });
 
+    // The desktop stretches a picture over the rectangle it is drawn on;
+    // an engine that kept the picture's own shape would leave clear edges
+    // (Firefox did: a seam in the sliding stage lights).
+    test('a picture drawn at another shape than its own fills the whole rectangle', async () => {
+      const tab = await browser.phone();
+      try {
+        await tab.goto(server.url + '?headless');
+        const edges = await tab.evaluate(async () => {
+          const image = new Image();
+          image.src = window.encoreFiles.art.lights_marquee;
+          await image.decode();
+          const alphas = [];
+          for (const [w, h] of [[1082, 44], [1082, 52], [500, 30]]) {
+            const canvas = document.createElement('canvas');
+            canvas.width = w;
+            canvas.height = h;
+            const g = canvas.getContext('2d');
+            g.drawImage(image, 0, 0, w, h);
+            for (const [x, y] of [[0, h >> 1], [w - 1, h >> 1], [w >> 1, 0], [w >> 1, h - 1]]) alphas.push(g.getImageData(x, y, 1, 1).data[3]);
+          }
+          return alphas;
+        });
+        assert.deepEqual(edges, new Array(12).fill(255));
+      } finally {
+        await tab.close();
+      }
+    });
+
     test('taps earn coins', async () => {
       const tab = await openGame(browser, server.url, { ...NAMED, TotalCoins: 0 });
       try {
